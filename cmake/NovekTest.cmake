@@ -1,0 +1,10 @@
+# novek_add_test(NAME SOURCES file... LIBS lib...)
+# One GoogleTest binary, registered with CTest test by test.
+function(novek_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "NOVEK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,214 @@
+#include "cli/cli.hpp"
+
+#include <ostream>
+#include <string_view>
+
+#include "model/calendar.hpp"
+#include "model/event_line.hpp"
+#include "model/termin_datei.hpp"
+#include "reminders/reminder_list.hpp"
+#include "text/catalogue.hpp"
+#include "text/cp1252.hpp"
+#include "text/str_to_num.hpp"
+
+namespace novek {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: novek-cli [OPTIONS] COMMAND FILE\n"
+    "\n"
+    "Shows what Novek's dialogs show for a calendar file (.kal), as UTF-8 text.\n"
+    "\n"
+    "Commands:\n"
+    "  reminders FILE   line 1: the weekday and date, the calendar week and the day\n"
+    "                   of the year, separated by tabs; line 2: the sentence that\n"
+    "                   sums up the window; then one line per due event: date,\n"
+    "                   tab, label, tab, description (or \"Es liegt nichts an.\")\n"
+    "  events FILE      one line per event in list order: date and two-digit year,\n"
+    "                   tab, duration (D01), tab, description\n"
+    "  todo FILE        the to-do texts in list order (or \"ToDo-Liste leer.\")\n"
+    "\n"
+    "Options:\n"
+    "  --date YYYY-MM-DD  today's date (default: the system's local date)\n"
+    "  --ahead N          days ahead, read like the Vorlauf setting: at most three\n"
+    "                     characters, leading digits only (default 7)\n"
+    "  --back N           days back, read like the Nachlauf setting (default 0)\n"
+    "  --us-date          show dates month first (12/24 instead of 24.12.)\n"
+    "  --holidays FLAGS   eight characters 0 or 1: widen the back window over free\n"
+    "                     days, then Sunday to Saturday as free days\n"
+    "                     (default 01000001)\n"
+    "  --lang N           language: 0 Deutsch, 1 English, 2 Francais, 3 Italiano,\n"
+    "                     4 Espanol, 5 Plattdeutsch (default 0)\n"
+    "  --help             show this text\n"
+    "\n"
+    "Exit status: 0 success, 1 the file cannot be read or is no usable calendar\n"
+    "(the reason goes to standard error), 2 a usage error.\n";
+
+struct Options {
+    std::string Command;
+    std::string File;
+    std::string Date;
+    std::string Ahead = "7";
+    std::string Back = "0";
+    std::string Holidays = "01000001";
+    bool UsDate = false;
+    int Language = 0;
+    bool Help = false;
+};
+
+// The message box text on a terminal: "\r" breaks the line there too.
+std::string ForTerminal(std::string text) {
+    for (char& c : text) {
+        if (c == '\r') {
+            c = '\n';
+        }
+    }
+    return text;
+}
+
+std::string Utf8(std::string_view cp1252) { return Cp1252ToUtf8(cp1252); }
+
+// Parses the arguments; on a usage error returns its one-line reason.
+std::string Parse(const std::vector<std::string>& args, Options& o) {
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool hasValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            const auto eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                hasValue = true;
+            }
+        }
+        const auto takeValue = [&]() -> bool {
+            if (hasValue) {
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            o.Help = true;
+        } else if (arg == "--us-date") {
+            if (hasValue) {
+                return "--us-date takes no value";
+            }
+            o.UsDate = true;
+        } else if (arg == "--date" || arg == "--ahead" || arg == "--back" ||
+                   arg == "--holidays" || arg == "--lang") {
+            if (!takeValue()) {
+                return arg + " needs a value";
+            }
+            if (arg == "--date") {
+                o.Date = value;
+            } else if (arg == "--ahead") {
+                o.Ahead = value;
+            } else if (arg == "--back") {
+                o.Back = value;
+            } else if (arg == "--holidays") {
+                o.Holidays = value;
+            } else {
+                if (value.size() != 1 || value[0] < '0' || value[0] > '5') {
+                    return "--lang takes a language index of 0 to 5";
+                }
+                o.Language = value[0] - '0';
+            }
+        } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
+            return "unknown option " + arg;
+        } else if (arg == "--") {
+            positional.insert(positional.end(), args.begin() + static_cast<long>(i) + 1,
+                              args.end());
+            break;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (o.Help) {
+        return {};
+    }
+    if (positional.empty()) {
+        return "missing command: reminders, events or todo";
+    }
+    o.Command = positional[0];
+    if (o.Command != "reminders" && o.Command != "events" && o.Command != "todo") {
+        return "unknown command " + o.Command;
+    }
+    if (positional.size() < 2) {
+        return "missing calendar file";
+    }
+    if (positional.size() > 2) {
+        return "too many arguments";
+    }
+    o.File = positional[1];
+    return {};
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Options o;
+    const std::string usageError = Parse(args, o);
+    if (!usageError.empty()) {
+        err << "novek-cli: " << usageError << " (see novek-cli --help)\n";
+        return 2;
+    }
+    if (o.Help) {
+        out << kUsage;
+        return 0;
+    }
+    TodayDate today;
+    if (o.Date.empty()) {
+        today = TodayDate::FromSystemClock();
+    } else if (auto parsed = TodayDate::Parse(o.Date)) {
+        today = *parsed;
+    } else {
+        err << "novek-cli: --date takes a valid date YYYY-MM-DD (see novek-cli --help)\n";
+        return 2;
+    }
+    SetLanguageIndex(static_cast<std::int16_t>(o.Language));
+
+    ReminderSettings settings;
+    // The settings keep these as texts of at most three characters.
+    settings.LeadDays = StrToNum(std::string_view(o.Ahead).substr(0, 3));
+    settings.BackDays = StrToNum(std::string_view(o.Back).substr(0, 3));
+    settings.UsDate = o.UsDate;
+    settings.SetHolidayFlags(o.Holidays);
+
+    TTerminDatei doc;
+    const LoadResult loaded = doc.LoadFile(o.File, today);
+    if (loaded.Message) {
+        err << ForTerminal(loaded.Message->Text) << "\n";
+    }
+    if (!doc.IsUsable() || loaded.Status != LoadStatus::Ok) {
+        return 1;
+    }
+
+    if (o.Command == "reminders") {
+        out << Utf8(HeaderTitle(today, settings.UsDate)) << '\t' << Utf8(WeekText(today)) << '\t'
+            << Utf8(DayOfYearMark(today)) << '\n';
+        out << Utf8(HeaderSentence(settings.LeadDays)) << '\n';
+        const auto reminders = BuildReminders(doc.Events, today, settings);
+        for (const auto& line : ReminderLines(reminders)) {
+            out << Utf8(line) << '\n';
+        }
+    } else if (o.Command == "events") {
+        doc.Events.ForEach(
+            [&](const TTermin& t) { out << Utf8(EventListLine(t, settings.UsDate)) << '\n'; });
+    } else {
+        if (doc.ToDos.Empty()) {
+            out << Utf8(LoadText(1003, 80)) << '\n';
+        }
+        doc.ToDos.ForEach([&](const std::string& text) { out << Utf8(text) << '\n'; });
+    }
+    out.flush();
+    return out ? 0 : 1;
+}
+
+}  // namespace novek

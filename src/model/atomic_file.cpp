@@ -1,0 +1,158 @@
+#include "model/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+namespace novek {
+
+namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { Close(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return fd_; }
+    int Close() {
+        int rc = 0;
+        if (fd_ >= 0) {
+            rc = ::close(fd_);
+            fd_ = -1;
+        }
+        return rc;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The file that a save replaces: the target of a symbolic link, else the path itself.
+std::string ResolveTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char buf[PATH_MAX];
+        if (::realpath(path.c_str(), buf) != nullptr) {
+            return buf;
+        }
+    }
+    return path;
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        return std::nullopt;
+    }
+    std::string data;
+    std::vector<char> buf(64 * 1024);
+    while (data.size() < maxBytes) {
+        const std::size_t want = std::min(buf.size(), maxBytes - data.size());
+        const ssize_t n = ::read(fd.Get(), buf.data(), want);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        data.append(buf.data(), static_cast<std::size_t>(n));
+    }
+    return data;
+}
+
+int WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    const std::string target = ResolveTarget(path);
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    if (replacing && !S_ISREG(old.st_mode)) {
+        return EISDIR;
+    }
+    const mode_t mode = replacing ? (old.st_mode & 07777) : NewFileMode();
+
+    std::string tmpl = target + ".XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    Fd fd(::mkostemp(name.data(), O_CLOEXEC));
+    if (fd.Get() < 0) {
+        return errno;
+    }
+    const std::string tmp(name.data());
+    auto fail = [&](int err) {
+        fd.Close();
+        ::unlink(tmp.c_str());
+        return err;
+    };
+    if (!WriteAll(fd.Get(), bytes)) {
+        return fail(errno);
+    }
+    if (::fchmod(fd.Get(), mode) != 0) {
+        return fail(errno);
+    }
+    if (::fdatasync(fd.Get()) != 0) {
+        return fail(errno);
+    }
+    if (fd.Close() != 0) {
+        return fail(errno);
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        return fail(errno);
+    }
+    // The rename is durable only once the folder is synced. The new file is
+    // complete and in place by now, so a failing folder sync is not reported.
+    Fd dir(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() >= 0) {
+        ::fsync(dir.Get());
+    }
+    return 0;
+}
+
+}  // namespace novek

@@ -1,0 +1,185 @@
+// The two sorted lists of the calendar: events by day and month (equal keys
+// newest first) and to-do texts by byte value without repetitions. Both keep
+// the capacity and growth step that the calendar file stores.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/termin.hpp"
+
+namespace novek {
+
+inline constexpr int MaxCollectionSize = 16380;
+
+// A list's own error: code -1 for an index out of range (info: the index),
+// code -2 for an insertion into a full list (info: the count).
+using ListErrorHandler = std::function<void(int code, int info)>;
+void SetListErrorHandler(ListErrorHandler handler);
+// "Code : -1,  Info : 7 ", the text of the box that shows such an error.
+std::string ListErrorText(int code, int info);
+void ReportListError(int code, int info);
+
+enum class InsertResult { Inserted, Duplicate, Full };
+
+struct SearchResult {
+    bool Found = false;
+    int Position = 0;
+};
+
+template <class Item, class Traits>
+class SortedCollection {
+public:
+    using Key = typename Traits::Key;
+
+    SortedCollection() = default;
+    explicit SortedCollection(bool duplicates) : duplicates_(duplicates ? 1 : 0) {}
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    bool Empty() const { return items_.empty(); }
+    // The capacity and growth step as the file stores them.
+    std::int16_t Limit() const { return limit_; }
+    std::int16_t Delta() const { return delta_; }
+    // The stored duplicates byte; any non-zero value allows equal keys.
+    std::uint8_t DuplicatesByte() const { return duplicates_; }
+    bool Duplicates() const { return duplicates_ != 0; }
+
+    // nullptr, and the list error -1, for an index outside 0..Count()-1.
+    Item* At(int index) const {
+        if (index < 0 || index >= Count()) {
+            ReportListError(-1, index);
+            return nullptr;
+        }
+        return items_[static_cast<std::size_t>(index)].get();
+    }
+
+    SearchResult Search(const Key& key) const {
+        SearchResult r;
+        int lo = 0;
+        int hi = Count() - 1;
+        while (lo <= hi) {
+            const int i = (lo + hi) / 2;
+            const int c = Traits::Compare(Traits::KeyOf(*items_[static_cast<std::size_t>(i)]), key);
+            if (c < 0) {
+                lo = i + 1;
+            } else {
+                hi = i - 1;
+                if (c == 0) {
+                    r.Found = true;
+                    if (!Duplicates()) {
+                        lo = i;
+                    }
+                }
+            }
+        }
+        r.Position = lo;
+        return r;
+    }
+
+    // Sorted insertion. An item whose key is already there is discarded when
+    // the list takes no duplicates; so is an item for a full list.
+    InsertResult Insert(std::unique_ptr<Item> item) {
+        const SearchResult r = Search(Traits::KeyOf(*item));
+        if (r.Found && !Duplicates()) {
+            return InsertResult::Duplicate;
+        }
+        return AtInsert(r.Position, std::move(item)) ? InsertResult::Inserted
+                                                      : InsertResult::Full;
+    }
+
+    // Takes the item out of the list without destroying it.
+    std::unique_ptr<Item> Detach(const Item* item) {
+        for (auto it = items_.begin(); it != items_.end(); ++it) {
+            if (it->get() == item) {
+                auto owned = std::move(*it);
+                items_.erase(it);
+                return owned;
+            }
+        }
+        return nullptr;
+    }
+
+    // Removes and destroys the item at an index.
+    void AtFree(int index) {
+        if (index < 0 || index >= Count()) {
+            ReportListError(-1, index);
+            return;
+        }
+        items_.erase(items_.begin() + index);
+    }
+
+    void FreeAll() { items_.clear(); }
+
+    template <class F>
+    void ForEach(F&& f) const {
+        for (const auto& p : items_) {
+            f(*p);
+        }
+    }
+
+    // For the file reader: the stored state, then the items in stored order.
+    // The capacity is at least the count and at most MaxCollectionSize.
+    void SetStoredState(int count, std::int16_t limit, std::int16_t delta,
+                        std::uint8_t duplicates) {
+        int l = limit < count ? count : limit;
+        limit_ = static_cast<std::int16_t>(l > MaxCollectionSize ? MaxCollectionSize : l);
+        delta_ = delta;
+        duplicates_ = duplicates;
+        items_.reserve(static_cast<std::size_t>(count));
+    }
+    void SetDuplicatesByte(std::uint8_t duplicates) { duplicates_ = duplicates; }
+    bool Append(std::unique_ptr<Item> item) { return AtInsert(Count(), std::move(item)); }
+
+private:
+    bool AtInsert(int position, std::unique_ptr<Item> item) {
+        if (Count() >= MaxCollectionSize) {
+            ReportListError(-2, Count());
+            return false;
+        }
+        if (Count() >= limit_) {
+            // A stored growth step of 0 or less would never make room.
+            const int step = delta_ > 0 ? delta_ : 1;
+            const int grown = limit_ + step;
+            limit_ = static_cast<std::int16_t>(grown > MaxCollectionSize ? MaxCollectionSize
+                                                                          : grown);
+        }
+        items_.insert(items_.begin() + position, std::move(item));
+        return true;
+    }
+
+    std::vector<std::unique_ptr<Item>> items_;
+    std::int16_t limit_ = 100;
+    std::int16_t delta_ = 10;
+    std::uint8_t duplicates_ = 0;
+};
+
+struct TerminTraits {
+    using Key = std::int16_t;
+    static Key KeyOf(const TTermin& t) { return t.Key(); }
+    static int Compare(Key a, Key b) { return a < b ? -1 : (a > b ? 1 : 0); }
+};
+
+struct ToDoTraits {
+    using Key = std::string_view;
+    static Key KeyOf(const std::string& s) { return s; }
+    // Byte by byte as unsigned codes; the shorter text first when one begins the other.
+    static int Compare(Key a, Key b);
+};
+
+// Events sorted by month and day; equal keys are allowed, the newest first.
+class TTerminListe : public SortedCollection<TTermin, TerminTraits> {
+public:
+    TTerminListe() : SortedCollection(true) {}
+};
+
+// To-do texts (Windows-1252, without terminator) sorted by byte value.
+class TToDoListe : public SortedCollection<std::string, ToDoTraits> {
+public:
+    TToDoListe() : SortedCollection(false) {}
+};
+
+}  // namespace novek

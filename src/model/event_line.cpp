@@ -1,0 +1,23 @@
+#include "model/event_line.hpp"
+
+#include "text/str_to_num.hpp"
+
+namespace novek {
+
+std::string EventListLine(const TTermin& event, bool usDate) {
+    const int day = event.DayIndex + 1;
+    const int month = event.MonthIndex + 1;
+    std::string line = usDate ? FormatInt("%02d/", month) + FormatInt("%02d", day)
+                              : FormatInt("%02d.", day) + FormatInt("%02d.", month);
+    const int year = StrToNum(event.YearText.Text());
+    if (year != 0) {
+        line += FormatInt(usDate ? "/%02d\t" : "%02d\t", year % 100);
+    } else {
+        line += "\t";
+    }
+    line += FormatInt("D%02d\t", StrToNum(event.DurationText.Text()));
+    line += event.Description.Text();
+    return line;
+}
+
+}  // namespace novek

@@ -1,0 +1,195 @@
+#include "reminders/reminder_list.hpp"
+
+#include <algorithm>
+
+#include "text/catalogue.hpp"
+#include "text/str_to_num.hpp"
+
+namespace novek {
+
+void ReminderSettings::SetHolidayFlags(std::string_view flags) {
+    const auto at = [&](std::size_t i) { return i < flags.size() && flags[i] == '1'; };
+    HolidayExtension = at(0);
+    for (std::size_t d = 0; d < 7; ++d) {
+        FreeWeekdays[d] = at(d + 1);
+    }
+}
+
+std::string TErinnerung::Line() const {
+    std::string line(DateText.Text());
+    line += '\t';
+    line += Label.Text();
+    line += '\t';
+    line += Event->Description.Text();
+    return line;
+}
+
+namespace {
+
+std::string LabelText(int offset) {
+    if (offset < -2) {
+        return FormatInt(LoadText(1026, 10), -offset);
+    }
+    switch (offset) {
+        case -2: return LoadText(1025, 10);
+        case -1: return LoadText(1024, 10);
+        case 0: return LoadText(1004, 10);
+        case 1: return LoadText(1005, 10);
+        case 2: return LoadText(1006, 10);
+        default: return FormatInt(LoadText(1007, 10), offset);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<TErinnerung> MakeReminder(const TTermin& event, const TodayDate& today,
+                                          const ReminderSettings& settings) {
+    const LeapFlagTable& leap = today.LeapFlags;
+    const int t = AxisDay(leap, today.Day, today.Month, 0);
+    const int day = event.DayIndex + 1;
+    const int month = event.MonthIndex + 1;
+    const int year = StrToNum(event.YearText.Text());
+    const int d = StrToNum(event.DurationText.Text()) - 1;
+    const int own = StrToNum(event.LeadDaysText.Text());
+
+    const int ahead = own > settings.LeadDays ? own : settings.LeadDays;
+    const int edge = t - MaxBackDays;
+    int candidate = ahead + 1;
+    int lastSlot = 0;
+
+    for (int s = -1; s <= 1; ++s) {
+        if (year != 0 && year != today.Year + s) {
+            continue;
+        }
+        const int first = AxisDay(leap, day, month, s);
+        const int last = first + d;
+        const int o = first - t;
+        bool taken = false;
+        if (first <= edge && last >= edge) {
+            // Running on the first day of the longest back window.
+            candidate = o;
+            taken = true;
+        } else if (edge < first && o <= ahead && o < candidate) {
+            candidate = o;
+            taken = true;
+        }
+        if (taken) {
+            lastSlot = last > AxisDay(leap, 0, 1, s + 1) ? s + 1 : s;
+        }
+    }
+    if (candidate > ahead) {
+        return nullptr;
+    }
+
+    auto r = std::make_unique<TErinnerung>();
+    r->Event = &event;
+    int offset = candidate;
+    if (offset < 0) {
+        offset += d;
+        if (offset > 0) {
+            offset = 0;
+        }
+    }
+    r->Offset = static_cast<std::int16_t>(offset);
+    r->EveOffset = static_cast<std::int16_t>(candidate - 1);
+
+    std::string date = DayMonthText(day, month, settings.UsDate);
+    if (d > 0) {
+        date += "-";
+        date += AxisDayText(leap, static_cast<std::int16_t>(t + candidate + d), lastSlot,
+                            settings.UsDate);
+    } else {
+        const int w = ((today.DayOfWeek + offset) % 7 + 7) % 7;
+        date += "   ";
+        date += LoadText(static_cast<std::uint16_t>(107 + w), 2);
+    }
+    r->DateText.Set(date);
+    r->Label.Set(LabelText(offset));
+    return r;
+}
+
+int EffectiveBackDays(const ReminderCollection& reminders, const TodayDate& today,
+                      const ReminderSettings& settings) {
+    int back = settings.BackDays;
+    if (!settings.HolidayExtension) {
+        return back;
+    }
+    std::array<bool, MaxBackDays + 1> free{};
+    for (int j = 0; j <= MaxBackDays; ++j) {
+        free[static_cast<std::size_t>(j)] =
+            settings.FreeWeekdays[static_cast<std::size_t>(((today.DayOfWeek - j) % 7 + 7) % 7)];
+    }
+    for (const auto& r : reminders) {
+        const int e = r->EveOffset;
+        if (e < -MaxBackDays || e > -1 || r->Event->Holiday == 0) {
+            continue;
+        }
+        const int n = StrToNum(r->Event->DurationText.Text());
+        if (n < 0) {
+            continue;
+        }
+        // From the day before the occurrence through its last day.
+        for (int j = -e - n; j <= -e; ++j) {
+            if (j >= 0 && j <= MaxBackDays) {
+                free[static_cast<std::size_t>(j)] = true;
+            }
+        }
+    }
+    if (settings.BackDays > 0) {
+        const int upTo = std::min<int>(settings.BackDays, MaxBackDays);
+        for (int j = 1; j <= upTo; ++j) {
+            free[static_cast<std::size_t>(j)] = true;
+        }
+    }
+    int k = 0;
+    while (k + 1 <= MaxBackDays && free[static_cast<std::size_t>(k + 1)]) {
+        ++k;
+    }
+    return k > back ? k : back;
+}
+
+ReminderCollection BuildReminders(const TTerminListe& events, const TodayDate& today,
+                                  const ReminderSettings& settings) {
+    ReminderCollection reminders;
+    events.ForEach([&](const TTermin& event) {
+        if (auto r = MakeReminder(event, today, settings)) {
+            reminders.push_back(std::move(r));
+        }
+    });
+    // Each new reminder goes before every one with a greater offset, or the
+    // same offset and an eve offset at least as great: ascending by both, and
+    // among complete ties the event that comes later in the list first. A
+    // stable sort of the reversed list gives exactly that order in n log n.
+    std::reverse(reminders.begin(), reminders.end());
+    std::stable_sort(reminders.begin(), reminders.end(), [](const auto& a, const auto& b) {
+        return a->Offset != b->Offset ? a->Offset < b->Offset : a->EveOffset < b->EveOffset;
+    });
+    if (!reminders.empty()) {
+        const int back = EffectiveBackDays(reminders, today, settings);
+        std::erase_if(reminders, [&](const auto& r) { return r->Offset < -back; });
+    }
+    return reminders;
+}
+
+std::string HeaderSentence(int leadDays) {
+    switch (leadDays) {
+        case 0: return LoadText(1010, 51);
+        case 1: return LoadText(1011, 51);
+        case 2: return LoadText(1012, 51);
+        default: return FormatInt(LoadText(1009, 51), leadDays);
+    }
+}
+
+std::vector<std::string> ReminderLines(const ReminderCollection& reminders) {
+    std::vector<std::string> lines;
+    lines.reserve(reminders.size() + 1);
+    for (const auto& r : reminders) {
+        lines.push_back(r->Line());
+    }
+    if (lines.empty()) {
+        lines.push_back(LoadText(1008, 51));
+    }
+    return lines;
+}
+
+}  // namespace novek

@@ -1,0 +1,43 @@
+#include "text/catalogue.hpp"
+
+#include <algorithm>
+
+#include "text/str_to_num.hpp"
+
+namespace novek {
+
+// Generated from resources/lang at build time, sorted by id.
+extern const CatalogueEntry kCatalogueEntries[];
+extern const std::size_t kCatalogueEntryCount;
+
+namespace {
+std::int16_t gLanguage = kDeutsch;
+}
+
+void SetLanguageIndex(std::int16_t index) { gLanguage = index; }
+
+std::int16_t LanguageIndex() { return gLanguage; }
+
+std::span<const CatalogueEntry> CatalogueEntries() {
+    return {kCatalogueEntries, kCatalogueEntryCount};
+}
+
+std::string LoadText(std::uint16_t id, std::size_t maximum) {
+    const std::uint16_t shifted = ShiftedTextId(id, gLanguage);
+    const auto entries = CatalogueEntries();
+    const auto it = std::lower_bound(
+        entries.begin(), entries.end(), shifted,
+        [](const CatalogueEntry& e, std::uint16_t key) { return e.Id < key; });
+    std::string text;
+    if (it != entries.end() && it->Id == shifted) {
+        text = std::string(it->Text);
+    } else {
+        text = FormatInt("%u?", shifted);
+    }
+    if (text.size() > maximum) {
+        text.resize(maximum);
+    }
+    return text;
+}
+
+}  // namespace novek

@@ -1,0 +1,24 @@
+// Number texts: every number the program keeps as text (year, duration, lead
+// days, settings) is read with StrToNum, and numbers are written back with
+// the printf-style formats of the catalogue.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace novek {
+
+// Reads the leading digits of a text in 16-bit arithmetic with wrap-around.
+// Blanks are skipped wherever they stand; any other character ends the
+// reading. There is no sign: "-5" reads as 0, "1 2" as 12, "12ab" as 12.
+std::int16_t StrToNum(std::string_view text);
+
+// Formats one integer with a printf-style format that holds one conversion
+// (%d, %i or %u with the flags '-' and '0' and a width) and any literal text;
+// "%%" is a percent sign. Other conversions are copied as they stand, so a
+// catalogue text can never make the formatter read what it was not given.
+// %u prints the value as a 16-bit unsigned number.
+std::string FormatInt(std::string_view format, int value);
+
+}  // namespace novek
