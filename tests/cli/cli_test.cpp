@@ -1,0 +1,191 @@
+#include "cli/cli.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "model/termin_datei.hpp"
+#include "text/catalogue.hpp"
+#include "text/cp1252.hpp"
+
+namespace novek {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+    int Status;
+    std::string Out;
+    std::string Err;
+};
+
+CliRun Cli(std::vector<std::string> args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = RunCli(args, out, err);
+    SetLanguageIndex(kDeutsch);
+    return {status, out.str(), err.str()};
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("novek-cli-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        SetLanguageIndex(kDeutsch);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    void AddEvent(TTerminDatei& doc, int day, int month, const char* year,
+                  const char* description, const char* duration = "1") {
+        auto t = std::make_unique<TTermin>();
+        t->DayIndex = static_cast<std::int16_t>(day - 1);
+        t->MonthIndex = static_cast<std::int16_t>(month - 1);
+        t->YearText.Set(year);
+        t->DurationText.Set(duration);
+        t->Description.Set(*Utf8ToCp1252(description));
+        doc.Events.Insert(std::move(t));
+    }
+
+    std::string Calendar() {
+        TTerminDatei doc;
+        AddEvent(doc, 15, 3, "jedes", "Geburtstag Jörg");
+        AddEvent(doc, 10, 3, "jedes", "Urlaub", "7");
+        AddEvent(doc, 24, 12, "1996", "Bescherung");
+        AddEvent(doc, 18, 3, "jedes", "Zahnarzt");
+        doc.ToDos.Insert(std::make_unique<std::string>(*Utf8ToCp1252("Äpfel kaufen")));
+        doc.ToDos.Insert(std::make_unique<std::string>("Brot"));
+        const std::string path = Path("test.kal");
+        EXPECT_TRUE(doc.SaveFile(path).Ok);
+        return path;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(CliTest, Reminders) {
+    const std::string file = Calendar();
+    const CliRun r = Cli({"--date", "2024-03-15", "reminders", file});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out,
+              "Freitag 15.3.2024 \tKW11\t#75,SJ\n"
+              "Termine der nächsten 7 Tage.\n"
+              "10.03.-16.03.\t*HEUTE*\tUrlaub\n"
+              "15.03.   Fr\t*HEUTE*\tGeburtstag Jörg\n"
+              "18.03.   Mo\tin 3 T.\tZahnarzt\n");
+    EXPECT_EQ(r.Err, "");
+}
+
+TEST_F(CliTest, OptionsChangeTheWindowLanguageAndDates) {
+    const std::string file = Calendar();
+    const CliRun r = Cli({"reminders", file, "--date=2024-03-15", "--lang", "1", "--us-date",
+                       "--ahead", "2", "--back", "31"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out,
+              "Friday 3/15/2024 \tWk11\t#75,ly\n"
+              "Reminders for the next two days.\n"
+              "03/10-03/16\t*Today*\tUrlaub\n"
+              "03/15   Fr\t*Today*\tGeburtstag Jörg\n");
+    // The settings hold three characters: "1000" reads as 100.
+    const CliRun wide = Cli({"--date", "2024-03-15", "--ahead", "1000", "reminders", file});
+    EXPECT_NE(wide.Out.find("Termine der nächsten 100 Tage."), std::string::npos) << wide.Out;
+    // Not a number: 0.
+    const CliRun none = Cli({"--date", "2024-03-15", "--ahead", "x7", "reminders", file});
+    EXPECT_NE(none.Out.find("Termine von Heute.\n"), std::string::npos) << none.Out;
+}
+
+TEST_F(CliTest, NothingDue) {
+    const std::string file = Calendar();
+    const CliRun r = Cli({"--date", "2024-07-01", "reminders", file});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out.substr(r.Out.find('\n', r.Out.find('\n') + 1) + 1), "Es liegt nichts an.\n");
+}
+
+TEST_F(CliTest, EventsAndToDos) {
+    const std::string file = Calendar();
+    EXPECT_EQ(Cli({"events", file}).Out,
+              "10.03.\tD07\tUrlaub\n"
+              "15.03.\tD01\tGeburtstag Jörg\n"
+              "18.03.\tD01\tZahnarzt\n"
+              "24.12.96\tD01\tBescherung\n");
+    EXPECT_EQ(Cli({"--us-date", "events", file}).Out.substr(0, 19), "03/10\tD07\tUrlaub\n03");
+    EXPECT_EQ(Cli({"todo", file}).Out, "Brot\nÄpfel kaufen\n");
+
+    TTerminDatei empty;
+    ASSERT_TRUE(empty.SaveFile(Path("empty.kal")).Ok);
+    EXPECT_EQ(Cli({"todo", Path("empty.kal")}).Out, "ToDo-Liste leer.\n");
+    EXPECT_EQ(Cli({"--lang", "1", "todo", Path("empty.kal")}).Out, "Nothing ToDo.\n");
+    EXPECT_EQ(Cli({"events", Path("empty.kal")}).Out, "");
+}
+
+TEST_F(CliTest, UnusableFilesExitWithOneAndTheMessage) {
+    {
+        std::ofstream foreign(Path("foreign.kal"), std::ios::binary);
+        foreign << "not a calendar";
+    }
+    std::string newer("\x01\x30", 2);
+    newer += std::string(80, '\0');
+    newer += std::string("\x06\x00", 2);
+    {
+        std::ofstream f(Path("newer.kal"), std::ios::binary);
+        f << newer;
+    }
+    struct Case {
+        std::string file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {Path("missing.kal"),
+         "Fehler beim Öffnen der Datei.\nKein Lesezugriff möglich auf " + Path("missing.kal")},
+        {Path("foreign.kal"), Path("foreign.kal") + " ist keine Terminkalender-Datei."},
+        {Path("newer.kal"), Path("newer.kal") +
+                                " ist zwar eine Terminkalender-Datei, jedoch vom Format 6."
+                                "Diese Version liest nur Dateien bis Format 5."},
+        {dir_.string(),
+         "Fehler beim Öffnen der Datei.\nKein Lesezugriff möglich auf " + dir_.string()},
+    };
+    for (const auto& c : cases) {
+        for (const char* command : {"reminders", "events", "todo"}) {
+            const CliRun r = Cli({command, c.file});
+            EXPECT_EQ(r.Status, 1) << c.file;
+            EXPECT_EQ(r.Out, "") << c.file;
+            EXPECT_EQ(r.Err, c.message + "\n") << c.file;
+        }
+    }
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwo) {
+    const std::string file = Calendar();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"reminders"},
+        {"remind", file},
+        {"reminders", file, "extra"},
+        {"--date", "2024-02-30", "reminders", file},
+        {"--date"},
+        {"--lang", "6", "todo", file},
+        {"--lang", "x", "todo", file},
+        {"--frobnicate", "todo", file},
+        {"--us-date=1", "todo", file},
+    };
+    for (const auto& args : cases) {
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.Status, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    }
+    const CliRun help = Cli({"--help"});
+    EXPECT_EQ(help.Status, 0);
+    for (const char* word : {"reminders", "events", "todo", "--date", "--ahead", "--back",
+                             "--us-date", "--holidays", "--lang"}) {
+        EXPECT_NE(help.Out.find(word), std::string::npos) << word;
+    }
+}
+
+}  // namespace
+}  // namespace novek

@@ -1,0 +1,8 @@
+execute_process(COMMAND ${MAKE_EXAMPLE} ${WORK} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "make_example failed: ${rc}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK} ${SHIPPED} RESULT_VARIABLE same)
+if(NOT same EQUAL 0)
+    message(FATAL_ERROR "examples/novek.kal is not what make_example writes; run make_example examples/novek.kal")
+endif()
