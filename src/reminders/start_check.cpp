@@ -1,0 +1,66 @@
+#include "reminders/start_check.hpp"
+
+#include "text/catalogue.hpp"
+#include "text/cp1252.hpp"
+#include "text/str_to_num.hpp"
+
+namespace novek {
+
+std::optional<UserMessage> StartDateQuestion(const TodayDate& today, std::int16_t lastRunDay,
+                                             bool usDate) {
+    const LeapFlagTable& leap = today.LeapFlags;
+    const auto t = AxisDay(leap, today.Day, today.Month, 0);
+    // The last run is known only by its day of the year: place it in this
+    // year, or in the last one when that day still lies ahead.
+    auto lr = static_cast<std::int16_t>(AxisDay(leap, 0, 1, 0) + lastRunDay);
+    if (lr > t) {
+        lr = lastRunDay;
+    }
+    const auto diff = static_cast<std::int16_t>(t - lr);
+    if (diff <= 28) {
+        return std::nullopt;
+    }
+    std::string text = FormatInt(LoadText(1013, 255), diff);
+    text += LoadText(1014, 255);
+    text += FormatDate(today.Day, today.Month, today.Year, usDate);
+    text += LoadText(1015, 255);
+    return UserMessage{Cp1252ToUtf8(text), Cp1252ToUtf8(LoadText(1016, 255)), kMbYesNo};
+}
+
+int PurgeExpired(TTerminListe& events, const TodayDate& today) {
+    const LeapFlagTable& leap = today.LeapFlags;
+    const int t = AxisDay(leap, today.Day, today.Month, 0);
+    int removed = 0;
+    int i = 0;
+    while (i < events.Count()) {
+        const TTermin& e = *events.At(i);
+        const int year = StrToNum(e.YearText.Text());
+        bool expired = false;
+        if (year > 0 && year <= today.Year) {
+            const int d = StrToNum(e.DurationText.Text()) - 1;
+            const int slot = year < today.Year ? -1 : 0;
+            const int last = AxisDay(leap, e.DayIndex + 1, e.MonthIndex + 1, slot) + d;
+            expired = t - MaxBackDays > last;
+        }
+        if (expired) {
+            events.AtFree(i);
+            ++removed;
+        } else {
+            ++i;
+        }
+    }
+    return removed;
+}
+
+bool CheckStartDate(TTerminListe& events, const TodayDate& today, std::int16_t lastRunDay,
+                    bool usDate, Prompter& prompter) {
+    if (const auto question = StartDateQuestion(today, lastRunDay, usDate)) {
+        if (prompter.Ask(*question) == kIdNo) {
+            return false;
+        }
+    }
+    PurgeExpired(events, today);
+    return true;
+}
+
+}  // namespace novek
