@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "app/start_settings.hpp"
 #include "model/calendar.hpp"
 #include "model/event_line.hpp"
 #include "model/termin_datei.hpp"
@@ -16,9 +17,12 @@ namespace novek {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: novek-cli [OPTIONS] COMMAND FILE\n"
+    "usage: novek-cli [OPTIONS] COMMAND [FILE]\n"
     "\n"
     "Shows what Novek's dialogs show for a calendar file (.kal), as UTF-8 text.\n"
+    "Every option and FILE default to Novek's settings file\n"
+    "($XDG_CONFIG_HOME/novek/novek.ini or ~/.config/novek/novek.ini), read as the\n"
+    "program reads it; novek-cli never writes the settings or the calendar.\n"
     "\n"
     "Commands:\n"
     "  reminders FILE   line 1: the weekday and date, the calendar week and the day\n"
@@ -28,18 +32,21 @@ constexpr std::string_view kUsage =
     "  events FILE      one line per event in list order: date and two-digit year,\n"
     "                   tab, duration (D01), tab, description\n"
     "  todo FILE        the to-do texts in list order (or \"ToDo-Liste leer.\")\n"
+    "  settings         every setting in effect, one key=value line each, under\n"
+    "                   the key names of the language in effect\n"
     "\n"
     "Options:\n"
     "  --date YYYY-MM-DD  today's date (default: the system's local date)\n"
-    "  --ahead N          days ahead, read like the Vorlauf setting: at most three\n"
-    "                     characters, leading digits only (default 7)\n"
-    "  --back N           days back, read like the Nachlauf setting (default 0)\n"
-    "  --us-date          show dates month first (12/24 instead of 24.12.)\n"
+    "  --ahead N          days ahead (setting Vorlauf, else 7), read as the setting\n"
+    "                     is: at most three characters, leading digits only\n"
+    "  --back N           days back (setting Nachlauf, else 0), read the same way\n"
+    "  --us-date          show dates month first, 12/24 instead of 24.12.\n"
+    "                     (setting USDatum, else off)\n"
     "  --holidays FLAGS   eight characters 0 or 1: widen the back window over free\n"
     "                     days, then Sunday to Saturday as free days\n"
-    "                     (default 01000001)\n"
+    "                     (setting Feiertage, else 01000001)\n"
     "  --lang N           language: 0 Deutsch, 1 English, 2 Francais, 3 Italiano,\n"
-    "                     4 Espanol, 5 Plattdeutsch (default 0)\n"
+    "                     4 Espanol, 5 Plattdeutsch (setting Language, else 0)\n"
     "  --help             show this text\n"
     "\n"
     "Exit status: 0 success, 1 the file cannot be read or is no usable calendar\n"
@@ -47,13 +54,13 @@ constexpr std::string_view kUsage =
 
 struct Options {
     std::string Command;
-    std::string File;
+    std::optional<std::string> File;
     std::string Date;
-    std::string Ahead = "7";
-    std::string Back = "0";
-    std::string Holidays = "01000001";
+    std::optional<std::string> Ahead;
+    std::optional<std::string> Back;
+    std::optional<std::string> Holidays;
     bool UsDate = false;
-    int Language = 0;
+    std::optional<std::int16_t> Language;
     bool Help = false;
 };
 
@@ -118,7 +125,7 @@ std::string Parse(const std::vector<std::string>& args, Options& o) {
                 if (value.size() != 1 || value[0] < '0' || value[0] > '5') {
                     return "--lang takes a language index of 0 to 5";
                 }
-                o.Language = value[0] - '0';
+                o.Language = static_cast<std::int16_t>(value[0] - '0');
             }
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
             return "unknown option " + arg;
@@ -134,20 +141,57 @@ std::string Parse(const std::vector<std::string>& args, Options& o) {
         return {};
     }
     if (positional.empty()) {
-        return "missing command: reminders, events or todo";
+        return "missing command: reminders, events, todo or settings";
     }
     o.Command = positional[0];
-    if (o.Command != "reminders" && o.Command != "events" && o.Command != "todo") {
+    if (o.Command != "reminders" && o.Command != "events" && o.Command != "todo" &&
+        o.Command != "settings") {
         return "unknown command " + o.Command;
     }
-    if (positional.size() < 2) {
-        return "missing calendar file";
-    }
-    if (positional.size() > 2) {
+    const std::size_t most = o.Command == "settings" ? 1 : 2;
+    if (positional.size() > most) {
         return "too many arguments";
     }
-    o.File = positional[1];
+    if (positional.size() == 2) {
+        o.File = positional[1];
+    }
     return {};
+}
+
+// Reads the settings under the key names of `fileLanguage`, as the program
+// does, and prints them under those of the language in effect.
+void PrintSettings(SettingsStore& store, const StartSettings& start, std::int16_t fileLanguage,
+                   std::ostream& out) {
+    const TSetupTransfer& setup = start.Setup;
+    std::vector<std::pair<std::uint16_t, std::string>> values;
+    SetLanguageIndex(fileLanguage);
+    for (const SettingKey& key : SettingKeys()) {
+        std::string value;
+        switch (key.KeyId) {
+            case kFensterZentrieren: value = setup.Center ? "1" : "0"; break;
+            case kLetzterStart: value = FormatInt("%i", start.LastRunDay); break;
+            case kUSDatum: value = setup.UsDate ? "1" : "0"; break;
+            case kVorlauf: value = Utf8(setup.VorlaufText); break;
+            case kDateiname: value = setup.FileName; break;
+            case kNachlauf: value = Utf8(setup.NachlaufText); break;
+            case kToDoRollt: value = setup.RollingToDo ? "1" : "0"; break;
+            case kFeiertage: value = setup.HolidayText(); break;
+            default:
+                if (key.Kind == SettingKind::Number) {
+                    value = FormatInt("%i", store.ReadIntSetting(key.KeyId, key.DefaultNumber));
+                } else {
+                    value = Utf8(key.DefaultId != 0 ? store.ReadSetting(key.KeyId, key.DefaultId, 255)
+                                                    : store.ReadSettingOr(key.KeyId, key.Default, 255));
+                }
+                break;
+        }
+        values.emplace_back(key.KeyId, std::move(value));
+    }
+    SetLanguageIndex(setup.Language);
+    for (const auto& [keyId, value] : values) {
+        out << Utf8(LoadText(keyId, 255)) << '=' << value << '\n';
+    }
+    out << kLanguageKey << '=' << setup.Language << '\n';
 }
 
 }  // namespace
@@ -172,17 +216,51 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << "novek-cli: --date takes a valid date YYYY-MM-DD (see novek-cli --help)\n";
         return 2;
     }
-    SetLanguageIndex(static_cast<std::int16_t>(o.Language));
+    // The settings as the program reads them: the language first, then every
+    // setting under the key names of that language.
+    ProfileFile profile(ProfileFile::DefaultPath());
+    SettingsStore store(profile);
+    const std::int16_t language = ReadLanguageSetting(store);
+    SetLanguageIndex(language);
+    StartSettings start = ReadStartSettings(store, today, language);
+    TSetupTransfer& setup = start.Setup;
+    if (o.Ahead) {
+        setup.VorlaufText = o.Ahead->substr(0, 3);
+    }
+    if (o.Back) {
+        setup.NachlaufText = o.Back->substr(0, 3);
+    }
+    if (o.Holidays) {
+        setup.SetHolidayText(*o.Holidays);
+    }
+    if (o.UsDate) {
+        setup.UsDate = true;
+    }
+    if (o.Language) {
+        setup.Language = *o.Language;
+    }
+    if (o.File) {
+        setup.FileName = *o.File;
+    }
+    if (o.Command == "settings") {
+        PrintSettings(store, start, language, out);
+        return out ? 0 : 1;
+    }
+    SetLanguageIndex(setup.Language);
+    if (setup.FileName.empty()) {
+        err << "novek-cli: no calendar file given and none in the settings (see novek-cli "
+               "--help)\n";
+        return 2;
+    }
 
     ReminderSettings settings;
-    // The settings keep these as texts of at most three characters.
-    settings.LeadDays = StrToNum(std::string_view(o.Ahead).substr(0, 3));
-    settings.BackDays = StrToNum(std::string_view(o.Back).substr(0, 3));
-    settings.UsDate = o.UsDate;
-    settings.SetHolidayFlags(o.Holidays);
+    settings.LeadDays = StrToNum(setup.VorlaufText);
+    settings.BackDays = StrToNum(setup.NachlaufText);
+    settings.UsDate = setup.UsDate;
+    settings.SetHolidayFlags(setup.HolidayText());
 
     TTerminDatei doc;
-    const LoadResult loaded = doc.LoadFile(o.File, today);
+    const LoadResult loaded = doc.LoadFile(setup.FileName, today);
     if (loaded.Message) {
         err << ForTerminal(loaded.Message->Text) << "\n";
     }

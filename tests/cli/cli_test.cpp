@@ -35,6 +35,8 @@ protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("novek-cli-test-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
+        // Every run reads its defaults from a settings file of the test's own.
+        ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
         SetLanguageIndex(kDeutsch);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -63,6 +65,11 @@ protected:
         const std::string path = Path("test.kal");
         EXPECT_TRUE(doc.SaveFile(path).Ok);
         return path;
+    }
+
+    void WriteSettings(const std::string& text) {
+        fs::create_directories(dir_ / "config" / "novek");
+        std::ofstream(dir_ / "config" / "novek" / "novek.ini", std::ios::binary) << text;
     }
 
     fs::path dir_;
@@ -159,11 +166,72 @@ TEST_F(CliTest, UnusableFilesExitWithOneAndTheMessage) {
     }
 }
 
+TEST_F(CliTest, DefaultsComeFromTheSettingsFile) {
+    const std::string file = Calendar();
+    WriteSettings("[Novek]\nLanguage=1\nAhead=2\nBack=31\nAltDate=1\nFilename=" + file + "\n");
+    const CliRun r = Cli({"--date", "2024-03-15", "reminders"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out,
+              "Friday 3/15/2024 \tWk11\t#75,ly\n"
+              "Reminders for the next two days.\n"
+              "03/10-03/16\t*Today*\tUrlaub\n"
+              "03/15   Fr\t*Today*\tGeburtstag Jörg\n");
+    // Options override the settings; German key names are not read in English.
+    WriteSettings("[Novek]\nLanguage=1\nVorlauf=30\nAhead=5\nFilename=" + file + "\n");
+    const CliRun o = Cli({"--date", "2024-03-15", "--lang", "0", "--ahead", "3", "reminders"});
+    EXPECT_EQ(o.Status, 0) << o.Err;
+    EXPECT_EQ(o.Out.substr(0, o.Out.find('\n', o.Out.find('\n') + 1)),
+              "Freitag 15.3.2024 \tKW11\t#75,SJ\nTermine der nächsten 3 Tage.");
+    const CliRun five = Cli({"--date", "2024-03-15", "reminders"});
+    EXPECT_NE(five.Out.find("Reminders for the next 5 days."), std::string::npos) << five.Out;
+}
+
+TEST_F(CliTest, SettingsCommand) {
+    WriteSettings(
+        "[Novek]\nVorlauf=1 \nFeiertage=1000001\nFensterX=40\nDateiname=/tmp/x.kal\n"
+        "DruckRand=2.5\n");
+    const CliRun r = Cli({"--date", "2024-03-15", "settings"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out,
+              "FensterZentrieren=0\n"
+              "letzterStart=75\n"
+              "USDatum=0\n"
+              "Vorlauf=1\n"
+              "Dateiname=/tmp/x.kal\n"
+              "FensterX=40\n"
+              "FensterY=-1\n"
+              "Nachlauf=0\n"
+              "ToDoRollt=0\n"
+              "Feiertage=10000010\n"
+              "DruckUeberschriftFont=Arial,Standard,17,00000000\n"
+              "DruckDatumFont=Arial,Standard,12,00000000\n"
+              "DruckBeschrFont=Arial,Standard,12,00000000\n"
+              "DruckMonate=0\n"
+              "DruckLinien=1\n"
+              "DruckRand=2.5\n"
+              "Language=0\n");
+    const CliRun english = Cli({"--lang", "1", "--ahead", "14", "--us-date", "settings"});
+    EXPECT_NE(english.Out.find("\nAhead=14\n"), std::string::npos) << english.Out;
+    EXPECT_NE(english.Out.find("\nAltDate=1\n"), std::string::npos) << english.Out;
+    EXPECT_NE(english.Out.find("\nWindowPosX=40\n"), std::string::npos) << english.Out;
+    EXPECT_NE(english.Out.find("\nLanguage=1\n"), std::string::npos) << english.Out;
+}
+
+TEST_F(CliTest, NeverWritesTheSettingsOrTheCalendar) {
+    const std::string file = Calendar();
+    const auto before = fs::last_write_time(file);
+    EXPECT_EQ(Cli({"reminders", file}).Status, 0);
+    EXPECT_EQ(Cli({"settings"}).Status, 0);
+    EXPECT_FALSE(fs::exists(dir_ / "config"));
+    EXPECT_EQ(fs::last_write_time(file), before);
+}
+
 TEST_F(CliTest, UsageErrorsExitWithTwo) {
     const std::string file = Calendar();
     const std::vector<std::vector<std::string>> cases = {
         {},
-        {"reminders"},
+        {"reminders"},  // no file, and none in the settings
+        {"settings", "extra"},
         {"remind", file},
         {"reminders", file, "extra"},
         {"--date", "2024-02-30", "reminders", file},

@@ -1,0 +1,94 @@
+// The program's settings: one section "Novek" of the profile file, with key
+// names in the current language (only "Language" is the same in all).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/profile_file.hpp"
+
+namespace novek {
+
+inline constexpr std::string_view kSectionName = "Novek";
+inline constexpr std::string_view kLanguageKey = "Language";
+
+// Key ids of the settings; the key name is the catalogue text of the id.
+enum SettingId : std::uint16_t {
+    kFensterZentrieren = 1300,
+    kLetzterStart = 1301,
+    kUSDatum = 1302,
+    kVorlauf = 1303,
+    kDateiname = 1304,
+    kFensterX = 1305,
+    kFensterY = 1306,
+    kNachlauf = 1307,
+    kToDoRollt = 1308,
+    kFeiertage = 1309,
+    kDruckUeberschriftFont = 1350,
+    kDruckDatumFont = 1351,
+    kDruckBeschrFont = 1352,
+    kDruckMonate = 1357,
+    kDruckLinien = 1358,
+    kDruckRand = 1359,
+};
+
+enum class SettingKind {
+    Number,  // written "%i", read with StrToNum
+    Text,    // a Windows-1252 text, stored as it is
+    Path,    // a native path: neither converted nor cut below the platform's limit
+};
+
+struct SettingKey {
+    std::uint16_t KeyId;
+    SettingKind Kind;
+    std::uint16_t DefaultId;       // catalogue text of the default, or 0
+    std::string_view Default;      // a text's default when it is no catalogue text
+    std::int16_t DefaultNumber;    // a number's default
+};
+
+// Every localized setting, in the order in which a change of language moves them.
+std::span<const SettingKey> SettingKeys();
+const SettingKey* FindSettingKey(std::uint16_t keyId);
+
+// The longest path the settings keep (the platform's limit, without the zero).
+inline constexpr std::size_t kMaxPathLength = 4095;
+
+class SettingsStore {
+public:
+    explicit SettingsStore(ProfileFile& profile) : profile_(profile) {}
+
+    // The value under the key name of the current language, or the default
+    // (`LoadText` of `defaultId`, none for 0) when the key is absent; at most
+    // size - 1 characters.
+    std::string ReadSetting(std::uint16_t keyId, std::uint16_t defaultId, std::size_t size);
+    // The same with a literal default.
+    std::string ReadSettingOr(std::uint16_t keyId, std::string_view def, std::size_t size);
+    void WriteSetting(std::uint16_t keyId, std::string_view text);
+    // `def` when the key is absent or empty, else StrToNum of its value.
+    std::int16_t ReadIntSetting(std::uint16_t keyId, std::int16_t def);
+    void WriteIntSetting(std::uint16_t keyId, std::int16_t value);
+
+    // The calendar file's path, kept as the file system's bytes.
+    std::string ReadPath(std::uint16_t keyId);
+    void WritePath(std::uint16_t keyId, std::string_view path);
+
+    // The unlocalized "Language" key: the text and whether the key exists.
+    std::optional<std::string> ReadLanguageText();
+    void WriteLanguage(std::int16_t index);
+
+    // After the language index has changed from `oldLanguage`: moves every
+    // setting that has a value to its key name in the current language,
+    // writes "Language", then lets the caller rebuild its value lists.
+    void ChangeLanguage(std::int16_t oldLanguage, const std::function<void()>& buildValueLists);
+
+    ProfileFile& Profile() { return profile_; }
+
+private:
+    ProfileFile& profile_;
+};
+
+}  // namespace novek

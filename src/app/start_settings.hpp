@@ -1,0 +1,54 @@
+// The settings as the program reads them at start and writes them back at
+// the end: the setup record and the values derived from it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "app/settings_store.hpp"
+#include "model/calendar.hpp"
+
+namespace novek {
+
+// The setup dialog's record of the settings in effect.
+struct TSetupTransfer {
+    std::string VorlaufText = "7";   // at most 3 characters
+    std::string NachlaufText = "0";  // at most 3 characters
+    std::string FileName;            // the calendar file; a native path
+    bool EraseCalendar = false;
+    bool UsDate = false;
+    bool Center = false;
+    bool RememberPosition = true;
+    std::int16_t Language = 0;
+    bool HolidayExtension = false;
+    std::array<bool, 7> FreeWeekdays{};  // Sunday .. Saturday
+    bool RollingToDo = false;
+
+    // The 8-character holiday text: the extension flag, then Sunday to Saturday.
+    std::string HolidayText() const;
+    void SetHolidayText(std::string_view text);
+};
+
+// The language index that the "Language" setting selects: 0 when it is
+// absent, 1 when it is present and empty, else StrToNum of it.
+std::int16_t ReadLanguageSetting(SettingsStore& store);
+
+struct StartSettings {
+    TSetupTransfer Setup;
+    std::int16_t LeadDays = 7;
+    std::int16_t BackDays = 0;
+    std::int16_t LastRunDay = 0;
+};
+
+// Reads every setting of the start, in the current language. `language` is
+// the index already read with ReadLanguageSetting.
+StartSettings ReadStartSettings(SettingsStore& store, const TodayDate& today,
+                                std::int16_t language);
+
+// Writes what the end of a run writes: Vorlauf, Nachlauf, Feiertage,
+// Dateiname, letzterStart (today), USDatum, FensterZentrieren and ToDoRollt.
+void WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup,
+                           const TodayDate& today);
+
+}  // namespace novek

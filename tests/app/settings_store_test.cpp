@@ -1,0 +1,202 @@
+#include "app/settings_store.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/start_settings.hpp"
+#include "app/value_lists.hpp"
+#include "text/catalogue.hpp"
+#include "text/cp1252.hpp"
+
+namespace novek {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("novek-settings-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        path_ = (dir_ / "novek.ini").string();
+        SetLanguageIndex(kDeutsch);
+    }
+    void TearDown() override {
+        fs::remove_all(dir_);
+        SetLanguageIndex(kDeutsch);
+    }
+    void WriteIni(const std::string& text) {
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    std::string ReadIni() {
+        std::ifstream in(path_, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    fs::path dir_;
+    std::string path_;
+};
+
+TEST_F(SettingsTest, ReadsWithDefaultsAndStrToNum) {
+    WriteIni(
+        "[Novek]\n"
+        "Vorlauf=1234\n"
+        "Nachlauf=\n"
+        "FensterX=  12\n"
+        "FensterY=3a\n"
+        "USDatum=-1\n"
+        "ToDoRollt=\n");
+    ProfileFile profile(path_);
+    SettingsStore store(profile);
+    EXPECT_EQ(store.ReadIntSetting(kFensterX, -1), 12);
+    EXPECT_EQ(store.ReadIntSetting(kFensterY, -1), 3);
+    EXPECT_EQ(store.ReadIntSetting(kUSDatum, 5), 0);
+    EXPECT_EQ(store.ReadIntSetting(kToDoRollt, 7), 7);      // empty reads as absent
+    EXPECT_EQ(store.ReadIntSetting(kDruckMonate, 9), 9);    // absent
+    EXPECT_EQ(store.ReadSettingOr(kVorlauf, "7", 4), "123");  // at most three characters
+    EXPECT_EQ(store.ReadSettingOr(kNachlauf, "0", 4), "");    // present and empty
+    EXPECT_EQ(store.ReadSetting(kFeiertage, 1310, 255), "01000001");
+    EXPECT_EQ(store.ReadSetting(kDruckUeberschriftFont, 1353, 255), "Arial,Standard,17,00000000");
+}
+
+TEST_F(SettingsTest, LanguageSetting) {
+    struct Case {
+        const char* ini;
+        int language;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"[Novek]\nLanguage=\n", 1},
+        {"[Novek]\nLanguage=x\n", 0},
+        {"[Novek]\nLanguage=5\n", 5},
+        {"[Novek]\nlanguage = 2 \n", 2},
+    };
+    for (const auto& c : cases) {
+        WriteIni(c.ini);
+        ProfileFile profile(path_);
+        SettingsStore store(profile);
+        EXPECT_EQ(ReadLanguageSetting(store), c.language) << c.ini;
+    }
+}
+
+TEST_F(SettingsTest, StartAndShutdownRoundTrip) {
+    WriteIni(
+        "; my settings\n"
+        "[Other]\n"
+        "Vorlauf=99\n"
+        "[Novek]\n"
+        "FensterZentrieren=2\n"
+        "Vorlauf=1 \n"
+        "Feiertage=1010\n"
+        "letzterStart=40\n");
+    ProfileFile profile(path_);
+    SettingsStore store(profile);
+    const TodayDate today = TodayDate::FromDate(2024, 3, 15);
+    StartSettings s = ReadStartSettings(store, today, 0);
+    EXPECT_TRUE(s.Setup.Center);
+    EXPECT_FALSE(s.Setup.RememberPosition);
+    EXPECT_EQ(s.Setup.VorlaufText, "1");  // blanks around a value are not kept
+    EXPECT_EQ(s.LeadDays, 1);
+    EXPECT_EQ(s.BackDays, 0);
+    EXPECT_EQ(s.LastRunDay, 40);
+    EXPECT_TRUE(s.Setup.HolidayExtension);
+    EXPECT_EQ(s.Setup.HolidayText(), "10100000");  // a short text leaves the rest off
+
+    s.Setup.VorlaufText = "1 ";
+    s.Setup.UsDate = true;
+    const std::string longPath = "/home/user/" + std::string(300, 'k') + "/Kalender-Jörg.kal";
+    s.Setup.FileName = longPath;
+    WriteShutdownSettings(store, s.Setup, today);
+
+    ProfileFile again(path_);
+    SettingsStore reread(again);
+    const StartSettings t = ReadStartSettings(reread, TodayDate::FromDate(2024, 3, 16), 0);
+    EXPECT_EQ(t.Setup.VorlaufText, "1 ");
+    EXPECT_EQ(t.Setup.FileName, longPath);
+    EXPECT_TRUE(t.Setup.UsDate);
+    EXPECT_EQ(t.LastRunDay, 75);
+    const std::string ini = ReadIni();
+    EXPECT_EQ(ini.rfind("; my settings\n[Other]\nVorlauf=99\n[Novek]\n", 0), 0u) << ini;
+    EXPECT_NE(ini.find("Vorlauf=\"1 \"\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Dateiname=" + longPath + "\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, ChangeLanguageMovesEveryKeyWithAValue) {
+    WriteIni(
+        "[Novek]\n"
+        "Vorlauf=14\n"
+        "FensterX=100\n"
+        "FensterY=200\n"
+        "Nachlauf=\n"
+        "Dateiname=/tmp/Kalender.kal\n"
+        "Language=0\n");
+    ProfileFile profile(path_);
+    SettingsStore store(profile);
+    int rebuilt = 0;
+    SetLanguageIndex(kEnglish);
+    store.ChangeLanguage(kDeutsch, [&] { ++rebuilt; });
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_EQ(store.ReadSettingOr(kVorlauf, "", 255), "14");
+    EXPECT_EQ(store.ReadIntSetting(kFensterX, -1), 100);
+    EXPECT_EQ(store.ReadIntSetting(kFensterY, -1), 200);
+    EXPECT_EQ(store.ReadPath(kDateiname), "/tmp/Kalender.kal");
+    EXPECT_EQ(ReadLanguageSetting(store), 1);
+    const std::string ini = ReadIni();
+    EXPECT_EQ(ini.find("Vorlauf="), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Nachlauf=\n"), std::string::npos) << ini;  // empty: stays
+    EXPECT_EQ(ini.find("Back="), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Ahead=14"), std::string::npos) << ini;
+
+    // English and Français share their key names: the values stay.
+    SetLanguageIndex(kFrancais);
+    store.ChangeLanguage(kEnglish, nullptr);
+    SetLanguageIndex(kFrancais);
+    EXPECT_EQ(store.ReadSettingOr(kVorlauf, "", 255), "14");
+    EXPECT_EQ(ReadLanguageSetting(store), 2);
+}
+
+TEST_F(SettingsTest, IntSettingsWriteSignedDecimal) {
+    ProfileFile profile(path_);
+    SettingsStore store(profile);
+    store.WriteIntSetting(kFensterX, -1);
+    EXPECT_NE(ReadIni().find("FensterX=-1"), std::string::npos);
+    EXPECT_EQ(store.ReadIntSetting(kFensterX, 5), 0);  // no sign: "-1" reads as 0
+}
+
+TEST(ValueLists, CountsAndEntries) {
+    SetLanguageIndex(kDeutsch);
+    TValueLists lists;
+    lists.BuildFixedLists();
+    lists.BuildValueLists(2024);
+    lists.BuildValueLists(2024);
+    EXPECT_EQ(lists.Days.size(), 31u);
+    EXPECT_EQ(lists.Months.size(), 12u);
+    EXPECT_EQ(lists.Years.size(), 51u);
+    EXPECT_EQ(lists.Durations.size(), 14u);
+    EXPECT_EQ(lists.LeadDays.size(), 32u);
+    EXPECT_EQ(lists.Vorlauf.size(), 32u);
+    EXPECT_EQ(lists.Nachlauf.size(), 8u);
+    EXPECT_EQ(lists.Languages.size(), 6u);
+    EXPECT_EQ(Cp1252ToUtf8(lists.Months[2]), "März");
+    EXPECT_EQ(lists.Years.front(), "jedes");
+    EXPECT_EQ(lists.Years[1], "2024");
+    EXPECT_EQ(lists.Years.back(), "2073");
+    EXPECT_EQ(lists.LeadDays[1], "1 ");
+    EXPECT_EQ(lists.LeadDays[31], "31");
+    EXPECT_EQ(lists.Nachlauf.back(), "7 ");
+    SetLanguageIndex(kEnglish);
+    lists.BuildValueLists(2024);
+    EXPECT_EQ(lists.Months[2], "March");
+    EXPECT_EQ(lists.Years.front(), "every");
+    EXPECT_EQ(lists.Years.size(), 51u);
+    SetLanguageIndex(kDeutsch);
+}
+
+}  // namespace
+}  // namespace novek
