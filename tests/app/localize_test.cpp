@@ -1,0 +1,80 @@
+#include "app/localize.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "text/catalogue.hpp"
+#include "text/cp1252.hpp"
+
+namespace novek {
+namespace {
+
+// A dialog with a fixed set of control ids, recording what it was given.
+class FakeDialog : public LocalizableDialog {
+public:
+    explicit FakeDialog(std::set<std::uint16_t> ids) : ids_(std::move(ids)) {}
+    void SetCaption(const std::string& text) override { caption = Cp1252ToUtf8(text); }
+    void SetControlText(std::uint16_t id, const std::string& text) override {
+        if (ids_.count(id) != 0) {
+            texts[id] = Cp1252ToUtf8(text);
+        }
+    }
+    std::string caption = "unchanged";
+    std::map<std::uint16_t, std::string> texts;
+
+private:
+    std::set<std::uint16_t> ids_;
+};
+
+TEST(LocalizeDialog, RelabelsTheBlockOfTheDialog) {
+    SetLanguageIndex(kDeutsch);
+    FakeDialog main({1, 702, 703, 707, 701});
+    LocalizeDialog(main, 5);
+    EXPECT_EQ(main.caption, "Was liegt an?");
+    EXPECT_EQ(main.texts, (std::map<std::uint16_t, std::string>{
+                              {702, "&Termine"}, {703, "&Setup..."}, {707, "To&Do..."}}));
+
+    SetLanguageIndex(kEnglish);
+    FakeDialog setup({804, 805, 814, 822});
+    LocalizeDialog(setup, 1);
+    EXPECT_EQ(setup.caption, "Setup");
+    EXPECT_EQ(setup.texts, (std::map<std::uint16_t, std::string>{{804, "&erase calendar"},
+                                                                 {805, "01/30/69 D&ate format"},
+                                                                 {814, "Su"},
+                                                                 {822, "scroll &todo-list"}}));
+    SetLanguageIndex(kDeutsch);
+}
+
+TEST(LocalizeDialog, StopsAtTheNextBlockAndIgnoresUnknownBlocks) {
+    SetLanguageIndex(kDeutsch);
+    // Block 9 is the last; block 8's walk must not run into it (both have 1000).
+    FakeDialog edit({1000, 550, 610});
+    LocalizeDialog(edit, 8);
+    EXPECT_EQ(edit.texts.at(1000), "&Ereignis:");
+    EXPECT_EQ(edit.texts.count(550), 0u);
+    EXPECT_EQ(edit.texts.at(610), "&Feiertag");
+    for (std::uint16_t block : {0, 7, 10, 99}) {
+        FakeDialog none({1000, 702});
+        LocalizeDialog(none, block);
+        EXPECT_EQ(none.caption, "unchanged") << block;
+        EXPECT_TRUE(none.texts.empty()) << block;
+    }
+}
+
+TEST(LocalizeDialog, TableHasEveryBlockOnceAndEnds) {
+    const auto table = LocalizationTable();
+    ASSERT_FALSE(table.empty());
+    EXPECT_EQ(table.back().ControlId, 0);
+    std::vector<int> blocks;
+    for (const auto& e : table) {
+        if (e.ControlId != 0 && e.ControlId < 100) {
+            blocks.push_back(e.ControlId);
+        }
+    }
+    EXPECT_EQ(blocks, (std::vector<int>{1, 2, 3, 4, 5, 6, 8, 9}));
+}
+
+}  // namespace
+}  // namespace novek
