@@ -43,11 +43,30 @@ std::int16_t AxisDay(const LeapFlagTable& leap, int day, int month, int slot) {
     return static_cast<std::int16_t>(base + Before(leap, slot, month) + day);
 }
 
-std::string DayMonthText(int day, int month, bool usDate) {
-    if (usDate) {
-        return FormatInt("%02d/", month) + FormatInt("%02d", day);
+namespace {
+
+// "%02d", without the general formatter for the usual case.
+void AppendTwoDigits(std::string& out, int value) {
+    if (value >= 0 && value <= 99) {
+        out += static_cast<char>('0' + value / 10);
+        out += static_cast<char>('0' + value % 10);
+    } else {
+        out += FormatInt("%02d", value);
     }
-    return FormatInt("%02d.", day) + FormatInt("%02d.", month);
+}
+
+}  // namespace
+
+std::string DayMonthText(int day, int month, bool usDate) {
+    std::string text;
+    text.reserve(6);
+    AppendTwoDigits(text, usDate ? month : day);
+    text += usDate ? '/' : '.';
+    AppendTwoDigits(text, usDate ? day : month);
+    if (!usDate) {
+        text += '.';
+    }
+    return text;
 }
 
 std::string AxisDayText(const LeapFlagTable& leap, std::int16_t axisDay, int slot, bool usDate) {

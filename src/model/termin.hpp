@@ -22,9 +22,10 @@ struct TextField {
 
     // The text up to its terminator.
     std::string_view Text() const {
-        const void* end = std::memchr(Bytes.data(), 0, N);
-        const std::size_t len =
-            end ? static_cast<std::size_t>(static_cast<const char*>(end) - Bytes.data()) : N;
+        std::size_t len = 0;
+        while (len < N && Bytes[len] != '\0') {
+            ++len;
+        }
         return {Bytes.data(), len};
     }
     // Copies at most MaxLength characters and the terminator; the bytes

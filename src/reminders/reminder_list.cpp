@@ -26,24 +26,42 @@ std::string TErinnerung::Line() const {
 
 namespace {
 
-std::string LabelText(int offset) {
-    if (offset < -2) {
-        return FormatInt(LoadText(1026, 10), -offset);
-    }
-    switch (offset) {
-        case -2: return LoadText(1025, 10);
-        case -1: return LoadText(1024, 10);
-        case 0: return LoadText(1004, 10);
-        case 1: return LoadText(1005, 10);
-        case 2: return LoadText(1006, 10);
-        default: return FormatInt(LoadText(1007, 10), offset);
-    }
-}
+// The texts of the labels and weekdays, loaded once for a whole list.
+struct ReminderTexts {
+    std::array<std::string, 7> Weekdays;  // short names, Sunday first
+    std::string DaysAgo, TwoDaysAgo, Yesterday, Today, Tomorrow, InTwoDays, InDays;
 
-}  // namespace
+    ReminderTexts() {
+        for (std::uint16_t w = 0; w < 7; ++w) {
+            Weekdays[w] = LoadText(static_cast<std::uint16_t>(107 + w), 2);
+        }
+        DaysAgo = LoadText(1026, 10);
+        TwoDaysAgo = LoadText(1025, 10);
+        Yesterday = LoadText(1024, 10);
+        Today = LoadText(1004, 10);
+        Tomorrow = LoadText(1005, 10);
+        InTwoDays = LoadText(1006, 10);
+        InDays = LoadText(1007, 10);
+    }
+
+    std::string Label(int offset) const {
+        if (offset < -2) {
+            return FormatInt(DaysAgo, -offset);
+        }
+        switch (offset) {
+            case -2: return TwoDaysAgo;
+            case -1: return Yesterday;
+            case 0: return Today;
+            case 1: return Tomorrow;
+            case 2: return InTwoDays;
+            default: return FormatInt(InDays, offset);
+        }
+    }
+};
 
 std::unique_ptr<TErinnerung> MakeReminder(const TTermin& event, const TodayDate& today,
-                                          const ReminderSettings& settings) {
+                                          const ReminderSettings& settings,
+                                          const ReminderTexts& texts) {
     const LeapFlagTable& leap = today.LeapFlags;
     const int t = AxisDay(leap, today.Day, today.Month, 0);
     const int day = event.DayIndex + 1;
@@ -101,11 +119,18 @@ std::unique_ptr<TErinnerung> MakeReminder(const TTermin& event, const TodayDate&
     } else {
         const int w = ((today.DayOfWeek + offset) % 7 + 7) % 7;
         date += "   ";
-        date += LoadText(static_cast<std::uint16_t>(107 + w), 2);
+        date += texts.Weekdays[static_cast<std::size_t>(w)];
     }
     r->DateText.Set(date);
-    r->Label.Set(LabelText(offset));
+    r->Label.Set(texts.Label(offset));
     return r;
+}
+
+}  // namespace
+
+std::unique_ptr<TErinnerung> MakeReminder(const TTermin& event, const TodayDate& today,
+                                          const ReminderSettings& settings) {
+    return MakeReminder(event, today, settings, ReminderTexts());
 }
 
 int EffectiveBackDays(const ReminderCollection& reminders, const TodayDate& today,
@@ -151,8 +176,9 @@ int EffectiveBackDays(const ReminderCollection& reminders, const TodayDate& toda
 ReminderCollection BuildReminders(const TTerminListe& events, const TodayDate& today,
                                   const ReminderSettings& settings) {
     ReminderCollection reminders;
+    const ReminderTexts texts;
     events.ForEach([&](const TTermin& event) {
-        if (auto r = MakeReminder(event, today, settings)) {
+        if (auto r = MakeReminder(event, today, settings, texts)) {
             reminders.push_back(std::move(r));
         }
     });
