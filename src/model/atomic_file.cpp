@@ -53,24 +53,32 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// The file that a save replaces: the target of a symbolic link, else the path itself.
-std::string ResolveTarget(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char buf[PATH_MAX];
-        if (::realpath(path.c_str(), buf) != nullptr) {
-            return buf;
-        }
-    }
-    return path;
-}
-
 std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file that a save replaces: what a chain of symbolic links names, even
+// when that file does not exist yet, else the path itself.
+std::string ResolveTarget(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return current;
+        }
+        std::vector<char> buf(PATH_MAX);
+        const ssize_t n = ::readlink(current.c_str(), buf.data(), buf.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) {
+            return current;
+        }
+        const std::string link(buf.data(), static_cast<std::size_t>(n));
+        current = link.front() == '/' ? link : FolderOf(current) + "/" + link;
+    }
+    return current;
 }
 
 mode_t NewFileMode() {
@@ -82,12 +90,13 @@ mode_t NewFileMode() {
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that opening a FIFO cannot hang; only a regular file is read.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.Get() < 0) {
         return std::nullopt;
     }
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return std::nullopt;
     }
     std::string data;
@@ -116,9 +125,16 @@ int WriteFileAtomically(const std::string& path, std::string_view bytes) {
     if (replacing && !S_ISREG(old.st_mode)) {
         return EISDIR;
     }
+    // A file the user may not write is not replaced behind its back, though
+    // the folder would allow the rename.
+    if (replacing && ::access(target.c_str(), W_OK) != 0) {
+        return errno;
+    }
     const mode_t mode = replacing ? (old.st_mode & 07777) : NewFileMode();
 
-    std::string tmpl = target + ".XXXXXX";
+    // A short name of its own, so that a target name near the length limit
+    // still leaves room for the temporary file.
+    std::string tmpl = FolderOf(target) + "/.novek-save-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     Fd fd(::mkostemp(name.data(), O_CLOEXEC));

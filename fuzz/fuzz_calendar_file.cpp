@@ -1,0 +1,41 @@
+// Feeds arbitrary bytes to the calendar file reader. Every file it accepts
+// must be written and read again to the same bytes; every file it refuses
+// must leave an empty, unusable document with a message.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "model/termin_datei.hpp"
+
+namespace {
+
+const novek::TodayDate kToday = novek::TodayDate::FromDate(1996, 12, 24);
+
+void Check(bool holds) {
+    if (!holds) {
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace novek;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+    TTerminDatei doc;
+    const LoadResult loaded = doc.LoadBytes(bytes, "fuzz.kal", kToday);
+    if (loaded.Status != LoadStatus::Ok) {
+        Check(!doc.IsUsable() && doc.Events.Empty() && doc.ToDos.Empty() &&
+              loaded.Message.has_value());
+        return 0;
+    }
+    Check(doc.IsUsable() && !loaded.Message);
+
+    const std::string written = doc.Serialize();
+    TTerminDatei again;
+    Check(again.LoadBytes(written, "fuzz.kal", kToday).Status == LoadStatus::Ok);
+    Check(again.Serialize() == written);
+    return 0;
+}
