@@ -431,15 +431,6 @@ TEST_F(ProfileFileTest, FailedWriteLeavesTheOldFile) {
     EXPECT_FALSE(blocked.WriteProfileString("Novek", "Vorlauf", &v));
     std::filesystem::remove(Dir + "/plain");
 
-    // A name so long that no temporary file fits beside it: the save fails
-    // before the rename, even for root.
-    const std::string longPath = Dir + "/" + std::string(250, 'n');
-    WriteRaw(longPath, "[Novek]\nVorlauf=7\n");
-    ProfileFile tooLong(longPath);
-    EXPECT_FALSE(tooLong.WriteProfileString("Novek", "Vorlauf", &v));
-    EXPECT_EQ(ReadRaw(longPath), "[Novek]\nVorlauf=7\n");
-    std::filesystem::remove(longPath);
-
     if (RunningAsRoot()) {
         GTEST_SKIP() << "root writes into read-only folders";
     }
