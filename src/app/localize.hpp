@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "platform/localizable_dialog.hpp"
+
 namespace novek {
 
 struct LocalizationEntry {
@@ -16,16 +18,6 @@ struct LocalizationEntry {
 // Blocks 1 SETUP, 2 FONTS, 3 DRUCK, 4 ABOUT, 5 TERMINE, 6 VIEW, 8 EDIT,
 // 9 TODO; the entry (0, 0) ends the table.
 std::span<const LocalizationEntry> LocalizationTable();
-
-// What a dialog offers to be relabelled. Texts are Windows-1252.
-class LocalizableDialog {
-public:
-    virtual ~LocalizableDialog() = default;
-    virtual void SetCaption(const std::string& text) = 0;
-    // Sets the text of the first control with this id; does nothing when the
-    // dialog has none.
-    virtual void SetControlText(std::uint16_t controlId, const std::string& text) = 0;
-};
 
 // Sets the caption and the control texts of `block` in the current language;
 // a block that the table does not hold changes nothing.

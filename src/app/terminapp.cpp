@@ -1,0 +1,147 @@
+#include "app/terminapp.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "reminders/start_check.hpp"
+#include "text/catalogue.hpp"
+#include "text/str_to_num.hpp"
+
+namespace novek {
+
+namespace {
+
+// Creates the folder and its parents, as `mkdir -p`, private to the user.
+bool MakeFolders(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    for (std::size_t pos = 1; pos <= path.size(); ++pos) {
+        if (pos == path.size() || path[pos] == '/') {
+            const std::string part = path.substr(0, pos);
+            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+TTerminApp::TTerminApp(ProfileFile& profile, std::string dataDir)
+    : store_(profile), dataDir_(std::move(dataDir)), document_(std::make_unique<TTerminDatei>()) {
+    Lists.BuildFixedLists();
+}
+
+std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args,
+                                       const TodayDate& today, AppShell& shell) {
+    const std::int16_t language = ReadLanguageSetting(store_);
+    SetLanguageIndex(language);
+    if (!shell.AcquireSingleInstance()) {
+        return kExitDeclined;
+    }
+    today_ = today;
+    Lists.BuildValueLists(today_.Year);
+
+    StartSettings start = ReadStartSettings(store_, today_, language);
+    Setup = start.Setup;
+    LeadDays = start.LeadDays;
+    BackDays = start.BackDays;
+    LastRunDay = start.LastRunDay;
+
+    if (Setup.FileName.empty()) {
+        CreateFirstCalendar(shell);
+    } else {
+        const LoadResult loaded = document_->LoadFile(Setup.FileName, today_);
+        if (loaded.Message) {
+            shell.Prompt().Ask(*loaded.Message);
+        }
+        if (loaded.ReplacementName) {
+            Setup.FileName = *loaded.ReplacementName;
+        }
+    }
+    if (shell.StopRequested()) {
+        return kExitDeclined;
+    }
+
+    if (!document_->IsUsable()) {
+        document_ = std::make_unique<TTerminDatei>();
+        const std::int16_t before = Setup.Language;
+        shell.RunFirstSetup();
+        if (shell.StopRequested()) {
+            return kExitDeclined;
+        }
+        if (Setup.Language != before) {
+            ChangeLanguage(before);
+        }
+        LeadDays = StrToNum(Setup.VorlaufText);
+        BackDays = StrToNum(Setup.NachlaufText);
+    }
+
+    if (!CheckStartDate(document_->Events, today_, LastRunDay, Setup.UsDate, shell.Prompt())) {
+        return kExitDeclined;
+    }
+    for (const std::string& arg : args) {
+        if ((arg == "/E" || arg == "/e") && LastRunDay == static_cast<std::int16_t>(today_.DayOfYear)) {
+            return kExitRanToday;
+        }
+    }
+    return std::nullopt;
+}
+
+void TTerminApp::CreateFirstCalendar(AppShell& shell) {
+    shell.RunWelcome();
+    // The first calendar goes to the user's data folder under an absolute
+    // name, so that the next start finds it from whatever folder it runs in.
+    const std::string name = LoadText(1213, 120);
+    Setup.FileName = dataDir_.empty() ? name : dataDir_ + "/" + name;
+    if (!dataDir_.empty()) {
+        MakeFolders(dataDir_);
+    }
+    // A calendar left there by an earlier installation is never overwritten:
+    // the setup that follows offers it under its name.
+    if (!Exists(Setup.FileName)) {
+        const SaveResult saved = document_->SaveFile(Setup.FileName);
+        if (saved.Message) {
+            shell.Prompt().Ask(*saved.Message);
+        }
+    }
+    document_->Signature = 0;
+}
+
+void TTerminApp::ShutDown(Prompter& prompter) {
+    WriteShutdownSettings(store_, Setup, today_);
+    SaveDocument(prompter);
+}
+
+bool TTerminApp::SaveDocument(Prompter& prompter) {
+    const SaveResult saved = document_->SaveFile(Setup.FileName);
+    if (saved.Message) {
+        prompter.Ask(*saved.Message);
+    }
+    return saved.Ok;
+}
+
+ReminderSettings TTerminApp::ReminderSettingsInEffect() const {
+    ReminderSettings s;
+    s.LeadDays = LeadDays;
+    s.BackDays = BackDays;
+    s.UsDate = Setup.UsDate;
+    s.HolidayExtension = Setup.HolidayExtension;
+    s.FreeWeekdays = Setup.FreeWeekdays;
+    return s;
+}
+
+void TTerminApp::ChangeLanguage(std::int16_t oldLanguage) {
+    SetLanguageIndex(Setup.Language);
+    store_.ChangeLanguage(oldLanguage, [this] { Lists.BuildValueLists(today_.Year); });
+}
+
+}  // namespace novek
