@@ -9,7 +9,7 @@ build=build-fuzz
 
 scripts/setup.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DNOVEK_FUZZ=ON -DNOVEK_TESTS=OFF -DNOVEK_BENCHMARKS=OFF >/dev/null
+    -DNOVEK_FUZZ=ON -DNOVEK_TESTS=OFF -DNOVEK_BENCHMARKS=OFF -DNOVEK_GUI=OFF >/dev/null
 cmake --build "$build" --target fuzz_calendar_file fuzz_calendar_seeds
 
 # Fresh seeds each run; the working corpus grows from run to run.

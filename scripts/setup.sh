@@ -7,7 +7,8 @@ packages=(
     build-essential cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    qt6-base-dev
+    qt6-base-dev fonts-dejavu-core
+    xvfb xdotool faketime
 )
 
 missing=()

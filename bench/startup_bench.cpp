@@ -1,0 +1,106 @@
+// How long the start takes up to the main dialog on the screen, with a full
+// calendar of 16,380 events, beside a minimal Qt dialog in the same run.
+// Both run offscreen in this process, so the process start and Qt's own
+// start-up, the same for both, are not in the figures.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "dialogs/main_dialog.hpp"
+#include "large_calendar.hpp"
+
+namespace novek {
+namespace {
+
+class NullPrompter : public Prompter {
+public:
+    int Ask(const UserMessage&) override { return kIdYes; }
+};
+
+class Shell : public AppShell {
+public:
+    bool AcquireSingleInstance() override { return true; }
+    void RunWelcome() override {}
+    void RunFirstSetup() override {}
+    Prompter& Prompt() override { return prompter; }
+    bool StopRequested() override { return false; }
+    NullPrompter prompter;
+};
+
+void ShowAndWait(QWidget& w) {
+    w.show();
+    while (!w.isVisible()) {
+        QApplication::processEvents();
+    }
+    QApplication::processEvents();
+}
+
+struct Home {
+    Home() {
+        dir = std::filesystem::temp_directory_path() /
+              ("novek-startup-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        calendar = (dir / "gross.kal").string();
+        TTerminDatei doc;
+        FillLargeCalendar(doc, MaxCollectionSize, 2026);
+        doc.SaveFile(calendar);
+        ini = (dir / "novek.ini").string();
+        ProfileFile profile(ini);
+        profile.WriteProfileString("Novek", "Dateiname", &calendar, ValueEncoding::Native);
+        const std::string rolling = "1";
+        profile.WriteProfileString("Novek", "ToDoRollt", &rolling);
+    }
+    ~Home() { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+    std::string calendar;
+    std::string ini;
+};
+
+void BM_NovekStartToMainDialog(benchmark::State& state) {
+    Home home;
+    const TodayDate today = TodayDate::FromDate(2026, 6, 15);
+    for (auto _ : state) {
+        ProfileFile profile(home.ini);
+        TTerminApp app(profile, home.dir.string());
+        Shell shell;
+        app.StartUp({}, today, shell);
+        TTermineDialog dialog(app, shell.prompter);
+        ShowAndWait(dialog);
+        state.counters["reminders"] = static_cast<double>(dialog.Reminders().size());
+        dialog.hide();
+    }
+}
+
+void BM_MinimalQtDialog(benchmark::State& state) {
+    for (auto _ : state) {
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new QLabel(QStringLiteral("Hello"), &dialog));
+        layout->addWidget(new QPushButton(QStringLiteral("OK"), &dialog));
+        ShowAndWait(dialog);
+        dialog.hide();
+    }
+}
+
+BENCHMARK(BM_MinimalQtDialog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NovekStartToMainDialog)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace novek
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

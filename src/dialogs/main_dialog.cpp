@@ -1,0 +1,145 @@
+#include "dialogs/main_dialog.hpp"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+#include <QTimerEvent>
+
+#include "app/localize.hpp"
+#include "dialog_templates.hpp"
+#include "dialogs/setup_dialog.hpp"
+#include "text/catalogue.hpp"
+
+namespace novek {
+
+namespace {
+constexpr int kReminderList = 701;
+constexpr int kToDoList = 706;
+constexpr int kRollingLines = 4;  // the lines that list 706 shows at once
+}  // namespace
+
+TTermineDialog::TTermineDialog(TTerminApp& app, Prompter& prompter, QWidget* parent)
+    : TemplateDialog(TermineTemplate(), parent), app_(app), prompter_(prompter) {
+    LocalizeDialog(*this, 5);
+    ShowHeader();
+    // The stops are computed from the base unit and handed to the list box as
+    // its own dialog units.
+    const double b = BaseUnitX();
+    ListSetTabStops(kReminderList, {static_cast<int>(b * 24 / 4), static_cast<int>(b * 42 / 4)});
+    BuildReminderList();
+    FillToDoList();
+    setWindowIcon(QIcon(QStringLiteral(":/novek/novek.png")));
+    TopIndex = 0;
+    Direction = 1;
+    timerId_ = startTimer(kTimerPeriodMs);
+    PlaceOnScreen();
+}
+
+TTermineDialog::~TTermineDialog() {
+    if (timerId_ != 0) {
+        killTimer(timerId_);
+    }
+}
+
+void TTermineDialog::ShowHeader() {
+    const TodayDate& today = app_.Today();
+    SetText(704, HeaderTitle(today, app_.Setup.UsDate));
+    SetText(709, DayOfYearMark(today));
+    SetText(708, WeekText(today));
+}
+
+void TTermineDialog::BuildReminderList() {
+    ListClear(kReminderList);
+    reminders_ = BuildReminders(app_.Document().Events, app_.Today(),
+                                app_.ReminderSettingsInEffect());
+    SetText(705, HeaderSentence(app_.LeadDays));
+    for (const std::string& line : ReminderLines(reminders_)) {
+        ListAdd(kReminderList, line);
+    }
+}
+
+void TTermineDialog::FillToDoList() {
+    ListClear(kToDoList);
+    const TToDoListe& todos = app_.Document().ToDos;
+    if (todos.Empty()) {
+        ListAdd(kToDoList, LoadText(1003, 80));
+        return;
+    }
+    todos.ForEach([&](const std::string& text) { ListAdd(kToDoList, text); });
+}
+
+void TTermineDialog::TimerTick() {
+    const int n = ListCount(kToDoList);
+    if (n <= kRollingLines || ListSelection(kToDoList) >= 0 || !app_.Setup.RollingToDo) {
+        return;
+    }
+    TopIndex = static_cast<std::int16_t>(TopIndex + Direction);
+    if (TopIndex < 0) {
+        TopIndex = 0;
+        Direction = 1;
+    }
+    if (TopIndex > n - kRollingLines) {
+        TopIndex = static_cast<std::int16_t>(n - kRollingLines);
+        Direction = -1;
+    }
+    ListSetTopIndex(kToDoList, TopIndex);
+}
+
+void TTermineDialog::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == timerId_) {
+        TimerTick();
+        return;
+    }
+    TemplateDialog::timerEvent(event);
+}
+
+void TTermineDialog::PlaceOnScreen() {
+    // Where the window system places windows itself (Wayland), a move has
+    // no visible effect; the settings are read and written all the same.
+    const QRect frame = FrameRect();
+    if (app_.Setup.Center) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen != nullptr) {
+            const QRect d = screen->geometry();
+            const double x = d.left() + d.width() / 2.0 - frame.width() / 2.0;
+            const double y = d.top() + d.height() / 2.0 - frame.height() / 2.0;
+            MoveTo(static_cast<int>(x), static_cast<int>(y));
+        }
+        return;
+    }
+    const int x = app_.Settings().ReadIntSetting(kFensterX, -1);
+    const int y = app_.Settings().ReadIntSetting(kFensterY, -1);
+    if (x > 0 && y > 0) {
+        MoveTo(x, y);
+    }
+}
+
+bool TTermineDialog::OnOk() {
+    const QRect frame = FrameRect();
+    app_.Settings().WriteIntSetting(kFensterX, static_cast<std::int16_t>(frame.left()));
+    app_.Settings().WriteIntSetting(kFensterY, static_cast<std::int16_t>(frame.top()));
+    return true;
+}
+
+void TTermineDialog::OnCommand(int id, int notification) {
+    if (id == 703 && notification == kClicked) {
+        RunSetupFromHere();
+    }
+    // The event list (702), a new to-do (707) and the double-clicks on the
+    // lists open dialogs that are still to come.
+}
+
+void TTermineDialog::RunSetupFromHere() {
+    app_.SaveDocument(prompter_);
+    const std::int16_t language = app_.Setup.Language;
+    RunSetup(app_, prompter_, this, true);
+    if (app_.Setup.Language != language) {
+        app_.ChangeLanguage(language);
+        LocalizeDialog(*this, 5);
+    }
+    BuildReminderList();
+    FillToDoList();
+    ShowHeader();
+}
+
+}  // namespace novek

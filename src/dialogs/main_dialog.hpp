@@ -1,0 +1,49 @@
+// The main dialog "Was liegt an?": today's header, the due reminders with the
+// sentence that sums them up, the to-do list that rolls slowly, and the
+// buttons to the event list, a new to-do and the setup.
+#pragma once
+
+#include "app/terminapp.hpp"
+#include "platform/template_dialog.hpp"
+#include "reminders/reminder_list.hpp"
+
+namespace novek {
+
+class TTermineDialog : public TemplateDialog {
+    Q_OBJECT
+
+public:
+    // Builds and sets the dialog up; `prompter` shows its messages.
+    TTermineDialog(TTerminApp& app, Prompter& prompter, QWidget* parent = nullptr);
+    ~TTermineDialog() override;
+
+    void ShowHeader();
+    void BuildReminderList();
+    void FillToDoList();
+    // One period of the rolling to-do list.
+    void TimerTick();
+
+    // The reminders behind the lines of the reminder list, in line order.
+    const ReminderCollection& Reminders() const { return reminders_; }
+
+    std::int16_t TopIndex = 0;
+    std::int16_t Direction = 1;
+
+    static constexpr int kTimerPeriodMs = 1500;
+
+protected:
+    void OnCommand(int id, int notification) override;
+    bool OnOk() override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void PlaceOnScreen();
+    void RunSetupFromHere();
+
+    TTerminApp& app_;
+    Prompter& prompter_;
+    ReminderCollection reminders_;
+    int timerId_ = 0;
+};
+
+}  // namespace novek

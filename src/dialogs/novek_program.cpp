@@ -1,0 +1,127 @@
+#include "dialogs/novek_program.hpp"
+
+#include <QApplication>
+#include <QDialog>
+#include <QSessionManager>
+#include <QDir>
+#include <QFile>
+
+#include "dialog_templates.hpp"
+#include "dialogs/main_dialog.hpp"
+#include "dialogs/setup_dialog.hpp"
+#include "platform/shutdown_signals.hpp"
+#include "platform/single_instance.hpp"
+#include "platform/template_dialog.hpp"
+
+namespace novek {
+
+namespace {
+
+// $XDG_DATA_HOME/novek, or ~/.local/share/novek.
+std::string DataDir() {
+    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+    QString base;
+    if (!xdg.isEmpty() && xdg.startsWith('/')) {
+        base = QFile::decodeName(xdg);
+    } else {
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    }
+    return QFile::encodeName(base + QStringLiteral("/novek")).toStdString();
+}
+
+}  // namespace
+
+NovekProgram::NovekProgram(int& argc, char** argv)
+    : qapp_(std::make_unique<QApplication>(argc, argv)) {
+    QApplication::setApplicationName(QStringLiteral("Novek"));
+    QApplication::setDesktopFileName(QStringLiteral("novek"));
+    for (int i = 1; i < argc; ++i) {
+        args_.emplace_back(argv[i]);
+    }
+    profile_ = std::make_unique<ProfileFile>(ProfileFile::DefaultPath());
+    app_ = std::make_unique<TTerminApp>(*profile_, DataDir());
+    signals_ = std::make_unique<ShutdownSignals>();
+    connect(signals_.get(), &ShutdownSignals::shutdownRequested, this,
+            [this](int) { OnStopRequested(); });
+    // At the end of the session everything is saved as at a normal end; the
+    // session may still go on, so the program keeps running.
+    connect(qapp_.get(), &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) {
+                if (mainDialog_ != nullptr) {
+                    app_->ShutDown(prompter_);
+                }
+            });
+}
+
+NovekProgram::~NovekProgram() = default;
+
+int NovekProgram::Run() {
+    const auto code = app_->StartUp(args_, TodayDate::FromSystemClock(), *this);
+    if (code) {
+        return *code;
+    }
+    {
+        TTermineDialog dialog(*app_, prompter_);
+        mainDialog_ = &dialog;
+        prompter_.SetOwner(nullptr);
+        if (!stopRequested_) {
+            dialog.exec();
+        }
+        mainDialog_ = nullptr;
+    }
+    app_->ShutDown(prompter_);
+    return kExitNormal;
+}
+
+bool NovekProgram::AcquireSingleInstance() {
+    instance_ = std::make_unique<SingleInstance>(SingleInstance::DefaultRuntimeDir());
+    if (!instance_->Acquire()) {
+        return false;
+    }
+    connect(instance_.get(), &SingleInstance::activationRequested, this,
+            &NovekProgram::OnActivationRequested);
+    return true;
+}
+
+void NovekProgram::RunWelcome() {
+    TemplateDialog welcome(WelcomeTemplate(), nullptr);
+    if (!stopRequested_) {
+        welcome.exec();
+    }
+}
+
+void NovekProgram::RunFirstSetup() {
+    if (!stopRequested_) {
+        RunSetup(*app_, prompter_, nullptr, false);
+    }
+}
+
+void NovekProgram::OnActivationRequested(const QByteArray& token) {
+    if (mainDialog_ == nullptr) {
+        return;  // still starting: there is no main dialog to show yet
+    }
+    if (!token.isEmpty()) {
+        qputenv("XDG_ACTIVATION_TOKEN", token);
+    }
+    mainDialog_->showNormal();
+    mainDialog_->raise();
+    mainDialog_->activateWindow();
+}
+
+void NovekProgram::OnStopRequested() {
+    if (stopRequested_) {
+        return;
+    }
+    stopRequested_ = true;
+    // Close every open dialog, innermost or not: each modal loop then ends,
+    // and the main dialog's end runs the ordinary shutdown.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* setup = qobject_cast<TSetupDialog*>(w)) {
+            setup->ForceClose();
+        } else if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) {
+            dialog->reject();
+        }
+    }
+}
+
+}  // namespace novek

@@ -1,0 +1,54 @@
+// The program as a whole: the Qt application, the application object, the
+// single-instance lock, the signals that end it, and the dialogs that the
+// start-up and the main dialog run.
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/terminapp.hpp"
+#include "platform/qt_prompter.hpp"
+
+class QApplication;
+
+namespace novek {
+
+class SingleInstance;
+class ShutdownSignals;
+class TTermineDialog;
+
+class NovekProgram : public QObject, public AppShell {
+    Q_OBJECT
+
+public:
+    NovekProgram(int& argc, char** argv);
+    ~NovekProgram() override;
+
+    // Start-up, the main dialog, shutdown; returns the exit code.
+    int Run();
+
+    // AppShell
+    bool AcquireSingleInstance() override;
+    void RunWelcome() override;
+    void RunFirstSetup() override;
+    Prompter& Prompt() override { return prompter_; }
+    bool StopRequested() override { return stopRequested_; }
+
+private:
+    void OnStopRequested();
+    void OnActivationRequested(const QByteArray& token);
+
+    std::unique_ptr<QApplication> qapp_;
+    std::vector<std::string> args_;
+    std::unique_ptr<ProfileFile> profile_;
+    std::unique_ptr<TTerminApp> app_;
+    std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<ShutdownSignals> signals_;
+    QtPrompter prompter_;
+    TTermineDialog* mainDialog_ = nullptr;
+    bool stopRequested_ = false;
+};
+
+}  // namespace novek

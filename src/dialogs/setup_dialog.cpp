@@ -1,0 +1,213 @@
+#include "dialogs/setup_dialog.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+#include "app/localize.hpp"
+#include "dialog_templates.hpp"
+#include "platform/file_dialog.hpp"
+#include "text/catalogue.hpp"
+#include "text/cp1252.hpp"
+#include "text/str_to_num.hpp"
+
+namespace novek {
+
+namespace {
+
+constexpr int kLeadCombo = 801;
+constexpr int kFileEdit = 802;
+constexpr int kFileButton = 803;
+constexpr int kEraseCheck = 804;
+constexpr int kUsDateCheck = 805;
+constexpr int kCenterRadio = 808;
+constexpr int kRememberRadio = 809;
+constexpr int kLanguageList = 811;
+constexpr int kBackCombo = 812;
+constexpr int kHolidayCheck = 813;
+constexpr int kFirstWeekdayCheck = 814;  // Sunday; 815 .. 820 Monday .. Saturday
+constexpr int kRollingCheck = 822;
+
+std::string Piece(std::uint16_t id) { return Cp1252ToUtf8(LoadText(id, 255)); }
+
+// A path keeps every character the file system allows, up to its limit.
+class PathValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return QFile::encodeName(input).size() <= static_cast<qsizetype>(kMaxPathLength)
+                   ? Acceptable
+                   : Invalid;
+    }
+};
+
+}  // namespace
+
+TSetupDialog::TSetupDialog(TTerminApp& app, Prompter& prompter, QWidget* parent,
+                           bool cancelEnabled)
+    : TemplateDialog(SetupTemplate(), parent),
+      app_(app),
+      prompter_(prompter),
+      cancelEnabled_(cancelEnabled) {
+    if (auto* edit = qobject_cast<QLineEdit*>(Control(kFileEdit))) {
+        edit->setValidator(new PathValidator(edit));
+    }
+    app_.Setup.EraseCalendar = false;
+    TransferToControls();
+    LocalizeDialog(*this, 1);
+    EnableControl(kIdCancelButton, cancelEnabled_);
+}
+
+std::string TSetupDialog::FileNameText() const {
+    const auto* edit = qobject_cast<const QLineEdit*>(Control(kFileEdit));
+    return edit != nullptr ? QFile::encodeName(edit->text()).toStdString() : std::string();
+}
+
+void TSetupDialog::SetFileNameText(const std::string& path) {
+    if (auto* edit = qobject_cast<QLineEdit*>(Control(kFileEdit))) {
+        edit->setText(QFile::decodeName(QByteArray::fromStdString(path)));
+    }
+}
+
+void TSetupDialog::TransferToControls() {
+    const TSetupTransfer& s = app_.Setup;
+    ComboSetItems(kLeadCombo, app_.Lists.Vorlauf);
+    SetText(kLeadCombo, s.VorlaufText);
+    ComboSetItems(kBackCombo, app_.Lists.Nachlauf);
+    SetText(kBackCombo, s.NachlaufText);
+    SetFileNameText(s.FileName);
+    SetChecked(kEraseCheck, s.EraseCalendar);
+    SetChecked(kUsDateCheck, s.UsDate);
+    SetChecked(kCenterRadio, s.Center);
+    SetChecked(kRememberRadio, s.RememberPosition);
+    ListClear(kLanguageList);
+    for (const std::string& name : app_.Lists.Languages) {
+        ListAdd(kLanguageList, name);
+    }
+    ListSetSelection(kLanguageList, s.Language >= 0 && s.Language < ListCount(kLanguageList)
+                                        ? s.Language
+                                        : -1);
+    SetChecked(kHolidayCheck, s.HolidayExtension);
+    for (int d = 0; d < 7; ++d) {
+        SetChecked(kFirstWeekdayCheck + d, s.FreeWeekdays[static_cast<std::size_t>(d)]);
+    }
+    SetChecked(kRollingCheck, s.RollingToDo);
+}
+
+void TSetupDialog::TransferFromControls() {
+    TSetupTransfer& s = app_.Setup;
+    s.VorlaufText = ControlText(kLeadCombo).substr(0, 3);
+    s.NachlaufText = ControlText(kBackCombo).substr(0, 3);
+    s.FileName = FileNameText();
+    s.EraseCalendar = IsChecked(kEraseCheck);
+    s.UsDate = IsChecked(kUsDateCheck);
+    s.Center = IsChecked(kCenterRadio);
+    s.RememberPosition = IsChecked(kRememberRadio);
+    const int language = ListSelection(kLanguageList);
+    if (language >= 0) {
+        s.Language = static_cast<std::int16_t>(language);
+    }
+    s.HolidayExtension = IsChecked(kHolidayCheck);
+    for (int d = 0; d < 7; ++d) {
+        s.FreeWeekdays[static_cast<std::size_t>(d)] = IsChecked(kFirstWeekdayCheck + d);
+    }
+    s.RollingToDo = IsChecked(kRollingCheck);
+}
+
+std::int16_t TSetupDialog::CapDays(int comboId, int maximum) {
+    std::string text = ControlText(comboId).substr(0, 120);
+    if (StrToNum(text) > maximum) {
+        text = FormatInt("%3d", maximum);
+        SetText(comboId, text);
+    }
+    return StrToNum(text);
+}
+
+bool TSetupDialog::ValidateSetup() {
+    app_.LeadDays = CapDays(kLeadCombo, MaxLeadDays);
+    app_.BackDays = CapDays(kBackCombo, MaxBackDays);
+    const std::string name = FileNameText();
+    if (name.empty()) {
+        prompter_.Ask({Piece(1201), Piece(1202), kMbIconExclamation});
+        return false;
+    }
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const UserMessage ask{Piece(1203) + name + Piece(1204), Piece(1205),
+                              kMbOkCancel | kMbIconQuestion};
+        if (prompter_.Ask(ask) != kIdOk) {
+            return false;
+        }
+        auto document = IsChecked(kEraseCheck) ? std::make_unique<TTerminDatei>() : nullptr;
+        TTerminDatei& toSave = document ? *document : app_.Document();
+        const SaveResult saved = toSave.SaveFile(name);
+        if (!saved.Ok) {
+            // The new file does not exist; the dialog stays open on the old calendar.
+            prompter_.Ask(*saved.Message);
+            return false;
+        }
+        if (document) {
+            app_.ReplaceDocument(std::move(document));
+        }
+        return true;
+    }
+    ::close(fd);
+    if (IsChecked(kEraseCheck)) {
+        const UserMessage warn{Piece(1206) + name + Piece(1207), Piece(1023),
+                               kMbYesNo | kMbIconStop};
+        if (prompter_.Ask(warn) != kIdYes) {
+            return false;
+        }
+        auto empty = std::make_unique<TTerminDatei>();
+        const SaveResult saved = empty->SaveFile(name);
+        if (!saved.Ok) {
+            prompter_.Ask(*saved.Message);
+            return false;
+        }
+        app_.ReplaceDocument(std::move(empty));
+        return true;
+    }
+    auto loaded = std::make_unique<TTerminDatei>();
+    const LoadResult result = loaded->LoadFile(name, app_.Today());
+    if (result.Message) {
+        prompter_.Ask(*result.Message);
+    }
+    if (result.Status != LoadStatus::Ok || !loaded->IsUsable()) {
+        return false;
+    }
+    app_.ReplaceDocument(std::move(loaded));
+    return true;
+}
+
+void TSetupDialog::OnCommand(int id, int notification) {
+    if (id == kFileButton && notification == kClicked) {
+        if (const auto path = ChooseCalendarFile(this, LoadText(1200, 31), FileNameText())) {
+            SetFileNameText(*path);
+        }
+    }
+}
+
+bool TSetupDialog::OnOk() {
+    if (!ValidateSetup()) {
+        return false;
+    }
+    TransferFromControls();
+    return true;
+}
+
+bool TSetupDialog::OnCancel() { return cancelEnabled_ || forced_; }
+
+void TSetupDialog::ForceClose() {
+    forced_ = true;
+    reject();
+}
+
+int RunSetup(TTerminApp& app, Prompter& prompter, QWidget* parent, bool cancelEnabled) {
+    TSetupDialog dialog(app, prompter, parent, cancelEnabled);
+    return dialog.exec();
+}
+
+}  // namespace novek

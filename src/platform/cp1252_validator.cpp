@@ -1,0 +1,56 @@
+#include "platform/cp1252_validator.hpp"
+
+#include "text/cp1252.hpp"
+
+namespace novek {
+
+namespace {
+
+// The code point at `i`, advancing `i` past it; a lone surrogate yields a value
+// that no code page holds.
+char32_t NextCodePoint(const QString& text, qsizetype& i) {
+    const char16_t unit = text.at(i++).unicode();
+    if (QChar::isHighSurrogate(unit) && i < text.size() && text.at(i).isLowSurrogate()) {
+        return QChar::surrogateToUcs4(unit, text.at(i++).unicode());
+    }
+    if (QChar::isSurrogate(unit)) {
+        return 0xFFFFFFFF;
+    }
+    return unit;
+}
+
+}  // namespace
+
+Cp1252Validator::Cp1252Validator(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+
+QValidator::State Cp1252Validator::validate(QString& input, int& /*pos*/) const {
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < input.size(); ++count) {
+        const char32_t cp = NextCodePoint(input, i);
+        // A zero byte would end the stored text early, cutting what the user typed.
+        if (cp == 0 || !Cp1252Byte(cp)) {
+            return Invalid;
+        }
+    }
+    // Over the limit is refused rather than cut: QLineEdit then keeps the old text.
+    if (limit_ > 0 && count > limit_) {
+        return Invalid;
+    }
+    return Acceptable;
+}
+
+QString FromCp1252(const std::string& bytes) {
+    return QString::fromStdString(Cp1252ToUtf8(bytes));
+}
+
+std::string ToCp1252(const QString& text) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size();) {
+        const auto byte = Cp1252Byte(NextCodePoint(text, i));
+        out += byte ? static_cast<char>(*byte) : '?';
+    }
+    return out;
+}
+
+}  // namespace novek

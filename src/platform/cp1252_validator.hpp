@@ -1,0 +1,26 @@
+// An edit control's input rule: only characters that Windows-1252 holds, and
+// at most the control's limit of them. What does not fit is refused, never
+// silently changed.
+#pragma once
+
+#include <QValidator>
+
+namespace novek {
+
+class Cp1252Validator : public QValidator {
+    Q_OBJECT
+
+public:
+    Cp1252Validator(int limit, QObject* parent);
+    State validate(QString& input, int& pos) const override;
+
+private:
+    int limit_;  // 0 for none
+};
+
+// QString <-> Windows-1252 bytes. A character that the code page cannot hold
+// becomes '?' in ToCp1252; the validator keeps such characters out of edits.
+QString FromCp1252(const std::string& bytes);
+std::string ToCp1252(const QString& text);
+
+}  // namespace novek

@@ -1,0 +1,16 @@
+// The file chooser of the setup: calendar files only.
+#pragma once
+
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace novek {
+
+// Asks for a calendar file ("*.kal" or "*.KAL"); `caption` is Windows-1252.
+// Returns the chosen absolute path as the file system's bytes, or nothing.
+std::optional<std::string> ChooseCalendarFile(QWidget* parent, const std::string& caption,
+                                              const std::string& startPath);
+
+}  // namespace novek

@@ -1,0 +1,41 @@
+// One running program per user: the first start holds a lock and listens on a
+// local socket; a later start asks it to bring its main dialog to the front.
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+namespace novek {
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    // Lock and socket live in `runtimeDir` ($XDG_RUNTIME_DIR, else a folder
+    // of the user's own under the temporary folder). An empty `runtimeDir`
+    // (no private folder was found) runs unguarded: Acquire() returns true.
+    explicit SingleInstance(const QString& runtimeDir, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    static QString DefaultRuntimeDir();
+
+    // True for the first instance: it now holds the lock and listens. A lock
+    // left behind by a crashed run is taken over. False when another running
+    // instance holds it; that one has then been asked to come to the front
+    // (passing on an activation token from the environment when there is one).
+    bool Acquire();
+
+signals:
+    // The first instance: a later start asked for the main dialog.
+    void activationRequested(const QByteArray& activationToken);
+
+private:
+    QString dir_;
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer* server_ = nullptr;
+};
+
+}  // namespace novek

@@ -1,0 +1,43 @@
+// List box lines whose tabs jump to fixed stops, so that the columns of the
+// program's lists line up the way their users know them.
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <utility>
+#include <vector>
+
+class QFontMetrics;
+
+namespace novek {
+
+// Stops given in dialog units of the list's font, in pixels.
+std::vector<int> TabStopPixels(const std::vector<int>& stops, int averageCharWidth);
+
+// The x position of each tab-separated column, given the widths of the
+// columns: the first at 0, each further one at the first stop to the right of
+// where the column before it ends. Past the last stop, stops repeat at the
+// last interval (one stop repeats itself; with none, every `defaultInterval`).
+std::vector<int> TabColumnX(const std::vector<int>& columnWidths,
+                            const std::vector<int>& stopPixels, int defaultInterval);
+
+class TabListDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    explicit TabListDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+    // REQUIRES: stops in the list font's dialog units, ascending.
+    void SetTabStops(std::vector<int> stops) { stops_ = std::move(stops); }
+    const std::vector<int>& TabStops() const { return stops_; }
+
+    // Where the columns of `text` start, in pixels from the line's text edge.
+    std::vector<int> ColumnX(const QString& text, const QFontMetrics& metrics) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+private:
+    std::vector<int> stops_;
+};
+
+}  // namespace novek

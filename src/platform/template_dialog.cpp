@@ -1,0 +1,625 @@
+#include "platform/template_dialog.hpp"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCollator>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <algorithm>
+#include <functional>
+
+#include "platform/cp1252_validator.hpp"
+#include "platform/tab_list_delegate.hpp"
+
+namespace novek {
+
+namespace {
+
+struct Entry {
+    int Id = -1;
+    ControlKind Kind = ControlKind::Static;
+    QWidget* Widget = nullptr;
+    bool NoPrefix = false;
+    bool Sorted = false;
+    QString RawText;  // Static: the text as given, '&' included
+};
+
+bool TakesFocus(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::GroupBox:
+        case ControlKind::ShadePanel:
+        case ControlKind::Static:
+            return false;
+        default:
+            return true;
+    }
+}
+
+bool IsFrame(ControlKind kind) {
+    return kind == ControlKind::GroupBox || kind == ControlKind::ShadePanel;
+}
+
+// A label without a buddy shows no access key, so its markers go: "&&" is one
+// '&', a single '&' is dropped.
+QString WithoutAccessKey(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+                out += QLatin1Char('&');
+                ++i;
+            }
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+Qt::Alignment AlignmentOf(TextAlign align) {
+    switch (align) {
+        case TextAlign::Center:
+            return Qt::AlignHCenter;
+        case TextAlign::Right:
+            return Qt::AlignRight;
+        default:
+            return Qt::AlignLeft;
+    }
+}
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Enter on a selected line counts as a double-click; without a selection it
+// goes on to the dialog's default button.
+class ListEnterFilter : public QObject {
+public:
+    ListEnterFilter(QListWidget* list, std::function<void()> onEnter)
+        : QObject(list), list_(list), onEnter_(std::move(onEnter)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == list_ && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+                !list_->selectedItems().isEmpty()) {
+                onEnter_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QListWidget* list_;
+    std::function<void()> onEnter_;
+};
+
+// Programmatic changes of lists and combo boxes notify nobody, as with the
+// old controls; only the user's changes reach OnCommand.
+class Quiet {
+public:
+    explicit Quiet(int& depth) : depth_(depth) { ++depth_; }
+    ~Quiet() { --depth_; }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+private:
+    int& depth_;
+};
+
+}  // namespace
+
+struct TemplateDialog::Impl {
+    std::vector<Entry> Controls;
+    std::vector<QRadioButton*> Radios;
+    QCollator Collator;
+    int BaseX = 0;
+    int BaseY = 0;
+    int QuietDepth = 0;
+    bool Deciding = false;  // inside OnOk or OnCancel
+    bool ClosedWhileDeciding = false;
+
+    Entry* Find(int id) {
+        for (Entry& entry : Controls) {
+            if (entry.Id == id) {
+                return &entry;
+            }
+        }
+        return nullptr;
+    }
+    const Entry* Find(int id) const { return const_cast<Impl*>(this)->Find(id); }
+
+    template <typename W>
+    W* As(int id) const {
+        const Entry* entry = Find(id);
+        return entry != nullptr ? qobject_cast<W*>(entry->Widget) : nullptr;
+    }
+
+    int X(int units) const { return units * BaseX / 4; }
+    int Y(int units) const { return units * BaseY / 8; }
+    QRect Rect(const ControlTemplate& c) const { return QRect(X(c.X), Y(c.Y), X(c.W), Y(c.H)); }
+};
+
+TemplateDialog::TemplateDialog(const DialogTemplate& tmpl, QWidget* parent)
+    : QDialog(parent), impl_(new Impl) {
+    setObjectName(FromUtf8(tmpl.Name));
+    setWindowTitle(FromUtf8(tmpl.Caption));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // The C locale would compare code points and put "Äpfel" after "Zucker";
+    // the general order of the collation tables is what a person expects there.
+    if (QLocale().language() == QLocale::C) {
+        impl_->Collator = QCollator(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    impl_->Collator.setCaseSensitivity(Qt::CaseInsensitive);
+
+    const QFontMetrics metrics(font());
+    impl_->BaseX = metrics.averageCharWidth();
+    impl_->BaseY = metrics.height();
+
+    for (const ControlTemplate& c : tmpl.Controls) {
+        Entry entry;
+        entry.Id = c.Id;
+        entry.Kind = c.Kind;
+        entry.NoPrefix = c.NoPrefix;
+        entry.Sorted = c.Sorted;
+        const QString text = FromUtf8(c.Text);
+        const int id = c.Id;
+        QWidget* widget = nullptr;
+
+        switch (c.Kind) {
+            case ControlKind::PushButton:
+            case ControlKind::DefaultPushButton: {
+                auto* button = new QPushButton(text, this);
+                if (c.Kind == ControlKind::DefaultPushButton) {
+                    button->setDefault(true);
+                    button->setAutoDefault(true);
+                }
+                connect(button, &QPushButton::clicked, this, [this, id] {
+                    if (id == kIdOkButton) {
+                        done(kIdOkButton);
+                    } else if (id == kIdCancelButton) {
+                        done(kIdCancelButton);
+                    } else {
+                        OnCommand(id, kClicked);
+                    }
+                });
+                widget = button;
+                break;
+            }
+            case ControlKind::CheckBox: {
+                auto* box = new QCheckBox(text, this);
+                connect(box, &QCheckBox::clicked, this, [this, id] { OnCommand(id, kClicked); });
+                widget = box;
+                break;
+            }
+            case ControlKind::RadioButton: {
+                // The group's exclusiveness is kept here, on the user's clicks
+                // only: setting one radio button leaves the others as they are.
+                auto* radio = new QRadioButton(text, this);
+                radio->setAutoExclusive(false);
+                impl_->Radios.push_back(radio);
+                connect(radio, &QRadioButton::clicked, this, [this, radio, id] {
+                    for (QRadioButton* other : impl_->Radios) {
+                        other->setChecked(other == radio);
+                    }
+                    OnCommand(id, kClicked);
+                });
+                widget = radio;
+                break;
+            }
+            case ControlKind::GroupBox:
+                widget = new QGroupBox(text, this);
+                break;
+            case ControlKind::ShadePanel: {
+                auto* panel = new QFrame(this);
+                panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                widget = panel;
+                break;
+            }
+            case ControlKind::Static: {
+                auto* label = new QLabel(this);
+                label->setTextFormat(Qt::PlainText);
+                label->setWordWrap(true);
+                label->setAlignment(AlignmentOf(c.Align) | Qt::AlignTop);
+                entry.RawText = text;
+                widget = label;
+                break;
+            }
+            case ControlKind::Edit: {
+                auto* edit = new QLineEdit(text, this);
+                edit->setValidator(new Cp1252Validator(c.TextLimit, edit));
+                widget = edit;
+                break;
+            }
+            case ControlKind::ListBox: {
+                auto* list = new QListWidget(this);
+                list->setSelectionMode(QAbstractItemView::SingleSelection);
+                list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+                list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+                list->setUniformItemSizes(true);
+                if (c.TabStops) {
+                    list->setItemDelegate(new TabListDelegate(list));
+                }
+                connect(list, &QListWidget::itemSelectionChanged, this, [this, id] {
+                    if (impl_->QuietDepth == 0) {
+                        OnCommand(id, kSelChange);
+                    }
+                });
+                connect(list, &QListWidget::itemDoubleClicked, this,
+                        [this, id] { OnCommand(id, kDoubleClick); });
+                list->installEventFilter(
+                    new ListEnterFilter(list, [this, id] { OnCommand(id, kDoubleClick); }));
+                widget = list;
+                break;
+            }
+            case ControlKind::ComboBox: {
+                auto* combo = new QComboBox(this);
+                combo->setEditable(true);
+                // The typed text stays as typed: no completion, nothing added.
+                combo->setInsertPolicy(QComboBox::NoInsert);
+                combo->setCompleter(nullptr);
+                combo->setValidator(new Cp1252Validator(c.TextLimit, combo));
+                combo->setEditText(text);
+                connect(combo, &QComboBox::currentIndexChanged, this, [this, id] {
+                    if (impl_->QuietDepth == 0) {
+                        OnCommand(id, kSelChange);
+                    }
+                });
+                widget = combo;
+                break;
+            }
+        }
+
+        QRect rect = impl_->Rect(c);
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            // The template's height is that of the opened list; the closed box
+            // is one line high.
+            const int closed = combo->sizeHint().height();
+            const int line = std::max(1, QFontMetrics(combo->font()).height());
+            combo->setMaxVisibleItems(std::max(1, (rect.height() - closed) / line));
+            rect.setHeight(closed);
+        }
+        widget->setGeometry(rect);
+        entry.Widget = widget;
+        impl_->Controls.push_back(std::move(entry));
+    }
+
+    // A label's access key moves the focus to the next control that takes it.
+    for (std::size_t i = 0; i < impl_->Controls.size(); ++i) {
+        Entry& entry = impl_->Controls[i];
+        if (entry.Kind != ControlKind::Static) {
+            continue;
+        }
+        auto* label = static_cast<QLabel*>(entry.Widget);
+        if (!entry.NoPrefix) {
+            for (std::size_t j = i + 1; j < impl_->Controls.size(); ++j) {
+                if (TakesFocus(impl_->Controls[j].Kind)) {
+                    label->setBuddy(impl_->Controls[j].Widget);
+                    break;
+                }
+            }
+        }
+        const bool showsAsIs = entry.NoPrefix || label->buddy() != nullptr;
+        label->setText(showsAsIs ? entry.RawText : WithoutAccessKey(entry.RawText));
+    }
+
+    // Frames lie below everything, and a larger frame below the smaller ones
+    // inside it; lowering moves a widget to the bottom, so the largest goes last.
+    std::vector<QWidget*> frames;
+    for (const Entry& entry : impl_->Controls) {
+        if (IsFrame(entry.Kind)) {
+            frames.push_back(entry.Widget);
+        }
+    }
+    std::stable_sort(frames.begin(), frames.end(), [](const QWidget* a, const QWidget* b) {
+        return a->width() * a->height() < b->width() * b->height();
+    });
+    for (QWidget* frame : frames) {
+        frame->lower();
+    }
+
+    setFixedSize(impl_->X(tmpl.W), impl_->Y(tmpl.H));
+    // The template's place, relative to the owner's client area or the screen;
+    // callers usually move the dialog after this.
+    const QPoint offset(impl_->X(tmpl.X), impl_->Y(tmpl.Y));
+    if (parent != nullptr) {
+        move(parent->mapToGlobal(offset));
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->geometry().topLeft() + offset);
+    } else {
+        move(offset);
+    }
+}
+
+TemplateDialog::~TemplateDialog() {
+    // The controls outlive this body; whatever they signal while QWidget
+    // destroys them must not reach the responses of a dialog that is gone.
+    for (const Entry& entry : impl_->Controls) {
+        entry.Widget->disconnect(this);
+    }
+    delete impl_;
+}
+
+int TemplateDialog::BaseUnitX() const {
+    return impl_->BaseX;
+}
+
+int TemplateDialog::BaseUnitY() const {
+    return impl_->BaseY;
+}
+
+QWidget* TemplateDialog::Control(int id) const {
+    const Entry* entry = impl_->Find(id);
+    return entry != nullptr ? entry->Widget : nullptr;
+}
+
+void TemplateDialog::SetCaption(const std::string& text) {
+    setWindowTitle(FromCp1252(text));
+}
+
+void TemplateDialog::SetControlText(std::uint16_t controlId, const std::string& text) {
+    SetText(controlId, text);
+}
+
+std::string TemplateDialog::ControlText(int id) const {
+    const Entry* entry = impl_->Find(id);
+    if (entry == nullptr) {
+        return {};
+    }
+    QWidget* widget = entry->Widget;
+    if (entry->Kind == ControlKind::Static) {
+        return ToCp1252(entry->RawText);
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        return ToCp1252(button->text());
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        return ToCp1252(group->title());
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        return ToCp1252(edit->text());
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        return ToCp1252(combo->currentText());
+    }
+    return {};
+}
+
+void TemplateDialog::SetText(int id, const std::string& text) {
+    Entry* entry = impl_->Find(id);
+    if (entry == nullptr) {
+        return;
+    }
+    const QString value = FromCp1252(text);
+    QWidget* widget = entry->Widget;
+    if (entry->Kind == ControlKind::Static) {
+        auto* label = static_cast<QLabel*>(widget);
+        entry->RawText = value;
+        const bool showsAsIs = entry->NoPrefix || label->buddy() != nullptr;
+        label->setText(showsAsIs ? value : WithoutAccessKey(value));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(value);
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        group->setTitle(value);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(value);
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        // Select the first entry that begins with the text, as the old combo
+        // boxes did, then put the text back as it was given.
+        Quiet quiet(impl_->QuietDepth);
+        int match = -1;
+        for (int i = 0; i < combo->count(); ++i) {
+            if (combo->itemText(i).startsWith(value, Qt::CaseInsensitive)) {
+                match = i;
+                break;
+            }
+        }
+        combo->setCurrentIndex(match);
+        combo->setEditText(value);
+    }
+}
+
+bool TemplateDialog::IsChecked(int id) const {
+    const Entry* entry = impl_->Find(id);
+    if (entry == nullptr) {
+        return false;
+    }
+    auto* button = qobject_cast<QAbstractButton*>(entry->Widget);
+    return button != nullptr && button->isCheckable() && button->isChecked();
+}
+
+void TemplateDialog::SetChecked(int id, bool checked) {
+    const Entry* entry = impl_->Find(id);
+    if (entry == nullptr) {
+        return;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(entry->Widget);
+        button != nullptr && button->isCheckable()) {
+        button->setChecked(checked);
+    }
+}
+
+void TemplateDialog::EnableControl(int id, bool enabled) {
+    if (QWidget* widget = Control(id)) {
+        widget->setEnabled(enabled);
+    }
+}
+
+void TemplateDialog::ListClear(int id) {
+    if (auto* list = impl_->As<QListWidget>(id)) {
+        Quiet quiet(impl_->QuietDepth);
+        list->clear();
+    }
+}
+
+int TemplateDialog::ListAdd(int id, const std::string& text) {
+    const Entry* entry = impl_->Find(id);
+    auto* list = entry != nullptr ? qobject_cast<QListWidget*>(entry->Widget) : nullptr;
+    if (list == nullptr) {
+        return -1;
+    }
+    Quiet quiet(impl_->QuietDepth);
+    const QString line = FromCp1252(text);
+    int row = list->count();
+    if (entry->Sorted) {
+        // After the lines that compare equal, so equal lines keep their order.
+        int low = 0;
+        int high = list->count();
+        while (low < high) {
+            const int mid = low + (high - low) / 2;
+            if (impl_->Collator.compare(line, list->item(mid)->text()) < 0) {
+                high = mid;
+            } else {
+                low = mid + 1;
+            }
+        }
+        row = low;
+    }
+    list->insertItem(row, line);
+    return row;
+}
+
+int TemplateDialog::ListCount(int id) const {
+    auto* list = impl_->As<QListWidget>(id);
+    return list != nullptr ? list->count() : 0;
+}
+
+std::string TemplateDialog::ListText(int id, int index) const {
+    auto* list = impl_->As<QListWidget>(id);
+    if (list == nullptr || index < 0 || index >= list->count()) {
+        return {};
+    }
+    return ToCp1252(list->item(index)->text());
+}
+
+int TemplateDialog::ListSelection(int id) const {
+    auto* list = impl_->As<QListWidget>(id);
+    if (list == nullptr) {
+        return -1;
+    }
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.front());
+}
+
+void TemplateDialog::ListSetSelection(int id, int index) {
+    auto* list = impl_->As<QListWidget>(id);
+    if (list == nullptr) {
+        return;
+    }
+    Quiet quiet(impl_->QuietDepth);
+    if (index < 0 || index >= list->count()) {
+        list->clearSelection();
+        list->setCurrentItem(nullptr);
+        return;
+    }
+    list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    list->scrollToItem(list->item(index), QAbstractItemView::EnsureVisible);
+}
+
+int TemplateDialog::ListTopIndex(int id) const {
+    auto* list = impl_->As<QListWidget>(id);
+    // Scrolling is by whole lines, so the scroll bar's value is the top line.
+    return list != nullptr ? list->verticalScrollBar()->value() : 0;
+}
+
+void TemplateDialog::ListSetTopIndex(int id, int index) {
+    auto* list = impl_->As<QListWidget>(id);
+    if (list == nullptr) {
+        return;
+    }
+    list->doItemsLayout();
+    list->verticalScrollBar()->setValue(index);
+}
+
+void TemplateDialog::ListSetTabStops(int id, const std::vector<int>& stops) {
+    auto* list = impl_->As<QListWidget>(id);
+    if (list == nullptr) {
+        return;
+    }
+    auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate());
+    if (delegate == nullptr) {
+        delegate = new TabListDelegate(list);
+        list->setItemDelegate(delegate);
+    }
+    delegate->SetTabStops(stops);
+    list->viewport()->update();
+}
+
+void TemplateDialog::ComboSetItems(int id, const std::vector<std::string>& items) {
+    auto* combo = impl_->As<QComboBox>(id);
+    if (combo == nullptr) {
+        return;
+    }
+    Quiet quiet(impl_->QuietDepth);
+    const QString text = combo->currentText();
+    combo->clear();
+    for (const std::string& item : items) {
+        combo->addItem(FromCp1252(item));
+    }
+    combo->setCurrentIndex(-1);
+    combo->setEditText(text);
+}
+
+int TemplateDialog::ComboSelection(int id) const {
+    auto* combo = impl_->As<QComboBox>(id);
+    return combo != nullptr ? combo->currentIndex() : -1;
+}
+
+void TemplateDialog::MoveTo(int x, int y) {
+    move(x, y);
+}
+
+QRect TemplateDialog::FrameRect() const {
+    return frameGeometry();
+}
+
+void TemplateDialog::OnCommand(int /*id*/, int /*notification*/) {}
+
+bool TemplateDialog::OnOk() {
+    return true;
+}
+
+bool TemplateDialog::OnCancel() {
+    return true;
+}
+
+// Every way of closing comes here: the OK and Cancel buttons, Enter on the
+// default button, Escape, the window's close button and accept()/reject().
+void TemplateDialog::done(int result) {
+    if (impl_->Deciding) {
+        // A response that closes the dialog itself.
+        impl_->ClosedWhileDeciding = true;
+        QDialog::done(result);
+        return;
+    }
+    const bool isOk = result == kIdOkButton;
+    const bool isCancel = result == QDialog::Rejected || result == kIdCancelButton;
+    if (isOk || isCancel) {
+        impl_->Deciding = true;
+        impl_->ClosedWhileDeciding = false;
+        const bool allowed = isOk ? OnOk() : OnCancel();
+        impl_->Deciding = false;
+        if (!allowed || impl_->ClosedWhileDeciding) {
+            return;
+        }
+        result = isOk ? kIdOkButton : kIdCancelButton;
+    }
+    QDialog::done(result);
+}
+
+}  // namespace novek

@@ -1,0 +1,101 @@
+// A modal dialog built from a template. The dialog's code works with its
+// controls by id; texts cross this boundary as Windows-1252 bytes.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dialog_template.hpp"
+#include "platform/localizable_dialog.hpp"
+
+class QWidget;
+
+namespace novek {
+
+// Notification codes that reach OnCommand.
+enum Notification : int {
+    kClicked = 0,      // a button was pressed (also Enter on a default button)
+    kSelChange = 1,    // a list box or combo box selection changed
+    kDoubleClick = 2,  // a list box line was double-clicked (or Enter on it)
+};
+
+// Control ids of the standard buttons.
+inline constexpr int kIdOkButton = 1;
+inline constexpr int kIdCancelButton = 2;
+
+class TemplateDialog : public QDialog, public LocalizableDialog {
+    Q_OBJECT
+
+public:
+    // Builds every control of the template, with positions and sizes
+    // converted from dialog units by the dialog font's base units:
+    // x * average character width / 4, y * character height / 8.
+    TemplateDialog(const DialogTemplate& tmpl, QWidget* parent);
+    ~TemplateDialog() override;
+
+    // Horizontal and vertical base units of the dialog font, in pixels.
+    int BaseUnitX() const;
+    int BaseUnitY() const;
+
+    // The first control with this id, or nullptr.
+    QWidget* Control(int id) const;
+
+    // LocalizableDialog: Windows-1252 texts.
+    void SetCaption(const std::string& text) override;
+    void SetControlText(std::uint16_t controlId, const std::string& text) override;
+
+    // The text of a static, button, edit or combo box (Windows-1252).
+    std::string ControlText(int id) const;
+    void SetText(int id, const std::string& text);
+
+    bool IsChecked(int id) const;
+    void SetChecked(int id, bool checked);
+    void EnableControl(int id, bool enabled);
+
+    // List boxes. A sorted list box puts a new line at its place in the
+    // order a person expects (case-insensitive, by the locale) and returns
+    // that index; an unsorted one appends. Indexes are line positions.
+    void ListClear(int id);
+    int ListAdd(int id, const std::string& text);
+    int ListCount(int id) const;
+    std::string ListText(int id, int index) const;
+    int ListSelection(int id) const;           // -1 for none
+    void ListSetSelection(int id, int index);  // -1 clears it
+    int ListTopIndex(int id) const;
+    void ListSetTopIndex(int id, int index);
+    // Tab stops in the list box's dialog units, as the old list boxes took them.
+    void ListSetTabStops(int id, const std::vector<int>& stops);
+
+    // Combo boxes: the entries offered; the text is set and read with
+    // SetText and ControlText. SetText also selects the first entry that
+    // begins with the text, without changing the text.
+    void ComboSetItems(int id, const std::vector<std::string>& items);
+    int ComboSelection(int id) const;
+
+    // Moves the dialog so that its frame's top left corner is at (x, y) on
+    // the screen, size unchanged.
+    void MoveTo(int x, int y);
+    // The frame's rectangle on the screen.
+    QRect FrameRect() const;
+
+protected:
+    // A command from a control: a button press, a list box selection change
+    // or double-click. The default does nothing.
+    virtual void OnCommand(int id, int notification);
+    // The OK button (or Enter): returns whether the dialog may close with
+    // result 1. The default allows it.
+    virtual bool OnOk();
+    // Cancel, Escape or the window's close button: returns whether the
+    // dialog may close with result 2. The default allows it.
+    virtual bool OnCancel();
+
+    void done(int result) override;
+
+private:
+    struct Impl;
+    Impl* impl_;  // owned; deleted in the destructor
+};
+
+}  // namespace novek

@@ -1,0 +1,76 @@
+// A temporary home for dialog tests: its own settings file and calendar
+// folder, an application object started on a fixed day.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/terminapp.hpp"
+#include "support/scripted_prompter.hpp"
+#include "text/catalogue.hpp"
+#include "text/cp1252.hpp"
+
+namespace novek::testing {
+
+class DialogFixture {
+public:
+    DialogFixture() {
+        static int serial = 0;
+        dir = std::filesystem::temp_directory_path() /
+              ("novek-dialog-test-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+        std::filesystem::create_directories(dir);
+        profile = std::make_unique<ProfileFile>((dir / "novek.ini").string());
+        app = std::make_unique<TTerminApp>(*profile, (dir / "data").string());
+        SetLanguageIndex(kDeutsch);
+    }
+    ~DialogFixture() {
+        std::filesystem::remove_all(dir);
+        SetLanguageIndex(kDeutsch);
+    }
+
+    // Starts the application object on `today` with a calendar file that
+    // exists, so that no dialog runs during the start.
+    void Start(const TodayDate& today) {
+        const std::string file = Path("kalender.kal");
+        TTerminDatei empty;
+        empty.SaveFile(file);
+        profile->WriteProfileString("Novek", "Dateiname", &file, ValueEncoding::Native);
+        ScriptedPrompter prompter;
+        class Shell : public AppShell {
+        public:
+            explicit Shell(Prompter& p) : p_(p) {}
+            bool AcquireSingleInstance() override { return true; }
+            void RunWelcome() override {}
+            void RunFirstSetup() override {}
+            Prompter& Prompt() override { return p_; }
+            bool StopRequested() override { return false; }
+
+        private:
+            Prompter& p_;
+        } shell(prompter);
+        app->StartUp({}, today, shell);
+    }
+
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+    void AddEvent(int day, int month, const char* description, const char* year = "jedes") {
+        auto t = std::make_unique<TTermin>();
+        t->DayIndex = static_cast<std::int16_t>(day - 1);
+        t->MonthIndex = static_cast<std::int16_t>(month - 1);
+        t->YearText.Set(year);
+        t->Description.Set(*Utf8ToCp1252(description));
+        app->Document().Events.Insert(std::move(t));
+    }
+    void AddToDo(const char* text) {
+        app->Document().ToDos.Insert(std::make_unique<std::string>(*Utf8ToCp1252(text)));
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<ProfileFile> profile;
+    std::unique_ptr<TTerminApp> app;
+};
+
+}  // namespace novek::testing

@@ -1,0 +1,168 @@
+#include "dialogs/main_dialog.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "app/localize.hpp"
+#include "dialog_fixture.hpp"
+#include "dialogs/setup_dialog.hpp"
+
+namespace novek {
+namespace {
+
+using testing::DialogFixture;
+using testing::ScriptedPrompter;
+
+const TodayDate kFriday = TodayDate::FromDate(2024, 3, 15);
+
+std::vector<std::string> Lines(const TemplateDialog& d, int id) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < d.ListCount(id); ++i) {
+        lines.push_back(Cp1252ToUtf8(d.ListText(id, i)));
+    }
+    return lines;
+}
+
+TEST(MainDialog, HeaderRemindersAndToDos) {
+    DialogFixture f;
+    f.Start(kFriday);
+    f.AddEvent(15, 3, "Geburtstag Jörg");
+    f.AddEvent(17, 3, "Zahnarzt");
+    f.AddToDo("brot");
+    f.AddToDo("Äpfel");
+    f.AddToDo("Apfelsaft");
+    ScriptedPrompter prompter;
+    TTermineDialog d(*f.app, prompter);
+    EXPECT_EQ(d.windowTitle().toStdString(), "Was liegt an?");
+    EXPECT_EQ(Cp1252ToUtf8(d.ControlText(704)), "Freitag 15.3.2024 ");
+    EXPECT_EQ(d.ControlText(708), "KW11");
+    EXPECT_EQ(d.ControlText(709), "#75,SJ");
+    EXPECT_EQ(Cp1252ToUtf8(d.ControlText(705)), "Termine der nächsten 7 Tage.");
+    EXPECT_EQ(Lines(d, 701), (std::vector<std::string>{"15.03.   Fr\t*HEUTE*\tGeburtstag Jörg",
+                                                      "17.03.   So\tÜberm.\tZahnarzt"}));
+    ASSERT_EQ(d.Reminders().size(), 2u);
+    // The list box sorts as a person expects, not by byte value.
+    EXPECT_EQ(Lines(d, 706), (std::vector<std::string>{"Äpfel", "Apfelsaft", "brot"}));
+}
+
+TEST(MainDialog, EmptyListsShowTheirPlaceholders) {
+    DialogFixture f;
+    f.Start(kFriday);
+    ScriptedPrompter prompter;
+    TTermineDialog d(*f.app, prompter);
+    EXPECT_EQ(Lines(d, 701), std::vector<std::string>{"Es liegt nichts an."});
+    EXPECT_TRUE(d.Reminders().empty());
+    EXPECT_EQ(Lines(d, 706), std::vector<std::string>{"ToDo-Liste leer."});
+}
+
+TEST(MainDialog, RollingToDoList) {
+    struct Case {
+        const char* name;
+        int entries;
+        bool rolling;
+        bool selected;
+        std::vector<int> tops;
+    };
+    const Case cases[] = {
+        {"five entries", 5, true, false, {1, 1, 0, 0, 1, 1, 0, 0}},
+        {"six entries", 6, true, false, {1, 2, 2, 1, 0, 0, 1}},
+        {"four entries", 4, true, false, {0, 0, 0}},
+        {"empty list", 0, true, false, {0, 0, 0}},
+        {"rolling off", 6, false, false, {0, 0, 0}},
+        {"a line selected", 6, true, true, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        DialogFixture f;
+        f.Start(kFriday);
+        for (int i = 0; i < c.entries; ++i) {
+            f.AddToDo(("Eintrag " + std::to_string(i)).c_str());
+        }
+        f.app->Setup.RollingToDo = c.rolling;
+        ScriptedPrompter prompter;
+        TTermineDialog d(*f.app, prompter);
+            if (c.selected) {
+            d.ListSetSelection(706, 2);
+        }
+        std::vector<int> tops;
+        for (std::size_t i = 0; i < c.tops.size(); ++i) {
+            d.TimerTick();
+            tops.push_back(d.TopIndex);
+        }
+        EXPECT_EQ(tops, c.tops) << c.name;
+    }
+}
+
+TEST(MainDialog, OkRemembersThePosition) {
+    DialogFixture f;
+    f.Start(kFriday);
+    ScriptedPrompter prompter;
+    TTermineDialog d(*f.app, prompter);
+    d.show();
+    d.MoveTo(120, 80);
+    d.accept();
+    EXPECT_EQ(f.app->Settings().ReadIntSetting(kFensterX, -1), d.FrameRect().left());
+    EXPECT_EQ(f.app->Settings().ReadIntSetting(kFensterY, -1), d.FrameRect().top());
+}
+
+TEST(MainDialog, ChangeOfLanguageInTheSetupRelabelsEverything) {
+    DialogFixture f;
+    f.Start(kFriday);
+    f.AddEvent(16, 3, "Geburtstag");
+    ScriptedPrompter prompter;
+    TTermineDialog d(*f.app, prompter);
+    // The setup opens modally from button 703: choose English and press OK.
+    bool sawSetup = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (auto* setup = qobject_cast<TSetupDialog*>(QApplication::activeModalWidget())) {
+            sawSetup = true;
+            setup->ListSetSelection(811, kEnglish);
+            setup->accept();
+        }
+    });
+    driver.start(20);
+    d.show();
+    QEventLoop loop;
+    QTimer::singleShot(0, &d, [&] {
+        if (auto* button = qobject_cast<QAbstractButton*>(d.Control(703))) {
+            button->click();  // returns once the setup has closed
+        }
+        loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, [&] {
+        if (QWidget* w = QApplication::activeModalWidget(); w != nullptr && w != &d) {
+            w->close();
+        }
+        loop.quit();
+    });
+    loop.exec();
+    driver.stop();
+    ASSERT_TRUE(sawSetup);
+    EXPECT_EQ(f.app->Setup.Language, kEnglish);
+    EXPECT_EQ(d.windowTitle().toStdString(), "What´s up?");
+    EXPECT_EQ(d.ControlText(702), "&Edit...");
+    EXPECT_EQ(d.ControlText(707), "&ToDo...");
+    EXPECT_EQ(d.ControlText(704), "Friday 15.3.2024 ");
+    EXPECT_EQ(d.ControlText(708), "Wk11");
+    EXPECT_EQ(d.ControlText(709), "#75,ly");
+    EXPECT_EQ(d.ControlText(705), "Reminders for the next 7 days.");
+    EXPECT_EQ(Lines(d, 701), std::vector<std::string>{"16.03.   Sa\tTomorr.\tGeburtstag"});
+    EXPECT_EQ(Lines(d, 706), std::vector<std::string>{"Nothing ToDo."});
+    // The settings moved to the English key names, and the calendar was saved
+    // before the setup opened.
+    EXPECT_EQ(ReadLanguageSetting(f.app->Settings()), kEnglish);
+    TTerminDatei saved;
+    ASSERT_EQ(saved.LoadFile(f.Path("kalender.kal"), kFriday).Status, LoadStatus::Ok);
+    EXPECT_EQ(saved.Events.Count(), 1);
+    d.reject();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+    }
+}
+
+}  // namespace
+}  // namespace novek

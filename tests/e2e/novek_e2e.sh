@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Runs the real novek binary in a virtual X server, with its own settings,
+# data and runtime folders and a date fixed from outside:
+#   the first start (welcome, the first calendar, the first-run setup, the
+#   main dialog); a second start ending with 1; SIGTERM saving calendar and
+#   settings; "/E" on the same day ending with 2.
+# usage: novek_e2e.sh NOVEK_BINARY
+set -euo pipefail
+novek=$1
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+novek_pid=
+cleanup() {
+    [ -n "$novek_pid" ] && kill -9 "$novek_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+# libfaketime comes first in LD_PRELOAD, before the sanitizer runtime.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0
+# 15 March 2026 is day 74 of the year.
+day1='2026-03-15 10:00:00'
+ini=$XDG_CONFIG_HOME/novek/novek.ini
+
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 10 display <"$work/display" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=:$display
+
+fail() {
+    echo "FAIL: $*"
+    [ -f "$ini" ] && { echo "--- $ini"; cat "$ini"; }
+    [ -f "$work/novek.log" ] && { echo "--- novek output"; cat "$work/novek.log"; }
+    exit 1
+}
+
+# Waits for a window with exactly this title, gives it the focus and presses
+# Return, until the window has gone.
+press_return_in() {
+    local title=$1 wid tries=0
+    wid=$(timeout 20 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n 1) ||
+        fail "no window \"$title\""
+    while xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; do
+        tries=$((tries + 1))
+        [ "$tries" -le 40 ] || fail "window \"$title\" did not close"
+        wid=$(xdotool search --onlyvisible --name "^${title}\$" | head -n 1) || break
+        xdotool windowfocus "$wid" >/dev/null 2>&1 || true
+        sleep 0.25
+        xdotool key Return >/dev/null 2>&1 || true
+        sleep 0.25
+    done
+}
+
+wait_for_window() {
+    timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" >/dev/null ||
+        fail "no window \"$1\""
+}
+
+# libfaketime goes straight into the program's own process (the faketime
+# wrapper would stand between the test and the program's signals).
+libfaketime=$(find /usr/lib -name libfaketime.so.1 -path '*faketime*' 2>/dev/null | head -n 1)
+[ -n "$libfaketime" ] || { echo "libfaketime not found"; exit 1; }
+run_novek() {
+    FAKETIME="@$day" LD_PRELOAD="$libfaketime${LD_PRELOAD:+:$LD_PRELOAD}" exec "$novek" "$@"
+}
+day=$day1
+
+echo "== first start"
+run_novek >"$work/novek.log" 2>&1 &
+novek_pid=$!
+press_return_in "Welcome! Willkommen!"
+press_return_in "Setup"
+wait_for_window "Was liegt an\\?"
+calendar=$XDG_DATA_HOME/novek/namenlos.kal
+[ -f "$calendar" ] || fail "the first calendar $calendar was not created"
+[ "$(stat -c %s "$calendar")" -eq 98 ] || fail "the first calendar is not an empty calendar"
+
+echo "== a second start ends with 1"
+set +e
+(run_novek >/dev/null 2>&1) & other=$!
+( sleep 20; kill -9 "$other" 2>/dev/null ) & watchdog=$!
+wait "$other"
+code=$?
+kill "$watchdog" 2>/dev/null
+set -e
+[ "$code" -eq 1 ] || fail "the second start ended with $code"
+kill -0 "$novek_pid" || fail "the first instance ended"
+
+echo "== SIGTERM saves calendar and settings"
+rm -f "$calendar"
+kill -TERM "$novek_pid"
+set +e
+wait "$novek_pid"
+code=$?
+set -e
+novek_pid=
+[ "$code" -eq 0 ] || fail "SIGTERM ended the program with $code"
+[ -f "$calendar" ] || fail "SIGTERM did not save the calendar"
+grep -qx "Dateiname=$calendar" "$ini" || fail "Dateiname was not written"
+grep -qx "letzterStart=74" "$ini" || fail "letzterStart was not written"
+grep -qx "Vorlauf=7" "$ini" || fail "Vorlauf was not written"
+
+echo "== /E on the same day ends with 2"
+set +e
+(run_novek /E >/dev/null 2>&1) & other=$!
+( sleep 20; kill -9 "$other" 2>/dev/null ) & watchdog=$!
+wait "$other"
+code=$?
+kill "$watchdog" 2>/dev/null
+set -e
+[ "$code" -eq 2 ] || fail "/E ended with $code"
+
+echo "== /E on the next day shows the main dialog"
+day='2026-03-16 10:00:00' run_novek /e >"$work/novek.log" 2>&1 &
+novek_pid=$!
+wait_for_window "Was liegt an\\?"
+kill -TERM "$novek_pid"
+wait "$novek_pid" || fail "the next day's run did not end normally"
+novek_pid=
+grep -qx "letzterStart=75" "$ini" || fail "letzterStart of the next day was not written"
+
+echo "e2e: passed"

@@ -1,0 +1,58 @@
+// A start of the program reduced to its single-instance check, run as a child
+// process by the tests: single_instance_helper DIR START_AT_MS EXPECTED
+//   DIR          folder of the lock and the socket
+//   START_AT_MS  wall-clock time (ms since the epoch) to wait for, so that
+//                several helpers race; 0 starts at once
+//   EXPECTED     as the first instance, stay until this many activation
+//                requests came in (at most 20 s); -1 stays until killed
+// Prints "first" or "second"; the first prints "token:<t>" per request.
+// Exit code 0 for the first instance, 1 for a later one.
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "platform/single_instance.hpp"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 4) {
+        return 3;
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    const qint64 startAt = QByteArray(argv[2]).toLongLong();
+    const int expected = QByteArray(argv[3]).toInt();
+
+    const qint64 wait = startAt - QDateTime::currentMSecsSinceEpoch();
+    if (wait > 0) {
+        QThread::msleep(static_cast<unsigned long>(wait));
+    }
+
+    novek::SingleInstance instance(dir);
+    if (!instance.Acquire()) {
+        std::puts("second");
+        return 1;
+    }
+    std::puts("first");
+    std::fflush(stdout);
+
+    int received = 0;
+    QObject::connect(&instance, &novek::SingleInstance::activationRequested,
+                     [&](const QByteArray& token) {
+                         std::printf("token:%s\n", token.constData());
+                         std::fflush(stdout);
+                         if (++received == expected) {
+                             app.quit();
+                         }
+                     });
+    if (expected == 0) {
+        return 0;
+    }
+    if (expected > 0) {
+        QTimer::singleShot(20000, &app, &QCoreApplication::quit);
+    }
+    app.exec();
+    return 0;
+}

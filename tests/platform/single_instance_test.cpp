@@ -1,0 +1,285 @@
+#include "platform/single_instance.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace novek {
+namespace {
+
+const QString kHelper = QStringLiteral(NOVEK_SINGLE_INSTANCE_HELPER);
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { app_ = std::make_unique<QCoreApplication>(argc_, argv_); }
+    static void TearDownTestSuite() { app_.reset(); }
+
+    // A helper with the activation variables of `env` only.
+    static std::unique_ptr<QProcess> StartHelper(const QString& dir, qint64 startAt, int expected,
+                                                 const QStringList& env = {}) {
+        auto proc = std::make_unique<QProcess>();
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+        e.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+        for (const QString& kv : env) {
+            e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+        }
+        proc->setProcessEnvironment(e);
+        proc->start(kHelper, {dir, QString::number(startAt), QString::number(expected)});
+        return proc;
+    }
+
+    // Runs our own event loop while the helper runs, so that an instance in
+    // this process can answer it.
+    static void FinishPumping(QProcess& proc) {
+        QElapsedTimer timer;
+        timer.start();
+        while (proc.state() != QProcess::NotRunning && timer.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            proc.waitForFinished(10);
+        }
+        // Requests still in our socket's queue.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+
+    static void PumpFor(int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
+
+    QTemporaryDir dir_;
+
+private:
+    static inline int argc_ = 1;
+    static inline char name_[] = "single_instance_test";
+    static inline char* argv_[] = {name_, nullptr};
+    static inline std::unique_ptr<QCoreApplication> app_;
+};
+
+TEST_F(SingleInstanceTest, SecondStartRaisesFirstWithItsTokenAndEnds) {
+    ASSERT_TRUE(dir_.isValid());
+    std::vector<QByteArray> tokens;
+    {
+        SingleInstance first(dir_.path());
+        ASSERT_TRUE(first.Acquire());
+        QObject::connect(&first, &SingleInstance::activationRequested,
+                         [&](const QByteArray& t) { tokens.push_back(t); });
+
+        struct Case {
+            QStringList env;
+            QByteArray token;
+        };
+        const std::vector<Case> cases = {
+            {{"XDG_ACTIVATION_TOKEN=wl-42"}, "wl-42"},
+            {{"DESKTOP_STARTUP_ID=x11_TIME123"}, "x11_TIME123"},
+            {{"XDG_ACTIVATION_TOKEN=wl-7", "DESKTOP_STARTUP_ID=x11-7"}, "wl-7"},
+            {{}, ""},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.token.toStdString());
+            tokens.clear();
+            auto second = StartHelper(dir_.path(), 0, 0, c.env);
+            FinishPumping(*second);
+            EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(second->exitCode(), 1);
+            EXPECT_EQ(second->readAllStandardOutput(), "second\n");
+            ASSERT_EQ(tokens.size(), 1u);
+            EXPECT_EQ(tokens[0], c.token);
+        }
+    }
+
+    // Once the first has ended normally, the next start is the first again.
+    auto next = StartHelper(dir_.path(), 0, 0);
+    ASSERT_TRUE(next->waitForFinished(20000));
+    EXPECT_EQ(next->exitCode(), 0);
+    EXPECT_EQ(next->readAllStandardOutput(), "first\n");
+    EXPECT_FALSE(QFile::exists(dir_.filePath("novek.lock")));
+}
+
+TEST_F(SingleInstanceTest, RunKilledOutrightBlocksNothing) {
+    ASSERT_TRUE(dir_.isValid());
+    auto crashed = StartHelper(dir_.path(), 0, -1);
+    ASSERT_TRUE(crashed->waitForReadyRead(20000));
+    ASSERT_EQ(crashed->readAllStandardOutput(), "first\n");
+    crashed->kill();
+    ASSERT_TRUE(crashed->waitForFinished(5000));
+    ASSERT_EQ(crashed->exitStatus(), QProcess::CrashExit);
+    // What the killed run left behind is what a next start must cope with.
+    ASSERT_TRUE(QFile::exists(dir_.filePath("novek.lock")));
+    ASSERT_TRUE(QFile::exists(dir_.filePath("novek.socket")));
+
+    SingleInstance next(dir_.path());
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(next.Acquire());
+    EXPECT_LT(timer.elapsed(), 1000);
+
+    // The leftover socket has been replaced by a live one.
+    std::vector<QByteArray> tokens;
+    QObject::connect(&next, &SingleInstance::activationRequested,
+                     [&](const QByteArray& t) { tokens.push_back(t); });
+    auto later = StartHelper(dir_.path(), 0, 0, {"XDG_ACTIVATION_TOKEN=after-crash"});
+    FinishPumping(*later);
+    EXPECT_EQ(later->exitCode(), 1);
+    EXPECT_EQ(tokens, std::vector<QByteArray>{"after-crash"});
+}
+
+TEST_F(SingleInstanceTest, SimultaneousStartsLeaveExactlyOneRunning) {
+    constexpr int kStarts = 8;
+    for (const bool staleLock : {false, true}) {
+        SCOPED_TRACE(staleLock ? "over a killed run's lock" : "in a fresh folder");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        if (staleLock) {
+            auto crashed = StartHelper(dir.path(), 0, -1);
+            ASSERT_TRUE(crashed->waitForReadyRead(20000));
+            crashed->kill();
+            ASSERT_TRUE(crashed->waitForFinished(5000));
+            ASSERT_TRUE(QFile::exists(dir.filePath("novek.lock")));
+        }
+
+        // Every helper waits for the same moment, late enough for all of them
+        // to be up even under the sanitizers.
+        const qint64 startAt = QDateTime::currentMSecsSinceEpoch() + 1500;
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (int i = 0; i < kStarts; ++i) {
+            starts.push_back(StartHelper(dir.path(), startAt, kStarts - 1,
+                                         {QStringLiteral("XDG_ACTIVATION_TOKEN=start-%1").arg(i)}));
+        }
+        int firsts = 0;
+        int winner = -1;
+        for (int i = 0; i < kStarts; ++i) {
+            ASSERT_TRUE(starts[i]->waitForFinished(30000));
+            ASSERT_EQ(starts[i]->exitStatus(), QProcess::NormalExit);
+            if (starts[i]->exitCode() == 0) {
+                ++firsts;
+                winner = i;
+            } else {
+                EXPECT_EQ(starts[i]->exitCode(), 1);
+            }
+        }
+        ASSERT_EQ(firsts, 1);
+
+        // The one left running heard from every other start.
+        const QList<QByteArray> lines = starts[winner]->readAllStandardOutput().split('\n');
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines[0], "first");
+        std::set<std::string> heard;
+        for (const QByteArray& line : lines.mid(1)) {
+            if (line.startsWith("token:")) {
+                heard.insert(line.mid(6).toStdString());
+            }
+        }
+        std::set<std::string> others;
+        for (int i = 0; i < kStarts; ++i) {
+            if (i != winner) {
+                others.insert("start-" + std::to_string(i));
+            }
+        }
+        EXPECT_EQ(heard, others);
+    }
+}
+
+class RuntimeDirTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp_.isValid());
+        savedXdg_ = qgetenv("XDG_RUNTIME_DIR");
+        hadXdg_ = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        savedTmp_ = qgetenv("TMPDIR");
+        hadTmp_ = qEnvironmentVariableIsSet("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
+        fallback_ = tmp_.path() + "/novek-" + QString::number(::getuid());
+    }
+    void TearDown() override {
+        Restore("XDG_RUNTIME_DIR", hadXdg_, savedXdg_);
+        Restore("TMPDIR", hadTmp_, savedTmp_);
+    }
+    static void Restore(const char* name, bool had, const QByteArray& value) {
+        if (had) {
+            qputenv(name, value);
+        } else {
+            qunsetenv(name);
+        }
+    }
+    QString MakeDir(const QString& name, mode_t mode) {
+        const QString path = tmp_.path() + "/" + name;
+        EXPECT_EQ(::mkdir(QFile::encodeName(path).constData(), 0700), 0);
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        return path;
+    }
+    static mode_t ModeOf(const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        return st.st_mode & 07777;
+    }
+
+    QTemporaryDir tmp_;
+    QString fallback_;
+    QByteArray savedXdg_, savedTmp_;
+    bool hadXdg_ = false, hadTmp_ = false;
+};
+
+TEST_F(RuntimeDirTest, UsesTheSessionFolderWhenItIsPrivate) {
+    const QString run = MakeDir("run", 0700);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+    EXPECT_EQ(SingleInstance::DefaultRuntimeDir(), run);
+    EXPECT_FALSE(QFileInfo::exists(fallback_));
+}
+
+TEST_F(RuntimeDirTest, FallsBackToAPrivateFolderOfItsOwn) {
+    const QString shared = MakeDir("shared", 0777);
+    const std::vector<QByteArray> unusable = {
+        {}, "relative/run", QFile::encodeName(tmp_.path() + "/missing"), QFile::encodeName(shared)};
+    for (const QByteArray& xdg : unusable) {
+        SCOPED_TRACE(xdg.toStdString());
+        if (xdg.isEmpty()) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else {
+            qputenv("XDG_RUNTIME_DIR", xdg);
+        }
+        EXPECT_EQ(SingleInstance::DefaultRuntimeDir(), fallback_);
+        EXPECT_EQ(ModeOf(fallback_), mode_t{0700});
+    }
+}
+
+TEST_F(RuntimeDirTest, RefusesAFallbackFolderOthersCouldTamperWith) {
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QByteArray native = QFile::encodeName(fallback_);
+
+    ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
+    ASSERT_EQ(::chmod(native.constData(), 0777), 0);
+    EXPECT_EQ(SingleInstance::DefaultRuntimeDir(), QString());
+    ASSERT_EQ(::rmdir(native.constData()), 0);
+
+    const QString elsewhere = MakeDir("elsewhere", 0700);
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), native.constData()), 0);
+    EXPECT_EQ(SingleInstance::DefaultRuntimeDir(), QString());
+    ASSERT_EQ(::unlink(native.constData()), 0);
+
+    if (::getuid() == 0) {
+        // Only root can hand a folder to another user.
+        ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
+        ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
+        EXPECT_EQ(SingleInstance::DefaultRuntimeDir(), QString());
+    }
+}
+
+}  // namespace
+}  // namespace novek

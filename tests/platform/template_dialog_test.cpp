@@ -1,0 +1,604 @@
+#include "platform/template_dialog.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+
+#include "platform/qt_test_support.hpp"
+#include "platform/tab_list_delegate.hpp"
+
+namespace novek {
+namespace {
+
+using K = ControlKind;
+
+// A small dialog with one control of each kind, laid out like the program's own.
+DialogTemplate TestTemplate() {
+    return DialogTemplate{
+        .Name = "TEST",
+        .Caption = "Prüfung",
+        .X = 10,
+        .Y = 20,
+        .W = 240,
+        .H = 160,
+        .Controls =
+            {
+                {.Id = 1,
+                 .Kind = K::DefaultPushButton,
+                 .Text = "&OK",
+                 .X = 200,
+                 .Y = 136,
+                 .W = 32,
+                 .H = 20},
+                {.Id = 2,
+                 .Kind = K::PushButton,
+                 .Text = "Abbrechen",
+                 .X = 160,
+                 .Y = 136,
+                 .W = 32,
+                 .H = 20},
+                {.Id = 703,
+                 .Kind = K::PushButton,
+                 .Text = "&Setup...",
+                 .X = 120,
+                 .Y = 136,
+                 .W = 32,
+                 .H = 20},
+                {.Id = 804,
+                 .Kind = K::CheckBox,
+                 .Text = "&Kalender löschen",
+                 .X = 12,
+                 .Y = 44,
+                 .W = 92,
+                 .H = 10},
+                {.Id = 808,
+                 .Kind = K::RadioButton,
+                 .Text = "&Zentrieren",
+                 .X = 130,
+                 .Y = 13,
+                 .W = 84,
+                 .H = 10},
+                {.Id = 809,
+                 .Kind = K::RadioButton,
+                 .Text = "&Position merken",
+                 .X = 130,
+                 .Y = 24,
+                 .W = 83,
+                 .H = 10},
+                {.Id = 810,
+                 .Kind = K::GroupBox,
+                 .Text = "Kalenderdatei",
+                 .X = 3,
+                 .Y = 3,
+                 .W = 120,
+                 .H = 64},
+                {.Id = 804, .Kind = K::ShadePanel, .X = 8, .Y = 40, .W = 101, .H = 18},
+                {.Id = 1001,
+                 .Kind = K::Static,
+                 .Text = "Datei&name",
+                 .X = 13,
+                 .Y = 21,
+                 .W = 37,
+                 .H = 8},
+                {.Id = 802, .Kind = K::Edit, .X = 52, .Y = 19, .W = 60, .H = 12, .TextLimit = 5},
+                {.Id = 704,
+                 .Kind = K::Static,
+                 .Text = "Mo & Di",
+                 .X = 37,
+                 .Y = 70,
+                 .W = 150,
+                 .H = 8,
+                 .Align = TextAlign::Center,
+                 .NoPrefix = true},
+                {.Id = 701,
+                 .Kind = K::ListBox,
+                 .X = 8,
+                 .Y = 80,
+                 .W = 110,
+                 .H = 50,
+                 .TabStops = true},
+                {.Id = 706,
+                 .Kind = K::ListBox,
+                 .X = 124,
+                 .Y = 80,
+                 .W = 110,
+                 .H = 32,
+                 .Sorted = true},
+                {.Id = 609,
+                 .Kind = K::ComboBox,
+                 .X = 130,
+                 .Y = 40,
+                 .W = 49,
+                 .H = 36,
+                 .TextLimit = 6},
+                {.Id = 1006,
+                 .Kind = K::Static,
+                 .Text = "&Tage && Nächte",
+                 .X = 130,
+                 .Y = 116,
+                 .W = 100,
+                 .H = 8,
+                 .Align = TextAlign::Right},
+            },
+    };
+}
+
+// Records what reaches the responses; OK and Cancel are refused until allowed.
+class RecordingDialog : public TemplateDialog {
+public:
+    explicit RecordingDialog(const DialogTemplate& tmpl = TestTemplate(), QWidget* parent = nullptr)
+        : TemplateDialog(tmpl, parent) {}
+
+    std::vector<std::pair<int, int>> Commands;
+    int OkCalls = 0;
+    int CancelCalls = 0;
+    bool AllowOk = true;
+    bool AllowCancel = true;
+
+protected:
+    void OnCommand(int id, int notification) override { Commands.emplace_back(id, notification); }
+    bool OnOk() override {
+        ++OkCalls;
+        return AllowOk;
+    }
+    bool OnCancel() override {
+        ++CancelCalls;
+        return AllowCancel;
+    }
+};
+
+template <typename W>
+W* ControlAs(const TemplateDialog& dialog, int id) {
+    return qobject_cast<W*>(dialog.Control(id));
+}
+
+class TemplateDialogTest : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(novek::test::TopLevelWidgetsLeft(), 0); }
+};
+
+TEST_F(TemplateDialogTest, ConvertsDialogUnitsByTheFontsBaseUnits) {
+    RecordingDialog dialog;
+    const QFontMetrics metrics(dialog.font());
+    const int bx = metrics.averageCharWidth();
+    const int by = metrics.height();
+    ASSERT_EQ(dialog.BaseUnitX(), bx);
+    ASSERT_EQ(dialog.BaseUnitY(), by);
+
+    EXPECT_EQ(dialog.size(), QSize(240 * bx / 4, 160 * by / 8));
+    const QPoint screen = QGuiApplication::primaryScreen()->geometry().topLeft();
+    EXPECT_EQ(dialog.pos(), screen + QPoint(10 * bx / 4, 20 * by / 8));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Prüfung"));
+
+    const struct {
+        int Id;
+        QRect Expected;
+    } cases[] = {
+        {1, QRect(200 * bx / 4, 136 * by / 8, 32 * bx / 4, 20 * by / 8)},
+        {809, QRect(130 * bx / 4, 24 * by / 8, 83 * bx / 4, 10 * by / 8)},
+        {1001, QRect(13 * bx / 4, 21 * by / 8, 37 * bx / 4, 8 * by / 8)},
+        {706, QRect(124 * bx / 4, 80 * by / 8, 110 * bx / 4, 32 * by / 8)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dialog.Control(c.Id)->geometry(), c.Expected) << c.Id;
+        EXPECT_EQ(dialog.Control(c.Id)->parentWidget(), &dialog) << c.Id;
+    }
+
+    // The closed combo box is one line high; the template's height is its list.
+    auto* combo = ControlAs<QComboBox>(dialog, 609);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->geometry(),
+              QRect(130 * bx / 4, 40 * by / 8, 49 * bx / 4, combo->sizeHint().height()));
+}
+
+TEST_F(TemplateDialogTest, PlacesItselfInTheOwnersClientArea) {
+    QWidget owner;
+    owner.setGeometry(200, 100, 400, 300);
+    owner.show();
+    {
+        RecordingDialog dialog(TestTemplate(), &owner);
+        const QPoint offset(10 * dialog.BaseUnitX() / 4, 20 * dialog.BaseUnitY() / 8);
+        EXPECT_EQ(dialog.pos(), owner.mapToGlobal(offset));
+        dialog.MoveTo(120, 80);
+        EXPECT_EQ(dialog.FrameRect().topLeft(), QPoint(120, 80));
+        EXPECT_EQ(dialog.FrameRect().size(), dialog.frameGeometry().size());
+    }
+}
+
+TEST_F(TemplateDialogTest, FirstControlOfAnIdIsTheOneAddressed) {
+    RecordingDialog dialog;
+    auto* check = ControlAs<QCheckBox>(dialog, 804);
+    ASSERT_NE(check, nullptr) << "the check box comes before the panel with its id";
+
+    dialog.SetControlText(804, "Kalender &l\xF6schen");
+    EXPECT_EQ(check->text(), QStringLiteral("Kalender &löschen"));
+    EXPECT_EQ(dialog.ControlText(804), "Kalender &l\xF6schen");
+    dialog.SetChecked(804, true);
+    EXPECT_TRUE(check->isChecked());
+    dialog.EnableControl(804, false);
+    EXPECT_FALSE(check->isEnabled());
+
+    // The panel sharing the id is still there, untouched.
+    int panels = 0;
+    for (QFrame* frame : dialog.findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
+        if (frame->metaObject() == &QFrame::staticMetaObject) {
+            ++panels;
+            EXPECT_TRUE(frame->isEnabled());
+            EXPECT_EQ(frame->frameShadow(), QFrame::Sunken);
+        }
+    }
+    EXPECT_EQ(panels, 1);
+    EXPECT_EQ(dialog.Control(4711), nullptr);
+    dialog.SetControlText(4711, "nothing");  // a control the dialog lacks is skipped
+}
+
+TEST_F(TemplateDialogTest, FramesLieBelowTheControlsInsideThem) {
+    RecordingDialog dialog;
+    const QObjectList order = dialog.children();  // bottom first
+    const auto place = [&](QWidget* w) { return order.indexOf(w); };
+    QWidget* group = dialog.Control(810);
+    QWidget* panel = nullptr;
+    for (QFrame* frame : dialog.findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
+        if (frame->metaObject() == &QFrame::staticMetaObject) {
+            panel = frame;
+        }
+    }
+    ASSERT_NE(panel, nullptr);
+    EXPECT_LT(place(group), place(panel)) << "the larger frame lies below the smaller";
+    EXPECT_LT(place(panel), place(dialog.Control(804)));
+    EXPECT_LT(place(group), place(dialog.Control(802)));
+    EXPECT_EQ(group->findChildren<QWidget*>().size(), 0) << "a frame holds no controls";
+    // Clicking into the frame's area reaches the control lying on it.
+    dialog.show();
+    QWidget* check = dialog.Control(804);
+    EXPECT_EQ(dialog.childAt(check->geometry().center()), check);
+}
+
+TEST_F(TemplateDialogTest, LabelsShowAccessKeysOnlyWithABuddy) {
+    RecordingDialog dialog;
+    const struct {
+        int Id;
+        QWidget* Buddy;
+        QString Shown;
+        Qt::Alignment Align;
+    } cases[] = {
+        {1001, dialog.Control(802), QStringLiteral("Datei&name"), Qt::AlignLeft},
+        {704, nullptr, QStringLiteral("Mo & Di"), Qt::AlignHCenter},       // "&" as it is
+        {1006, nullptr, QStringLiteral("Tage & Nächte"), Qt::AlignRight},  // nothing follows
+    };
+    for (const auto& c : cases) {
+        auto* label = ControlAs<QLabel>(dialog, c.Id);
+        ASSERT_NE(label, nullptr) << c.Id;
+        EXPECT_EQ(label->buddy(), c.Buddy) << c.Id;
+        EXPECT_EQ(label->text(), c.Shown) << c.Id;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << c.Id;
+        EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask, c.Align) << c.Id;
+    }
+    EXPECT_EQ(dialog.ControlText(1006),
+              "&Tage && N\xE4"
+              "chte");
+
+    dialog.SetText(1006, "&Days ahead");
+    EXPECT_EQ(ControlAs<QLabel>(dialog, 1006)->text(), QStringLiteral("Days ahead"));
+    EXPECT_EQ(dialog.ControlText(1006), "&Days ahead");
+    dialog.SetText(704, "Freitag & 24.12.");
+    EXPECT_EQ(ControlAs<QLabel>(dialog, 704)->text(), QStringLiteral("Freitag & 24.12."));
+}
+
+TEST_F(TemplateDialogTest, CaptionAndTextsCrossAsWindows1252) {
+    RecordingDialog dialog;
+    dialog.SetCaption("What\xB4s up?");
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("What´s up?"));
+    dialog.SetText(802, "50 \x80");
+    EXPECT_EQ(ControlAs<QLineEdit>(dialog, 802)->text(), QStringLiteral("50 €"));
+    EXPECT_EQ(dialog.ControlText(802), "50 \x80");
+    dialog.SetText(703, "&Setup...");
+    EXPECT_EQ(dialog.ControlText(703), "&Setup...");
+    EXPECT_EQ(dialog.ControlText(810), "Kalenderdatei");
+}
+
+TEST_F(TemplateDialogTest, ButtonClicksReachOnCommand) {
+    RecordingDialog dialog;
+    dialog.show();
+    QTest::mouseClick(dialog.Control(703), Qt::LeftButton);
+    QTest::mouseClick(dialog.Control(804), Qt::LeftButton);
+    EXPECT_TRUE(dialog.IsChecked(804));
+    const std::vector<std::pair<int, int>> expected = {{703, kClicked}, {804, kClicked}};
+    EXPECT_EQ(dialog.Commands, expected);
+}
+
+TEST_F(TemplateDialogTest, RadioButtonsOfADialogAreOneGroup) {
+    RecordingDialog dialog;
+    dialog.show();
+    EXPECT_FALSE(dialog.IsChecked(808));
+    EXPECT_FALSE(dialog.IsChecked(809));
+
+    QTest::mouseClick(dialog.Control(808), Qt::LeftButton);
+    QTest::mouseClick(dialog.Control(809), Qt::LeftButton);
+    EXPECT_FALSE(dialog.IsChecked(808));
+    EXPECT_TRUE(dialog.IsChecked(809));
+    QTest::mouseClick(dialog.Control(809), Qt::LeftButton);
+    EXPECT_TRUE(dialog.IsChecked(809)) << "clicking the checked one keeps it checked";
+    EXPECT_EQ(dialog.Commands.size(), 3u);
+
+    // The program sets each radio button on its own, including off.
+    dialog.SetChecked(809, false);
+    EXPECT_FALSE(dialog.IsChecked(809));
+    dialog.SetChecked(808, true);
+    dialog.SetChecked(809, true);
+    EXPECT_TRUE(dialog.IsChecked(808));
+    EXPECT_TRUE(dialog.IsChecked(809));
+    EXPECT_EQ(dialog.Commands.size(), 3u) << "setting a check notifies nobody";
+}
+
+TEST_F(TemplateDialogTest, SortedListOrdersAsAPersonExpects) {
+    RecordingDialog dialog;
+    for (const char* line : {"brot", "\xC4pfel", "Apfel", "Zucker", "apfelmus"}) {
+        const int index = dialog.ListAdd(706, line);
+        EXPECT_EQ(dialog.ListText(706, index), line);
+    }
+    std::vector<std::string> lines;
+    for (int i = 0; i < dialog.ListCount(706); ++i) {
+        lines.push_back(dialog.ListText(706, i));
+    }
+    const std::vector<std::string> expected = {"Apfel", "\xC4pfel", "apfelmus", "brot", "Zucker"};
+    EXPECT_EQ(lines, expected);
+
+    // The unsorted list keeps the order it is given.
+    EXPECT_EQ(dialog.ListAdd(701, "b"), 0);
+    EXPECT_EQ(dialog.ListAdd(701, "a"), 1);
+    EXPECT_EQ(dialog.ListText(701, 1), "a");
+    EXPECT_EQ(dialog.ListText(701, 2), "");
+    EXPECT_EQ(dialog.ListAdd(802, "not a list"), -1);
+}
+
+TEST_F(TemplateDialogTest, ListSelectionAndTopLine) {
+    RecordingDialog dialog;
+    for (int i = 0; i < 12; ++i) {
+        dialog.ListAdd(701, "Zeile " + std::to_string(i));
+    }
+    dialog.show();
+    EXPECT_EQ(dialog.ListSelection(701), -1);
+    dialog.ListSetSelection(701, 4);
+    EXPECT_EQ(dialog.ListSelection(701), 4);
+    dialog.ListSetSelection(701, -1);
+    EXPECT_EQ(dialog.ListSelection(701), -1);
+    dialog.ListSetSelection(701, 99);
+    EXPECT_EQ(dialog.ListSelection(701), -1);
+
+    auto* list = ControlAs<QListWidget>(dialog, 701);
+    EXPECT_EQ(dialog.ListTopIndex(701), 0);
+    dialog.ListSetTopIndex(701, 3);
+    EXPECT_EQ(dialog.ListTopIndex(701), 3);
+    EXPECT_EQ(list->indexAt(QPoint(2, 2)).row(), 3) << "line 3 is drawn at the top";
+    dialog.ListSetTopIndex(701, 0);
+    EXPECT_EQ(dialog.ListTopIndex(701), 0);
+    EXPECT_TRUE(dialog.Commands.empty()) << "what the program does notifies nobody";
+
+    // The user's selection does notify.
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_FALSE(dialog.Commands.empty());
+    EXPECT_EQ(dialog.Commands.back(), std::make_pair(701, int{kSelChange}));
+
+    dialog.ListClear(701);
+    EXPECT_EQ(dialog.ListCount(701), 0);
+}
+
+TEST_F(TemplateDialogTest, DoubleClickAndEnterOnALineReachOnCommand) {
+    RecordingDialog dialog;
+    dialog.ListAdd(701, "24.12.\tD01\tHeiligabend");
+    dialog.ListAdd(701, "31.12.\tD01\tSilvester");
+    dialog.show();
+    auto* list = ControlAs<QListWidget>(dialog, 701);
+    const QPoint second = list->visualItemRect(list->item(1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(dialog.ListSelection(701), 1);
+    ASSERT_FALSE(dialog.Commands.empty());
+    EXPECT_EQ(dialog.Commands.back(), std::make_pair(701, int{kDoubleClick}));
+
+    dialog.Commands.clear();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Enter);
+    const std::vector<std::pair<int, int>> enter = {{701, kDoubleClick}, {701, kDoubleClick}};
+    EXPECT_EQ(dialog.Commands, enter);
+    EXPECT_TRUE(dialog.isVisible()) << "Enter on a line does not press the default button";
+    EXPECT_EQ(dialog.OkCalls, 0);
+
+    // Without a selected line, Enter is the default button's.
+    dialog.ListSetSelection(701, -1);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(dialog.OkCalls, 1);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), kIdOkButton);
+}
+
+TEST_F(TemplateDialogTest, TabColumnsStartAtTheStops) {
+    const struct {
+        const char* Name;
+        std::vector<int> Widths;
+        std::vector<int> Stops;
+        std::vector<int> Expected;
+    } cases[] = {
+        {"no_tab", {30}, {48, 84}, {0}},
+        {"short_columns", {30, 20, 100}, {48, 84}, {0, 48, 84}},
+        {"empty_columns", {0, 0, 5}, {48, 84}, {0, 48, 84}},
+        {"first_column_past_a_stop", {60, 10}, {48, 84}, {0, 84}},
+        {"column_ending_on_a_stop", {48, 10}, {48, 84}, {0, 84}},
+        {"past_the_last_stop", {60, 30, 5}, {48, 84}, {0, 84, 120}},
+        {"one_stop_repeats", {5, 45, 5}, {40}, {0, 40, 120}},
+        {"no_stops_default_interval", {5, 70}, {}, {0, 64}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TabColumnX(c.Widths, c.Stops, 64), c.Expected) << c.Name;
+    }
+    EXPECT_EQ(TabStopPixels({24, 42}, 8), (std::vector<int>{48, 84}));
+    EXPECT_EQ(TabStopPixels({24, 42}, 7), (std::vector<int>{42, 73}));
+}
+
+TEST_F(TemplateDialogTest, TabListDrawsColumnsAtItsStops) {
+    RecordingDialog dialog;
+    auto* list = ControlAs<QListWidget>(dialog, 701);
+    dialog.ListSetTabStops(701, {24, 42});
+    auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(delegate->TabStops(), (std::vector<int>{24, 42}));
+
+    const QFontMetrics metrics(list->font());
+    const int avg = metrics.averageCharWidth();
+    EXPECT_EQ(delegate->ColumnX("I\tI\tI", metrics),
+              (std::vector<int>{0, 24 * avg / 4, 42 * avg / 4}));
+
+    // On screen: ink where the columns are, none in the gap before a stop.
+    dialog.ListAdd(701, "\xA6\t\xA6");
+    dialog.show();
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect line = list->visualItemRect(list->item(0));
+    const auto inkIn = [&](int from, int to) {
+        const QRgb background = image.pixel(line.right() - 2, line.center().y());
+        for (int x = std::max(0, from); x < std::min(to, image.width()); ++x) {
+            for (int y = line.top(); y <= line.bottom(); ++y) {
+                if (image.pixel(x, y) != background) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const int stop = 24 * avg / 4;
+    const int glyph = metrics.horizontalAdvance(QChar(0xA6));
+    EXPECT_TRUE(inkIn(0, glyph + 8));
+    EXPECT_FALSE(inkIn(glyph + 8, stop));
+    EXPECT_TRUE(inkIn(stop, stop + glyph + 8));
+}
+
+TEST_F(TemplateDialogTest, ComboBoxOffersItemsAndKeepsItsText) {
+    RecordingDialog dialog;
+    auto* combo = ControlAs<QComboBox>(dialog, 609);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->isEditable());
+    dialog.SetText(609, "1999");
+    dialog.ComboSetItems(609, {"jedes", "2024", "2025", "2030"});
+    EXPECT_EQ(combo->count(), 4);
+    EXPECT_EQ(dialog.ControlText(609), "1999") << "filling the list leaves the text";
+
+    const struct {
+        const char* Text;
+        int Selection;
+    } cases[] = {{"2025", 2}, {"203", 3}, {"JEDES", 0}, {"19", -1}, {"2025 ", -1}};
+    for (const auto& c : cases) {
+        dialog.SetText(609, c.Text);
+        EXPECT_EQ(dialog.ControlText(609), c.Text) << c.Text;
+        EXPECT_EQ(dialog.ComboSelection(609), c.Selection) << c.Text;
+    }
+    EXPECT_TRUE(dialog.Commands.empty());
+
+    dialog.show();
+    dialog.SetText(609, "2024");
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(dialog.ComboSelection(609), 2);
+    EXPECT_EQ(dialog.ControlText(609), "2025");
+    ASSERT_EQ(dialog.Commands.size(), 1u);
+    EXPECT_EQ(dialog.Commands.back(), std::make_pair(609, int{kSelChange}));
+}
+
+TEST_F(TemplateDialogTest, EditsTakeOnlyWhatFits) {
+    RecordingDialog dialog;
+    dialog.show();
+    const struct {
+        int Id;
+        QLineEdit* Edit;
+        int Limit;
+    } edits[] = {
+        {802, ControlAs<QLineEdit>(dialog, 802), 5},
+        {609, ControlAs<QComboBox>(dialog, 609)->lineEdit(), 6},
+    };
+    for (const auto& e : edits) {
+        ASSERT_NE(e.Edit, nullptr) << e.Id;
+        e.Edit->setFocus();
+        QTest::keyClicks(e.Edit, "abc");
+        for (const char* typed : {"€", "会", "🎉", "ü"}) {
+            QTest::sendKeyEvent(QTest::Click, e.Edit, Qt::Key_unknown, QString::fromUtf8(typed),
+                                {});
+        }
+        EXPECT_EQ(e.Edit->text(), QStringLiteral("abc€ü")) << e.Id;
+        QTest::keyClicks(e.Edit, "xyz");
+        EXPECT_EQ(e.Edit->text().size(), e.Limit) << e.Id;
+        EXPECT_EQ(e.Edit->text(), QStringLiteral("abc€üxyz").left(e.Limit)) << e.Id;
+    }
+    EXPECT_EQ(dialog.ControlText(802), "abc\x80\xFC");
+}
+
+TEST_F(TemplateDialogTest, OkRefusedKeepsTheDialogOpen) {
+    RecordingDialog dialog;
+    dialog.AllowOk = false;
+    int result = -1;
+    const bool acted = novek::test::WhileModal(
+        [&] { result = dialog.exec(); },
+        [&](QWidget* modal) {
+            EXPECT_EQ(modal, &dialog);
+            QTest::mouseClick(dialog.Control(1), Qt::LeftButton);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.OkCalls, 1);
+            dialog.AllowOk = true;
+            QTest::keyClick(&dialog, Qt::Key_Return);  // Enter is the default button's
+        });
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(dialog.OkCalls, 2);
+    EXPECT_EQ(dialog.CancelCalls, 0);
+    EXPECT_EQ(result, kIdOkButton);
+}
+
+TEST_F(TemplateDialogTest, EveryOtherWayOfClosingGoesThroughOnCancel) {
+    const struct {
+        const char* Name;
+        std::function<void(RecordingDialog&)> Close;
+    } ways[] = {
+        {"cancel_button",
+         [](RecordingDialog& d) { QTest::mouseClick(d.Control(2), Qt::LeftButton); }},
+        {"escape", [](RecordingDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close_button", [](RecordingDialog& d) { d.close(); }},
+    };
+    for (const auto& way : ways) {
+        RecordingDialog dialog;
+        dialog.AllowCancel = false;
+        int result = -1;
+        novek::test::WhileModal([&] { result = dialog.exec(); },
+                                [&](QWidget*) {
+                                    way.Close(dialog);
+                                    EXPECT_TRUE(dialog.isVisible()) << way.Name;
+                                    dialog.AllowCancel = true;
+                                    way.Close(dialog);
+                                });
+        EXPECT_EQ(dialog.CancelCalls, 2) << way.Name;
+        EXPECT_EQ(dialog.OkCalls, 0) << way.Name;
+        EXPECT_EQ(result, kIdCancelButton) << way.Name;
+    }
+}
+
+TEST_F(TemplateDialogTest, DialogWithoutButtonsClosesWithEscape) {
+    DialogTemplate tmpl{.Name = "PLAIN", .Caption = "", .W = 100, .H = 40};
+    tmpl.Controls.push_back({.Id = 901, .Kind = K::Static, .Text = "Hallo", .W = 50, .H = 8});
+    RecordingDialog dialog(tmpl);
+    int result = -1;
+    novek::test::WhileModal([&] { result = dialog.exec(); },
+                            [&](QWidget*) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    EXPECT_EQ(dialog.CancelCalls, 1);
+    EXPECT_EQ(result, kIdCancelButton);
+}
+
+}  // namespace
+}  // namespace novek
