@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 namespace novek {
 
@@ -62,13 +63,35 @@ std::vector<int> TabColumnX(const std::vector<int>& columnWidths,
     return xs;
 }
 
+void TabListDelegate::Measure(const QString& text, const QFontMetrics& metrics) {
+    const QStringList columns = text.split(QLatin1Char('\t'));
+    if (widest_.size() < static_cast<std::size_t>(columns.size())) {
+        widest_.resize(static_cast<std::size_t>(columns.size()), 0);
+    }
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        int& widest = widest_[static_cast<std::size_t>(i)];
+        widest = std::max(widest, metrics.horizontalAdvance(columns[i]));
+    }
+}
+
+std::vector<int> TabListDelegate::EffectiveStops(const QFontMetrics& metrics) const {
+    std::vector<int> stops = TabStopPixels(stops_, metrics.averageCharWidth());
+    const int gap = metrics.horizontalAdvance(QLatin1Char(' '));
+    int columnStart = 0;
+    for (std::size_t k = 0; k < stops.size() && k < widest_.size(); ++k) {
+        stops[k] = std::max(stops[k], columnStart + widest_[k] + gap);
+        columnStart = stops[k];
+    }
+    return stops;
+}
+
 std::vector<int> TabListDelegate::ColumnX(const QString& text, const QFontMetrics& metrics) const {
     std::vector<int> widths;
     for (const QString& column : text.split(QLatin1Char('\t'))) {
         widths.push_back(metrics.horizontalAdvance(column));
     }
     const int average = metrics.averageCharWidth();
-    return TabColumnX(widths, TabStopPixels(stops_, average), ToPixels(kDefaultStopUnits, average));
+    return TabColumnX(widths, EffectiveStops(metrics), ToPixels(kDefaultStopUnits, average));
 }
 
 void TabListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

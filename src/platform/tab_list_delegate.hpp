@@ -30,6 +30,12 @@ public:
     void SetTabStops(std::vector<int> stops) { stops_ = std::move(stops); }
     const std::vector<int>& TabStops() const { return stops_; }
 
+    // The list's lines as they are added and cleared. A stop that the widest
+    // text of its column would pass moves right for every line alike, so
+    // that the columns stay straight and never overlap.
+    void Measure(const QString& text, const QFontMetrics& metrics);
+    void ResetMeasure() { widest_.clear(); }
+
     // Where the columns of `text` start, in pixels from the line's text edge.
     std::vector<int> ColumnX(const QString& text, const QFontMetrics& metrics) const;
 
@@ -37,7 +43,11 @@ public:
                const QModelIndex& index) const override;
 
 private:
+    // The stops in pixels, moved right where a column is wider.
+    std::vector<int> EffectiveStops(const QFontMetrics& metrics) const;
+
     std::vector<int> stops_;
+    std::vector<int> widest_;  // per column, in pixels
 };
 
 }  // namespace novek

@@ -166,8 +166,11 @@ TemplateDialog::TemplateDialog(const DialogTemplate& tmpl, QWidget* parent)
     }
     impl_->Collator.setCaseSensitivity(Qt::CaseInsensitive);
 
+    // Base units as the old dialogs measured them: the average width of the
+    // 52 letters, rounded, and the font's height.
     const QFontMetrics metrics(font());
-    impl_->BaseX = metrics.averageCharWidth();
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    impl_->BaseX = (metrics.horizontalAdvance(letters) + 26) / 52;
     impl_->BaseY = metrics.height();
 
     for (const ControlTemplate& c : tmpl.Controls) {
@@ -464,6 +467,9 @@ void TemplateDialog::ListClear(int id) {
     if (auto* list = impl_->As<QListWidget>(id)) {
         Quiet quiet(impl_->QuietDepth);
         list->clear();
+        if (auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate())) {
+            delegate->ResetMeasure();
+        }
     }
 }
 
@@ -491,6 +497,9 @@ int TemplateDialog::ListAdd(int id, const std::string& text) {
         row = low;
     }
     list->insertItem(row, line);
+    if (auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate())) {
+        delegate->Measure(line, list->fontMetrics());
+    }
     return row;
 }
 

@@ -172,7 +172,10 @@ protected:
 TEST_F(TemplateDialogTest, ConvertsDialogUnitsByTheFontsBaseUnits) {
     RecordingDialog dialog;
     const QFontMetrics metrics(dialog.font());
-    const int bx = metrics.averageCharWidth();
+    // The average width of the 52 letters, rounded, as the old dialogs had it.
+    const int bx = qRound(metrics.horizontalAdvance(QStringLiteral(
+                              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                          52.0);
     const int by = metrics.height();
     ASSERT_EQ(dialog.BaseUnitX(), bx);
     ASSERT_EQ(dialog.BaseUnitY(), by);
@@ -483,6 +486,31 @@ TEST_F(TemplateDialogTest, TabListDrawsColumnsAtItsStops) {
     EXPECT_TRUE(inkIn(0, glyph + 8));
     EXPECT_FALSE(inkIn(glyph + 8, stop));
     EXPECT_TRUE(inkIn(stop, stop + glyph + 8));
+}
+
+TEST_F(TemplateDialogTest, AStopTooNarrowForItsColumnMovesForEveryLine) {
+    RecordingDialog dialog;
+    auto* list = ControlAs<QListWidget>(dialog, 701);
+    dialog.ListSetTabStops(701, {24, 42});
+    auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const QFontMetrics metrics(list->font());
+    const int avg = metrics.averageCharWidth();
+    const int gap = metrics.horizontalAdvance(QLatin1Char(' '));
+    const QString wide = QStringLiteral("27.12.-31.12.WWWW");
+    dialog.ListAdd(701, "22.12.	x	y");
+    dialog.ListAdd(701, wide.toStdString() + "	x	y");
+    const int second = std::max(24 * avg / 4, metrics.horizontalAdvance(wide) + gap);
+    const int third = std::max(42 * avg / 4, second + metrics.horizontalAdvance("x") + gap);
+    for (const char* line : {"22.12.	x	y", "27.12.-31.12.WWWW	x	y"}) {
+        EXPECT_EQ(delegate->ColumnX(QString::fromLatin1(line), metrics),
+                  (std::vector<int>{0, second, third}))
+            << line;
+    }
+    // Cleared, the stops are the given ones again.
+    dialog.ListClear(701);
+    EXPECT_EQ(delegate->ColumnX("a	b	c", metrics),
+              (std::vector<int>{0, 24 * avg / 4, 42 * avg / 4}));
 }
 
 TEST_F(TemplateDialogTest, ComboBoxOffersItemsAndKeepsItsText) {
