@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    qt6-base-dev fonts-dejavu-core
+    qt6-base-dev fonts-dejavu-core libx11-dev
     xvfb xdotool faketime
 )
 

@@ -114,6 +114,17 @@ public:
 
     void FreeAll() { items_.clear(); }
 
+    // Removes and destroys every item for which `pred` is true, looking at
+    // each item once, in order; the others keep their order. Returns how many
+    // were removed.
+    template <class Pred>
+    int FreeIf(Pred&& pred) {
+        const auto removed = std::erase_if(items_, [&](const std::unique_ptr<Item>& p) {
+            return pred(static_cast<const Item&>(*p));
+        });
+        return static_cast<int>(removed);
+    }
+
     template <class F>
     void ForEach(F&& f) const {
         for (const auto& p : items_) {

@@ -30,26 +30,16 @@ std::optional<UserMessage> StartDateQuestion(const TodayDate& today, std::int16_
 int PurgeExpired(TTerminListe& events, const TodayDate& today) {
     const LeapFlagTable& leap = today.LeapFlags;
     const int t = AxisDay(leap, today.Day, today.Month, 0);
-    int removed = 0;
-    int i = 0;
-    while (i < events.Count()) {
-        const TTermin& e = *events.At(i);
+    return events.FreeIf([&](const TTermin& e) {
         const int year = StrToNum(e.YearText.Text());
-        bool expired = false;
-        if (year > 0 && year <= today.Year) {
-            const int d = StrToNum(e.DurationText.Text()) - 1;
-            const int slot = year < today.Year ? -1 : 0;
-            const int last = AxisDay(leap, e.DayIndex + 1, e.MonthIndex + 1, slot) + d;
-            expired = t - MaxBackDays > last;
+        if (year <= 0 || year > today.Year) {
+            return false;
         }
-        if (expired) {
-            events.AtFree(i);
-            ++removed;
-        } else {
-            ++i;
-        }
-    }
-    return removed;
+        const int d = StrToNum(e.DurationText.Text()) - 1;
+        const int slot = year < today.Year ? -1 : 0;
+        const int last = AxisDay(leap, e.DayIndex + 1, e.MonthIndex + 1, slot) + d;
+        return t - MaxBackDays > last;
+    });
 }
 
 bool CheckStartDate(TTerminListe& events, const TodayDate& today, std::int16_t lastRunDay,
