@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     qt6-base-dev fonts-dejavu-core libx11-dev
-    xvfb xdotool faketime
+    xvfb xdotool faketime desktop-file-utils
 )
 
 missing=()
