@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "dialogs/main_dialog.hpp"
+#include "dialogs/view_dialog.hpp"
 #include "large_calendar.hpp"
 
 namespace novek {
@@ -88,7 +89,56 @@ void BM_MinimalQtDialog(benchmark::State& state) {
     }
 }
 
+// The main dialog with a full calendar: the event list opened, refilled after
+// an edit, and the reminder list rebuilt with 365 days ahead.
+struct Opened {
+    Opened() : profile(home.ini), app(profile, home.dir.string()) {
+        app.StartUp({}, TodayDate::FromDate(2026, 6, 15), shell);
+    }
+    Home home;
+    ProfileFile profile;
+    TTerminApp app;
+    Shell shell;
+};
+
+void BM_OpenEventList(benchmark::State& state) {
+    Opened o;
+    TTermineDialog main(o.app, o.shell.prompter);
+    for (auto _ : state) {
+        TViewDialog view(o.app, o.shell.prompter, &main, &main);
+        ShowAndWait(view);
+        view.hide();
+    }
+    state.counters["events"] = o.app.Document().Events.Count();
+}
+
+void BM_RefillEventList(benchmark::State& state) {
+    Opened o;
+    TTermineDialog main(o.app, o.shell.prompter);
+    TViewDialog view(o.app, o.shell.prompter, &main, &main);
+    ShowAndWait(view);
+    for (auto _ : state) {
+        view.FillList();
+        QApplication::processEvents();
+    }
+}
+
+void BM_RebuildRemindersInTheDialog(benchmark::State& state) {
+    Opened o;
+    o.app.LeadDays = MaxLeadDays;
+    TTermineDialog main(o.app, o.shell.prompter);
+    ShowAndWait(main);
+    for (auto _ : state) {
+        main.BuildReminderList();
+        QApplication::processEvents();
+    }
+    state.counters["reminders"] = static_cast<double>(main.Reminders().size());
+}
+
 BENCHMARK(BM_MinimalQtDialog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenEventList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefillEventList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildRemindersInTheDialog)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NovekStartToMainDialog)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,34 +1,10 @@
 #include "dialog_templates.hpp"
 
+#include "template_parts.hpp"
+
 namespace novek {
 
-namespace {
-
-using K = ControlKind;
-
-ControlTemplate C(int id, ControlKind kind, std::string_view text, int x, int y, int w, int h) {
-    ControlTemplate c;
-    c.Id = id;
-    c.Kind = kind;
-    c.Text = text;
-    c.X = x;
-    c.Y = y;
-    c.W = w;
-    c.H = h;
-    return c;
-}
-
-ControlTemplate Aligned(ControlTemplate c, TextAlign align) {
-    c.Align = align;
-    return c;
-}
-
-ControlTemplate Limited(ControlTemplate c, int limit) {
-    c.TextLimit = limit;
-    return c;
-}
-
-}  // namespace
+using namespace templates;
 
 const DialogTemplate& TermineTemplate() {
     static const DialogTemplate t = [] {

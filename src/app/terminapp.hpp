@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/edit_transfer.hpp"
 #include "app/settings_store.hpp"
 #include "app/start_settings.hpp"
 #include "app/value_lists.hpp"
@@ -80,6 +81,7 @@ public:
     std::int16_t BackDays = 0;
     std::int16_t LastRunDay = 0;
     TValueLists Lists;
+    TEditTransfer EditRecord;
     std::string ToDoBuffer;
 
 private:

@@ -8,6 +8,8 @@
 #include "app/localize.hpp"
 #include "dialog_templates.hpp"
 #include "dialogs/setup_dialog.hpp"
+#include "dialogs/todo_dialog.hpp"
+#include "dialogs/view_dialog.hpp"
 #include "text/catalogue.hpp"
 
 namespace novek {
@@ -53,9 +55,7 @@ void TTermineDialog::BuildReminderList() {
     reminders_ = BuildReminders(app_.Document().Events, app_.Today(),
                                 app_.ReminderSettingsInEffect());
     SetText(705, HeaderSentence(app_.LeadDays));
-    for (const std::string& line : ReminderLines(reminders_)) {
-        ListAdd(kReminderList, line);
-    }
+    ListSetLines(kReminderList, ReminderLines(reminders_));
 }
 
 void TTermineDialog::FillToDoList() {
@@ -122,11 +122,54 @@ bool TTermineDialog::OnOk() {
 }
 
 void TTermineDialog::OnCommand(int id, int notification) {
-    if (id == 703 && notification == kClicked) {
-        RunSetupFromHere();
+    switch (id) {
+        case 702:
+            if (notification == kClicked) {
+                TViewDialog view(app_, prompter_, this, this);
+                view.exec();
+                BuildReminderList();
+            }
+            break;
+        case 703:
+            if (notification == kClicked) {
+                RunSetupFromHere();
+            }
+            break;
+        case 707:
+            NewToDo(app_, this);
+            FillToDoList();
+            break;
+        case kReminderList:
+            if (notification == kDoubleClick) {
+                EditReminderEvent(ListSelection(kReminderList));
+            }
+            break;
+        case kToDoList:
+            if (notification == kDoubleClick) {
+                const int line = ListSelection(kToDoList);
+                EditToDo(app_, this, line, line >= 0 ? ListText(kToDoList, line) : std::string());
+                FillToDoList();
+            }
+            break;
+        default:
+            break;
     }
-    // The event list (702), a new to-do (707) and the double-clicks on the
-    // lists open dialogs that are still to come.
+}
+
+void TTermineDialog::EditReminderEvent(int line) {
+    // The placeholder line of an empty list belongs to no reminder.
+    if (line < 0 || line >= static_cast<int>(reminders_.size())) {
+        return;
+    }
+    const TTermin* target = reminders_[static_cast<std::size_t>(line)]->Event;
+    TTerminListe& events = app_.Document().Events;
+    for (int i = 0; i < events.Count(); ++i) {
+        if (TTermin* event = events.At(i); event == target) {
+            EditTermin(app_, *event, this);
+            break;
+        }
+    }
+    BuildReminderList();
 }
 
 void TTermineDialog::RunSetupFromHere() {

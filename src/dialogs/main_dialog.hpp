@@ -38,6 +38,8 @@ protected:
 
 private:
     void PlaceOnScreen();
+    // Edits the event behind a line of the reminder list.
+    void EditReminderEvent(int line);
     void RunSetupFromHere();
 
     TTerminApp& app_;

@@ -64,13 +64,27 @@ std::vector<int> TabColumnX(const std::vector<int>& columnWidths,
 }
 
 void TabListDelegate::Measure(const QString& text, const QFontMetrics& metrics) {
-    const QStringList columns = text.split(QLatin1Char('\t'));
-    if (widest_.size() < static_cast<std::size_t>(columns.size())) {
-        widest_.resize(static_cast<std::size_t>(columns.size()), 0);
+    // Only the columns before a stop can push it; the texts there repeat
+    // (dates, labels), so their widths are kept.
+    if (stops_.empty()) {
+        return;
     }
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        int& widest = widest_[static_cast<std::size_t>(i)];
-        widest = std::max(widest, metrics.horizontalAdvance(columns[i]));
+    if (widest_.size() < stops_.size()) {
+        widest_.resize(stops_.size(), 0);
+    }
+    qsizetype from = 0;
+    for (std::size_t k = 0; k < stops_.size(); ++k) {
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'), from);
+        if (tab < 0) {
+            return;
+        }
+        const QString column = text.mid(from, tab - from);
+        auto it = widths_.constFind(column);
+        if (it == widths_.constEnd()) {
+            it = widths_.insert(column, metrics.horizontalAdvance(column));
+        }
+        widest_[k] = std::max(widest_[k], it.value());
+        from = tab + 1;
     }
 }
 

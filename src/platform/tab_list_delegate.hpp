@@ -2,6 +2,8 @@
 // program's lists line up the way their users know them.
 #pragma once
 
+#include <QHash>
+#include <QString>
 #include <QStyledItemDelegate>
 #include <utility>
 #include <vector>
@@ -34,7 +36,10 @@ public:
     // text of its column would pass moves right for every line alike, so
     // that the columns stay straight and never overlap.
     void Measure(const QString& text, const QFontMetrics& metrics);
-    void ResetMeasure() { widest_.clear(); }
+    void ResetMeasure() {
+        widest_.clear();
+        widths_.clear();
+    }
 
     // Where the columns of `text` start, in pixels from the line's text edge.
     std::vector<int> ColumnX(const QString& text, const QFontMetrics& metrics) const;
@@ -47,7 +52,8 @@ private:
     std::vector<int> EffectiveStops(const QFontMetrics& metrics) const;
 
     std::vector<int> stops_;
-    std::vector<int> widest_;  // per column, in pixels
+    std::vector<int> widest_;      // per column before a stop, in pixels
+    QHash<QString, int> widths_;  // of the column texts measured so far
 };
 
 }  // namespace novek

@@ -503,6 +503,37 @@ int TemplateDialog::ListAdd(int id, const std::string& text) {
     return row;
 }
 
+void TemplateDialog::ListSetLines(int id, const std::vector<std::string>& lines) {
+    const Entry* entry = impl_->Find(id);
+    auto* list = entry != nullptr ? qobject_cast<QListWidget*>(entry->Widget) : nullptr;
+    if (list == nullptr) {
+        return;
+    }
+    if (entry->Sorted) {
+        ListClear(id);
+        for (const std::string& line : lines) {
+            ListAdd(id, line);
+        }
+        return;
+    }
+    Quiet quiet(impl_->QuietDepth);
+    list->clear();
+    auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate());
+    if (delegate != nullptr) {
+        delegate->ResetMeasure();
+    }
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string& line : lines) {
+        texts.push_back(FromCp1252(line));
+        if (delegate != nullptr) {
+            delegate->Measure(texts.back(), list->fontMetrics());
+        }
+    }
+    // One insertion for the whole list, instead of one layout per line.
+    list->addItems(texts);
+}
+
 int TemplateDialog::ListCount(int id) const {
     auto* list = impl_->As<QListWidget>(id);
     return list != nullptr ? list->count() : 0;

@@ -59,6 +59,8 @@ public:
     // that index; an unsorted one appends. Indexes are line positions.
     void ListClear(int id);
     int ListAdd(int id, const std::string& text);
+    // Replaces every line at once; for long lists much faster than ListAdd.
+    void ListSetLines(int id, const std::vector<std::string>& lines);
     int ListCount(int id) const;
     std::string ListText(int id, int index) const;
     int ListSelection(int id) const;           // -1 for none

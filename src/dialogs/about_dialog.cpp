@@ -1,0 +1,61 @@
+#include "dialogs/about_dialog.hpp"
+
+#include <QTimerEvent>
+
+#include "app/localize.hpp"
+#include "dialog_templates.hpp"
+#include "text/catalogue.hpp"
+
+namespace novek {
+
+namespace {
+constexpr std::uint16_t kLocalizationBlock = 4;
+constexpr int kGreetingLine = 901;
+constexpr int kVersionLine = 1005;
+// Greeting i is text i + 199; those ids are shared by every language.
+constexpr int kGreetingTextBase = 199;
+constexpr std::size_t kGreetingMax = 40;
+}  // namespace
+
+TAboutDialog::TAboutDialog(QWidget* parent) : TemplateDialog(AboutTemplate(), parent) {
+    LocalizeDialog(*this, kLocalizationBlock);
+    timerId_ = startTimer(kTimerPeriodMs);
+    greetingIndex_ = kFirstGreeting;
+    // The first line shows at once, not only after the first period.
+    ShowGreeting();
+    SetText(kVersionLine, std::string("Novek") + " V" + "4.0");
+}
+
+TAboutDialog::~TAboutDialog() {
+    if (timerId_ != 0) {
+        killTimer(timerId_);
+    }
+}
+
+void TAboutDialog::Tick() {
+    greetingIndex_ = static_cast<std::int16_t>(greetingIndex_ + 1);
+    if (greetingIndex_ > kGreetingCount) {
+        greetingIndex_ = 1;
+    }
+    ShowGreeting();
+}
+
+void TAboutDialog::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == timerId_) {
+        Tick();
+        return;
+    }
+    TemplateDialog::timerEvent(event);
+}
+
+void TAboutDialog::ShowGreeting() {
+    SetText(kGreetingLine,
+            LoadText(static_cast<std::uint16_t>(greetingIndex_ + kGreetingTextBase), kGreetingMax));
+}
+
+void RunAbout(QWidget* parent) {
+    TAboutDialog dialog(parent);
+    dialog.exec();
+}
+
+}  // namespace novek

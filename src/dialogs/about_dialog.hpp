@@ -1,0 +1,42 @@
+// The about box: the version line, the author lines and a greeting line that
+// moves on to the next acknowledgement every 1.2 seconds.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/template_dialog.hpp"
+
+class QTimerEvent;
+class QWidget;
+
+namespace novek {
+
+class TAboutDialog : public TemplateDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kTimerPeriodMs = 1200;
+    static constexpr int kFirstGreeting = 69;
+    static constexpr int kGreetingCount = 71;
+
+    explicit TAboutDialog(QWidget* parent);
+    ~TAboutDialog() override;
+
+    // One timer period: the next greeting line.
+    void Tick();
+    int GreetingIndex() const { return greetingIndex_; }
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void ShowGreeting();
+
+    std::int16_t greetingIndex_ = kFirstGreeting;
+    int timerId_ = 0;
+};
+
+// Shows the about box modally over `parent`.
+void RunAbout(QWidget* parent);
+
+}  // namespace novek

@@ -1,0 +1,93 @@
+#include "dialogs/todo_dialog.hpp"
+
+#include <algorithm>
+#include <memory>
+
+#include "app/localize.hpp"
+#include "dialog_templates.hpp"
+
+namespace novek {
+
+namespace {
+constexpr std::uint16_t kLocalizationBlock = 9;
+
+std::string CutToBuffer(const std::string& text) {
+    return text.substr(0, std::min(text.size(), kToDoTextMax));
+}
+
+void InsertCopy(TToDoListe& todos, const std::string& text) {
+    if (!text.empty()) {
+        // A repeat is refused by the list itself.
+        todos.Insert(std::make_unique<std::string>(text));
+    }
+}
+}  // namespace
+
+TToDoDialog::TToDoDialog(std::string& buffer, QWidget* parent)
+    : TemplateDialog(ToDoTemplate(), parent), buffer_(buffer) {
+    LocalizeDialog(*this, kLocalizationBlock);
+    SetText(kIdEntry, CutToBuffer(buffer_));
+}
+
+void TToDoDialog::OnCommand(int id, int notification) {
+    if (id == kIdDone && notification == kClicked) {
+        // Done means done, whatever the edit holds now: the buffer stays as it was.
+        done(kIdDone);
+    }
+}
+
+bool TToDoDialog::OnOk() {
+    buffer_ = CutToBuffer(ControlText(kIdEntry));
+    return true;
+}
+
+void ApplyNewToDo(TToDoListe& todos, int result, const std::string& text) {
+    if (result == kIdOkButton) {
+        InsertCopy(todos, text);
+    }
+}
+
+void ApplyToDoEdit(TToDoListe& todos, int position, int result, const std::string& text) {
+    if (result != kIdOkButton && result != TToDoDialog::kIdDone) {
+        return;
+    }
+    todos.AtFree(position);
+    if (result == kIdOkButton) {
+        InsertCopy(todos, text);
+    }
+}
+
+void NewToDo(TTerminApp& app, QWidget* parent) {
+    app.ToDoBuffer.clear();
+    TToDoDialog dialog(app.ToDoBuffer, parent);
+    ApplyNewToDo(app.Document().ToDos, dialog.exec(), app.ToDoBuffer);
+}
+
+void EditToDo(TTerminApp& app, QWidget* parent, int selectedLine, const std::string& lineText) {
+    TToDoListe& todos = app.Document().ToDos;
+    if (selectedLine < 0 || selectedLine >= todos.Count()) {
+        return;
+    }
+    // The list box sorts its lines by its own rule, so the line's index says
+    // nothing about the entry's place; its text does. The whole line is
+    // searched, so that an entry longer than the edit (from an old or foreign
+    // file) is still found.
+    const SearchResult found = todos.Search(lineText);
+    if (!found.Found) {
+        // The list box no longer shows the collection; the caller's refill
+        // puts that right, and no other entry may be touched meanwhile.
+        return;
+    }
+    app.ToDoBuffer = CutToBuffer(lineText);
+    const std::string shown = app.ToDoBuffer;
+    TToDoDialog dialog(app.ToDoBuffer, parent);
+    const int result = dialog.exec();
+    if (result == kIdOkButton && app.ToDoBuffer == shown) {
+        // Unchanged: replacing the entry by itself would only cut one that is
+        // longer than the edit.
+        return;
+    }
+    ApplyToDoEdit(todos, found.Position, result, app.ToDoBuffer);
+}
+
+}  // namespace novek

@@ -1,0 +1,55 @@
+// The to-do entry dialog: one line of text to add, change or mark done, and
+// the two ways the main dialog opens it (a new entry, a double-clicked line).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "app/terminapp.hpp"
+#include "model/collections.hpp"
+#include "platform/template_dialog.hpp"
+
+class QWidget;
+
+namespace novek {
+
+// Longest to-do text the dialog takes: the transfer buffer holds 80
+// characters and its terminator.
+inline constexpr std::size_t kToDoTextMax = 80;
+
+class TToDoDialog : public TemplateDialog {
+    Q_OBJECT
+
+public:
+    // Button "E&rledigt", and the dialog's result besides OK (1) and Cancel (2).
+    static constexpr int kIdDone = 550;
+    static constexpr int kIdEntry = 551;  // the edit
+
+    // Shows `buffer` in the edit; only OK writes the edit back into it.
+    TToDoDialog(std::string& buffer, QWidget* parent);
+
+protected:
+    void OnCommand(int id, int notification) override;
+    bool OnOk() override;
+
+private:
+    std::string& buffer_;
+};
+
+// What a closed dialog means for the list. `result` is the dialog's result,
+// `text` the transfer buffer after it. For an edit, `position` is where the
+// edited entry stands in `todos`.
+void ApplyNewToDo(TToDoListe& todos, int result, const std::string& text);
+void ApplyToDoEdit(TToDoListe& todos, int position, int result, const std::string& text);
+
+// Button "To&Do...": asks for a new entry and adds it unless it is empty or
+// already there. The caller refills its to-do list.
+void NewToDo(TTerminApp& app, QWidget* parent);
+
+// A double-click on line `selectedLine` (-1 for none) of the to-do list, which
+// shows `lineText`: edits or completes that entry. Lines at or past the
+// number of entries (the placeholder of an empty list) are not entries. The
+// caller refills its to-do list.
+void EditToDo(TTerminApp& app, QWidget* parent, int selectedLine, const std::string& lineText);
+
+}  // namespace novek

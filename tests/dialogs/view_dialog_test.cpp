@@ -1,0 +1,253 @@
+#include "dialogs/view_dialog.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+
+#include "dialog_fixture.hpp"
+#include "dialogs/main_dialog.hpp"
+#include "platform/qt_test_support.hpp"
+
+namespace novek {
+namespace {
+
+using testing::DialogFixture;
+using testing::ScriptedPrompter;
+
+const TodayDate kFriday = TodayDate::FromDate(2024, 3, 15);
+
+std::vector<std::string> Lines(const TemplateDialog& d, int id) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < d.ListCount(id); ++i) {
+        lines.push_back(Cp1252ToUtf8(d.ListText(id, i)));
+    }
+    return lines;
+}
+
+std::vector<std::string> Descriptions(const TTerminListe& list) {
+    std::vector<std::string> out;
+    list.ForEach([&](const TTermin& t) { out.push_back(Cp1252ToUtf8(t.Description.Text())); });
+    return out;
+}
+
+// Runs `open`, which opens the event editor, and lets `fill` set its controls
+// before it is closed with `result`.
+bool WithEditor(const std::function<void()>& open, const std::function<void(TEditDialog&)>& fill,
+                int result) {
+    return test::WhileModal(open, [&](QWidget* w) {
+        auto* editor = qobject_cast<TEditDialog*>(w);
+        ASSERT_NE(editor, nullptr);
+        fill(*editor);
+        if (result == kIdOk) {
+            editor->accept();
+        } else {
+            editor->reject();
+        }
+    });
+}
+
+class ViewDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        f.Start(kFriday);
+        f.AddEvent(24, 12, "Heiligabend");
+        f.AddEvent(15, 3, "Geburtstag Jörg");
+        f.AddEvent(1, 1, "Neujahr", "2025");
+    }
+    void TearDown() override { EXPECT_EQ(test::TopLevelWidgetsLeft(), 0); }
+    TTerminListe& Events() { return f.app->Document().Events; }
+    DialogFixture f;
+};
+
+TEST_F(ViewDialogTest, LinesFollowTheCalendarAndNoneIsSelected) {
+    ScriptedPrompter prompter;
+    TViewDialog view(*f.app, prompter, nullptr, nullptr);
+    EXPECT_EQ(Lines(view, 501), (std::vector<std::string>{"01.01.25\tD01\tNeujahr",
+                                                         "15.03.\tD01\tGeburtstag Jörg",
+                                                         "24.12.\tD01\tHeiligabend"}));
+    EXPECT_EQ(view.ListSelection(501), -1);
+    EXPECT_EQ(view.windowTitle().toStdString(), "Terminkalender bearbeiten");
+    EXPECT_EQ(Cp1252ToUtf8(view.ControlText(504)), "&Löschen");
+}
+
+TEST_F(ViewDialogTest, NewEvent) {
+    struct Case {
+        const char* name;
+        std::string description;
+        std::string lead;
+        int result;
+        int added;
+        const char* storedLead;
+    };
+    const Case cases[] = {
+        {"OK", "Zahnarzt", "0", kIdOk, 1, "0"},
+        {"empty description", "", "0", kIdOk, 0, nullptr},
+        {"Cancel", "Zahnarzt", "0", kIdCancel, 0, nullptr},
+        {"lead days capped", "Urlaub", "999", kIdOk, 1, "365"},
+    };
+    for (const auto& c : cases) {
+        DialogFixture g;
+        g.Start(kFriday);
+        g.AddEvent(20, 6, "Sommer");
+        ScriptedPrompter prompter;
+        TViewDialog view(*g.app, prompter, nullptr, nullptr);
+        ASSERT_TRUE(WithEditor([&] { view.New(); },
+                               [&](TEditDialog& e) {
+                                   // The defaults of a new event.
+                                   EXPECT_EQ(e.ListSelection(602), 0) << c.name;
+                                   EXPECT_EQ(e.ListSelection(603), 0) << c.name;
+                                   EXPECT_EQ(e.ControlText(609), "jedes") << c.name;
+                                   EXPECT_EQ(e.ControlText(606), "1") << c.name;
+                                   EXPECT_EQ(e.ControlText(604), "0") << c.name;
+                                   e.SetText(601, c.description);
+                                   e.ListSetSelection(602, 19);
+                                   e.ListSetSelection(603, 5);
+                                   e.SetText(604, c.lead);
+                               },
+                               c.result));
+        const TTerminListe& events = g.app->Document().Events;
+        ASSERT_EQ(events.Count(), 1 + c.added) << c.name;
+        if (c.added) {
+            // A new event goes before the events of its day.
+            const TTermin& added = *events.At(0);
+            EXPECT_EQ(added.Description.Text(), c.description) << c.name;
+            EXPECT_EQ(added.DayIndex, 19);
+            EXPECT_EQ(added.MonthIndex, 5);
+            EXPECT_EQ(added.LeadDaysText.Text(), c.storedLead) << c.name;
+            EXPECT_EQ(view.ListCount(501), 2) << c.name;
+        }
+    }
+}
+
+TEST_F(ViewDialogTest, OkWithoutChangesKeepsTheEvent) {
+    TTermin& event = *Events().At(0);  // Neujahr 2025
+    event.DurationText.Set("3");
+    event.LeadDaysText.Set("12");
+    event.Holiday = 1;
+    const TTermin before = event;
+    ScriptedPrompter prompter;
+    ASSERT_TRUE(WithEditor([&] { EditTermin(*f.app, event, nullptr); }, [](TEditDialog&) {},
+                           kIdOk));
+    EXPECT_EQ(event.Description.Text(), before.Description.Text());
+    EXPECT_EQ(event.DayIndex, before.DayIndex);
+    EXPECT_EQ(event.MonthIndex, before.MonthIndex);
+    EXPECT_EQ(event.YearText.Text(), before.YearText.Text());
+    EXPECT_EQ(event.DurationText.Text(), before.DurationText.Text());
+    EXPECT_EQ(event.LeadDaysText.Text(), before.LeadDaysText.Text());
+    EXPECT_EQ(event.Holiday, before.Holiday);
+    EXPECT_EQ(Events().Count(), 3);
+}
+
+TEST_F(ViewDialogTest, EditingToAnotherDateMovesTheEvent) {
+    ScriptedPrompter prompter;
+    TViewDialog view(*f.app, prompter, nullptr, nullptr);
+    view.ListSetSelection(501, 2);  // Heiligabend
+    ASSERT_TRUE(WithEditor([&] { view.Edit(); },
+                           [](TEditDialog& e) {
+                               e.ListSetSelection(602, 0);  // 1 February
+                               e.ListSetSelection(603, 1);
+                               e.SetText(604, "999");
+                           },
+                           kIdOk));
+    EXPECT_EQ(Descriptions(Events()),
+              (std::vector<std::string>{"Neujahr", "Heiligabend", "Geburtstag Jörg"}));
+    EXPECT_EQ(Events().At(1)->LeadDaysText.Text(), "365");
+    EXPECT_EQ(Lines(view, 501)[1], "01.02.\tD01\tHeiligabend");
+    EXPECT_EQ(view.ListSelection(501), -1);
+}
+
+TEST_F(ViewDialogTest, CancelPutsTheEventFirstOfItsDay) {
+    f.AddEvent(15, 3, "Später eingefügt");  // goes before "Geburtstag Jörg"
+    ASSERT_EQ(Descriptions(Events())[1], "Später eingefügt");
+    TTermin& joerg = *Events().At(2);
+    ASSERT_TRUE(WithEditor([&] { EditTermin(*f.app, joerg, nullptr); },
+                           [](TEditDialog& e) { e.SetText(601, "changed"); }, kIdCancel));
+    EXPECT_EQ(Descriptions(Events()), (std::vector<std::string>{"Neujahr", "Geburtstag Jörg",
+                                                                "Später eingefügt",
+                                                                "Heiligabend"}));
+}
+
+TEST_F(ViewDialogTest, DeleteAsksWithTheDescription) {
+    for (int answer : {kIdCancel, kIdOk}) {
+        DialogFixture g;
+        g.Start(kFriday);
+        g.AddEvent(15, 3, "Geburtstag Jörg");
+        g.AddEvent(16, 3, "Zahnarzt");
+        ScriptedPrompter prompter({answer});
+        TViewDialog view(*g.app, prompter, nullptr, nullptr);
+        view.ListSetSelection(501, 0);
+        view.Delete();
+        ASSERT_EQ(prompter.Asked.size(), 1u);
+        EXPECT_EQ(prompter.Asked[0].Text,
+                  "Sie sind im Begriff, Eintrag Geburtstag Jörg zu löschen!");
+        EXPECT_EQ(prompter.Asked[0].Caption, "Löschen eines Termines");
+        EXPECT_EQ(prompter.Asked[0].Flags, kMbOkCancel | kMbIconStop);
+        const std::vector<std::string> expected =
+            answer == kIdOk ? std::vector<std::string>{"Zahnarzt"}
+                            : std::vector<std::string>{"Geburtstag Jörg", "Zahnarzt"};
+        EXPECT_EQ(Descriptions(g.app->Document().Events), expected);
+        EXPECT_EQ(view.ListCount(501), g.app->Document().Events.Count());
+    }
+}
+
+TEST_F(ViewDialogTest, NothingSelected) {
+    ScriptedPrompter prompter;
+    TViewDialog view(*f.app, prompter, nullptr, nullptr);
+    view.Edit();
+    view.Delete();
+    ASSERT_EQ(prompter.Asked.size(), 2u);
+    EXPECT_EQ(prompter.Asked[0].Text, "Bitte wählen Sie einen Eintrag zum Bearbeiten!");
+    EXPECT_EQ(prompter.Asked[1].Text, "Bitte wählen Sie einen Eintrag zum Löschen!");
+    for (const auto& m : prompter.Asked) {
+        EXPECT_EQ(m.Caption, "Kein Ereignis markiert.");
+        EXPECT_EQ(m.Flags, kMbIconExclamation);
+    }
+    EXPECT_EQ(Events().Count(), 3);
+}
+
+TEST_F(ViewDialogTest, DoubleClickOnAReminderEditsItsEvent) {
+    ScriptedPrompter prompter;
+    TTermineDialog main(*f.app, prompter);
+    main.show();
+    ASSERT_EQ(Lines(main, 701),
+              std::vector<std::string>{"15.03.   Fr\t*HEUTE*\tGeburtstag Jörg"});
+    auto* list = qobject_cast<QListWidget*>(main.Control(701));
+    ASSERT_NE(list, nullptr);
+    const QPoint line = list->visualItemRect(list->item(0)).center();
+    main.ListSetSelection(701, 0);
+    ASSERT_TRUE(WithEditor(
+        [&] {
+            // A double-click is a press and release, then the double-click.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line);
+        },
+        [](TEditDialog& e) {
+            EXPECT_EQ(Cp1252ToUtf8(e.ControlText(601)), "Geburtstag Jörg");
+            e.ListSetSelection(602, 15);  // the 16th: tomorrow
+        },
+        kIdOk));
+    EXPECT_EQ(Lines(main, 701),
+              std::vector<std::string>{"16.03.   Sa\tMorgen\tGeburtstag Jörg"});
+    main.hide();
+}
+
+TEST_F(ViewDialogTest, DoubleClickOnThePlaceholderLineDoesNothing) {
+    DialogFixture g;
+    g.Start(kFriday);
+    ScriptedPrompter prompter;
+    TTermineDialog main(*g.app, prompter);
+    main.show();
+    auto* list = qobject_cast<QListWidget*>(main.Control(701));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    const QPoint line = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    main.hide();
+}
+
+}  // namespace
+}  // namespace novek
