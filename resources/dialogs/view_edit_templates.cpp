@@ -17,6 +17,7 @@ const DialogTemplate& ViewTemplate() {
         // The list never sorts: line i is event i of the calendar.
         ControlTemplate list = C(501, K::ListBox, "", 11, 9, 219, 113);
         list.TabStops = true;
+        list.VScroll = true;
         d.Controls = {
             list,
             C(502, K::PushButton, "&Neu", 6, 128, 32, 21),

@@ -253,6 +253,10 @@ TemplateDialog::TemplateDialog(const DialogTemplate& tmpl, QWidget* parent)
                 list->setSelectionMode(QAbstractItemView::SingleSelection);
                 list->setEditTriggers(QAbstractItemView::NoEditTriggers);
                 list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                list->setVerticalScrollBarPolicy(c.VScroll ? Qt::ScrollBarAsNeeded
+                                                           : Qt::ScrollBarAlwaysOff);
+                // A narrow list shows what fits, as the old ones did, not "...".
+                list->setTextElideMode(Qt::ElideNone);
                 list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
                 list->setUniformItemSizes(true);
                 if (c.TabStops) {
