@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QTemporaryDir>
 
@@ -50,6 +53,14 @@ TEST_F(FileDialogTest, OffersCalendarFilesInTheFolderOfTheStartPath) {
                           QDir(dir_.path()).canonicalPath())
                     << c.Name;
                 dialog->selectFile(dir_.filePath(QStringLiteral("termine.kal")));
+                // The dialog reads its folder in the background; under load the
+                // selection takes a moment to arrive.
+                QElapsedTimer waited;
+                waited.start();
+                while (!dialog->selectedFiles().value(0).endsWith(QStringLiteral("termine.kal")) &&
+                       waited.elapsed() < 3000) {
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                }
                 static_cast<QDialog*>(dialog)->accept();
             });
         EXPECT_TRUE(acted) << c.Name;
