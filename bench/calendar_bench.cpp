@@ -80,7 +80,8 @@ void BM_EventListLines(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 
-#define NOVEK_SIZES RangeMultiplier(4)->Range(256, 16380)->Complexity()->Unit(benchmark::kMillisecond)
+#define NOVEK_SIZES \
+    RangeMultiplier(4)->Range(256, 16380)->Complexity()->Unit(benchmark::kMillisecond)
 
 BENCHMARK(BM_LoadFile)->NOVEK_SIZES;
 BENCHMARK(BM_SaveFile)->NOVEK_SIZES;

@@ -8,9 +8,9 @@ namespace novek {
 const DialogTemplate& TermineTemplate();  // the main dialog "Was liegt an?"
 const DialogTemplate& SetupTemplate();
 const DialogTemplate& WelcomeTemplate();
-const DialogTemplate& ViewTemplate();   // the event list
-const DialogTemplate& EditTemplate();   // the event editor
-const DialogTemplate& ToDoTemplate();   // a to-do entry
+const DialogTemplate& ViewTemplate();  // the event list
+const DialogTemplate& EditTemplate();  // the event editor
+const DialogTemplate& ToDoTemplate();  // a to-do entry
 const DialogTemplate& AboutTemplate();
 
 }  // namespace novek

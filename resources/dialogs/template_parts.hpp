@@ -7,7 +7,8 @@ namespace novek::templates {
 
 using K = ControlKind;
 
-inline ControlTemplate C(int id, ControlKind kind, std::string_view text, int x, int y, int w, int h) {
+inline ControlTemplate C(int id, ControlKind kind, std::string_view text, int x, int y, int w,
+                         int h) {
     ControlTemplate c;
     c.Id = id;
     c.Kind = kind;

@@ -9,10 +9,10 @@
 namespace novek {
 
 struct TEditTransfer {
-    std::string Description;        // at most 50 characters
-    std::int16_t DayIndex = 0;      // the day list's selection: day - 1
-    std::int16_t MonthIndex = 0;    // the month list's selection: month - 1
-    std::string YearText;           // at most 6 characters
+    std::string Description;         // at most 50 characters
+    std::int16_t DayIndex = 0;       // the day list's selection: day - 1
+    std::int16_t MonthIndex = 0;     // the month list's selection: month - 1
+    std::string YearText;            // at most 6 characters
     std::string DurationText = "1";  // at most 3 characters
     std::string LeadDaysText = "0";  // at most 3 characters
     std::int16_t Holiday = 0;

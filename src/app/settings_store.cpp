@@ -29,14 +29,18 @@ constexpr std::array<SettingKey, 16> kKeys = {{
     {kDruckRand, SettingKind::Text, 1360, "", 0},
 }};
 
-std::string KeyName(std::uint16_t keyId) { return LoadText(keyId, 255); }
+std::string KeyName(std::uint16_t keyId) {
+    return LoadText(keyId, 255);
+}
 
 // Profile sizes count the terminating zero.
 constexpr std::size_t kPathSize = kMaxPathLength + 1;
 
 }  // namespace
 
-std::span<const SettingKey> SettingKeys() { return kKeys; }
+std::span<const SettingKey> SettingKeys() {
+    return kKeys;
+}
 
 const SettingKey* FindSettingKey(std::uint16_t keyId) {
     const auto it = std::find_if(kKeys.begin(), kKeys.end(),

@@ -45,9 +45,9 @@ enum class SettingKind {
 struct SettingKey {
     std::uint16_t KeyId;
     SettingKind Kind;
-    std::uint16_t DefaultId;       // catalogue text of the default, or 0
-    std::string_view Default;      // a text's default when it is no catalogue text
-    std::int16_t DefaultNumber;    // a number's default
+    std::uint16_t DefaultId;     // catalogue text of the default, or 0
+    std::string_view Default;    // a text's default when it is no catalogue text
+    std::int16_t DefaultNumber;  // a number's default
 };
 
 // Every localized setting, in the order in which a change of language moves them.

@@ -40,8 +40,8 @@ TTerminApp::TTerminApp(ProfileFile& profile, std::string dataDir)
     Lists.BuildFixedLists();
 }
 
-std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args,
-                                       const TodayDate& today, AppShell& shell) {
+std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, const TodayDate& today,
+                                       AppShell& shell) {
     const std::int16_t language = ReadLanguageSetting(store_);
     SetLanguageIndex(language);
     if (!shell.AcquireSingleInstance()) {
@@ -89,7 +89,8 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args,
         return kExitDeclined;
     }
     for (const std::string& arg : args) {
-        if ((arg == "/E" || arg == "/e") && LastRunDay == static_cast<std::int16_t>(today_.DayOfYear)) {
+        if ((arg == "/E" || arg == "/e") &&
+            LastRunDay == static_cast<std::int16_t>(today_.DayOfYear)) {
             return kExitRanToday;
         }
     }

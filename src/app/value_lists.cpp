@@ -32,8 +32,8 @@ void TValueLists::BuildFixedLists() {
     Vorlauf = DayCounts(31);
     Nachlauf = DayCounts(7);
     Languages.clear();
-    for (const char* name : {"Deutsch", "English", "Français", "Italiano", "Espanol",
-                             "Plattdeutsch"}) {
+    for (const char* name :
+         {"Deutsch", "English", "Français", "Italiano", "Espanol", "Plattdeutsch"}) {
         Languages.push_back(*Utf8ToCp1252(name));
     }
 }

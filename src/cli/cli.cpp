@@ -74,7 +74,9 @@ std::string ForTerminal(std::string text) {
     return text;
 }
 
-std::string Utf8(std::string_view cp1252) { return Cp1252ToUtf8(cp1252); }
+std::string Utf8(std::string_view cp1252) {
+    return Cp1252ToUtf8(cp1252);
+}
 
 // Parses the arguments; on a usage error returns its one-line reason.
 std::string Parse(const std::vector<std::string>& args, Options& o) {
@@ -108,8 +110,8 @@ std::string Parse(const std::vector<std::string>& args, Options& o) {
                 return "--us-date takes no value";
             }
             o.UsDate = true;
-        } else if (arg == "--date" || arg == "--ahead" || arg == "--back" ||
-                   arg == "--holidays" || arg == "--lang") {
+        } else if (arg == "--date" || arg == "--ahead" || arg == "--back" || arg == "--holidays" ||
+                   arg == "--lang") {
             if (!takeValue()) {
                 return arg + " needs a value";
             }
@@ -168,20 +170,37 @@ void PrintSettings(SettingsStore& store, const StartSettings& start, std::int16_
     for (const SettingKey& key : SettingKeys()) {
         std::string value;
         switch (key.KeyId) {
-            case kFensterZentrieren: value = setup.Center ? "1" : "0"; break;
-            case kLetzterStart: value = FormatInt("%i", start.LastRunDay); break;
-            case kUSDatum: value = setup.UsDate ? "1" : "0"; break;
-            case kVorlauf: value = Utf8(setup.VorlaufText); break;
-            case kDateiname: value = setup.FileName; break;
-            case kNachlauf: value = Utf8(setup.NachlaufText); break;
-            case kToDoRollt: value = setup.RollingToDo ? "1" : "0"; break;
-            case kFeiertage: value = setup.HolidayText(); break;
+            case kFensterZentrieren:
+                value = setup.Center ? "1" : "0";
+                break;
+            case kLetzterStart:
+                value = FormatInt("%i", start.LastRunDay);
+                break;
+            case kUSDatum:
+                value = setup.UsDate ? "1" : "0";
+                break;
+            case kVorlauf:
+                value = Utf8(setup.VorlaufText);
+                break;
+            case kDateiname:
+                value = setup.FileName;
+                break;
+            case kNachlauf:
+                value = Utf8(setup.NachlaufText);
+                break;
+            case kToDoRollt:
+                value = setup.RollingToDo ? "1" : "0";
+                break;
+            case kFeiertage:
+                value = setup.HolidayText();
+                break;
             default:
                 if (key.Kind == SettingKind::Number) {
                     value = FormatInt("%i", store.ReadIntSetting(key.KeyId, key.DefaultNumber));
                 } else {
-                    value = Utf8(key.DefaultId != 0 ? store.ReadSetting(key.KeyId, key.DefaultId, 255)
-                                                    : store.ReadSettingOr(key.KeyId, key.Default, 255));
+                    value =
+                        Utf8(key.DefaultId != 0 ? store.ReadSetting(key.KeyId, key.DefaultId, 255)
+                                                : store.ReadSettingOr(key.KeyId, key.Default, 255));
                 }
                 break;
         }

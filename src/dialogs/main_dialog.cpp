@@ -52,8 +52,8 @@ void TTermineDialog::ShowHeader() {
 
 void TTermineDialog::BuildReminderList() {
     ListClear(kReminderList);
-    reminders_ = BuildReminders(app_.Document().Events, app_.Today(),
-                                app_.ReminderSettingsInEffect());
+    reminders_ =
+        BuildReminders(app_.Document().Events, app_.Today(), app_.ReminderSettingsInEffect());
     SetText(705, HeaderSentence(app_.LeadDays));
     ListSetLines(kReminderList, ReminderLines(reminders_));
 }

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QSessionManager>
 #include <QDir>
 #include <QFile>
+#include <QSessionManager>
 
 #include "dialog_templates.hpp"
 #include "dialogs/main_dialog.hpp"
@@ -45,12 +45,11 @@ NovekProgram::NovekProgram(int& argc, char** argv)
             [this](int) { OnStopRequested(); });
     // At the end of the session everything is saved as at a normal end; the
     // session may still go on, so the program keeps running.
-    connect(qapp_.get(), &QGuiApplication::commitDataRequest, this,
-            [this](QSessionManager&) {
-                if (mainDialog_ != nullptr) {
-                    app_->ShutDown(prompter_);
-                }
-            });
+    connect(qapp_.get(), &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        if (mainDialog_ != nullptr) {
+            app_->ShutDown(prompter_);
+        }
+    });
 }
 
 NovekProgram::~NovekProgram() = default;

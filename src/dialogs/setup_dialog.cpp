@@ -31,7 +31,9 @@ constexpr int kHolidayCheck = 813;
 constexpr int kFirstWeekdayCheck = 814;  // Sunday; 815 .. 820 Monday .. Saturday
 constexpr int kRollingCheck = 822;
 
-std::string Piece(std::uint16_t id) { return Cp1252ToUtf8(LoadText(id, 255)); }
+std::string Piece(std::uint16_t id) {
+    return Cp1252ToUtf8(LoadText(id, 255));
+}
 
 // A path keeps every character the file system allows, up to its limit.
 class PathValidator : public QValidator {
@@ -46,8 +48,7 @@ public:
 
 }  // namespace
 
-TSetupDialog::TSetupDialog(TTerminApp& app, Prompter& prompter, QWidget* parent,
-                           bool cancelEnabled)
+TSetupDialog::TSetupDialog(TTerminApp& app, Prompter& prompter, QWidget* parent, bool cancelEnabled)
     : TemplateDialog(SetupTemplate(), parent),
       app_(app),
       prompter_(prompter),
@@ -87,9 +88,8 @@ void TSetupDialog::TransferToControls() {
     for (const std::string& name : app_.Lists.Languages) {
         ListAdd(kLanguageList, name);
     }
-    ListSetSelection(kLanguageList, s.Language >= 0 && s.Language < ListCount(kLanguageList)
-                                        ? s.Language
-                                        : -1);
+    ListSetSelection(kLanguageList,
+                     s.Language >= 0 && s.Language < ListCount(kLanguageList) ? s.Language : -1);
     SetChecked(kHolidayCheck, s.HolidayExtension);
     for (int d = 0; d < 7; ++d) {
         SetChecked(kFirstWeekdayCheck + d, s.FreeWeekdays[static_cast<std::size_t>(d)]);
@@ -198,7 +198,9 @@ bool TSetupDialog::OnOk() {
     return true;
 }
 
-bool TSetupDialog::OnCancel() { return cancelEnabled_ || forced_; }
+bool TSetupDialog::OnCancel() {
+    return cancelEnabled_ || forced_;
+}
 
 void TSetupDialog::ForceClose() {
     forced_ = true;

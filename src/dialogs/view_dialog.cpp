@@ -23,7 +23,9 @@ constexpr int kDurationCombo = 606;
 constexpr int kYearCombo = 609;
 constexpr int kHolidayCheck = 610;
 
-std::string Piece(std::uint16_t id) { return Cp1252ToUtf8(LoadText(id, 255)); }
+std::string Piece(std::uint16_t id) {
+    return Cp1252ToUtf8(LoadText(id, 255));
+}
 
 void FillList(TemplateDialog& d, int id, const std::vector<std::string>& items) {
     d.ListClear(id);
@@ -101,8 +103,7 @@ int EditTermin(TTerminApp& app, TTermin& event, QWidget* parent) {
     return result;
 }
 
-TViewDialog::TViewDialog(TTerminApp& app, Prompter& prompter, TTermineDialog* main,
-                         QWidget* parent)
+TViewDialog::TViewDialog(TTerminApp& app, Prompter& prompter, TTermineDialog* main, QWidget* parent)
     : TemplateDialog(ViewTemplate(), parent), app_(app), prompter_(prompter), main_(main) {
     LocalizeDialog(*this, 6);
     const double w = BaseUnitX();
@@ -161,9 +162,8 @@ void TViewDialog::Delete() {
     if (event == nullptr) {
         return;
     }
-    const UserMessage confirm{
-        Piece(1020) + Cp1252ToUtf8(event->Description.Text()) + Piece(1022), Piece(1021),
-        kMbOkCancel | kMbIconStop};
+    const UserMessage confirm{Piece(1020) + Cp1252ToUtf8(event->Description.Text()) + Piece(1022),
+                              Piece(1021), kMbOkCancel | kMbIconStop};
     if (prompter_.Ask(confirm) != kIdOk) {
         return;
     }
@@ -186,12 +186,23 @@ void TViewDialog::OnCommand(int id, int notification) {
         return;
     }
     switch (id) {
-        case 502: New(); break;
-        case 503: Edit(); break;
-        case 504: Delete(); break;
-        case 505: RunSetupFromHere(); break;
-        case 506: RunAbout(this); break;
-        default: break;  // 507, printing, is still to come
+        case 502:
+            New();
+            break;
+        case 503:
+            Edit();
+            break;
+        case 504:
+            Delete();
+            break;
+        case 505:
+            RunSetupFromHere();
+            break;
+        case 506:
+            RunAbout(this);
+            break;
+        default:
+            break;  // 507, printing, is still to come
     }
 }
 

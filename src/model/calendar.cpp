@@ -19,7 +19,9 @@ int Before(const LeapFlagTable& leap, int slot, int month) {
                       [static_cast<std::size_t>(month)];
 }
 
-int Length(const LeapFlagTable& leap, int slot) { return Before(leap, slot, 13); }
+int Length(const LeapFlagTable& leap, int slot) {
+    return Before(leap, slot, 13);
+}
 
 int DaysInMonth(int year, int month) {
     const int row = IsLeapYear(year) ? 1 : 0;
@@ -29,7 +31,9 @@ int DaysInMonth(int year, int month) {
 
 }  // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 LeapFlagTable ComputeLeapFlags(int year) {
     return {IsLeapYear(year - 1), IsLeapYear(year), IsLeapYear(year + 1), IsLeapYear(year + 2)};
@@ -154,7 +158,9 @@ std::string HeaderTitle(const TodayDate& today, bool usDate) {
            FormatDate(today.Day, today.Month, today.Year, usDate);
 }
 
-std::string WeekText(const TodayDate& today) { return FormatInt(LoadText(127, 6), WeekNumber(today)); }
+std::string WeekText(const TodayDate& today) {
+    return FormatInt(LoadText(127, 6), WeekNumber(today));
+}
 
 std::string DayOfYearMark(const TodayDate& today) {
     std::string mark = FormatInt("#%i", today.DayOfYear);

@@ -11,7 +11,9 @@ ListErrorHandler& Handler() {
 }
 }  // namespace
 
-void SetListErrorHandler(ListErrorHandler handler) { Handler() = std::move(handler); }
+void SetListErrorHandler(ListErrorHandler handler) {
+    Handler() = std::move(handler);
+}
 
 void ReportListError(int code, int info) {
     if (Handler()) {

@@ -87,8 +87,7 @@ public:
         if (r.Found && !Duplicates()) {
             return InsertResult::Duplicate;
         }
-        return AtInsert(r.Position, std::move(item)) ? InsertResult::Inserted
-                                                      : InsertResult::Full;
+        return AtInsert(r.Position, std::move(item)) ? InsertResult::Inserted : InsertResult::Full;
     }
 
     // Takes the item out of the list without destroying it.
@@ -155,8 +154,8 @@ private:
             // A stored growth step of 0 or less would never make room.
             const int step = delta_ > 0 ? delta_ : 1;
             const int grown = limit_ + step;
-            limit_ = static_cast<std::int16_t>(grown > MaxCollectionSize ? MaxCollectionSize
-                                                                          : grown);
+            limit_ =
+                static_cast<std::int16_t>(grown > MaxCollectionSize ? MaxCollectionSize : grown);
         }
         items_.insert(items_.begin() + position, std::move(item));
         return true;

@@ -103,7 +103,9 @@ private:
     std::string out_;
 };
 
-std::string Piece(std::uint16_t id) { return Cp1252ToUtf8(LoadText(id, 255)); }
+std::string Piece(std::uint16_t id) {
+    return Cp1252ToUtf8(LoadText(id, 255));
+}
 
 UserMessage Problem(std::string text, int flags) {
     return UserMessage{std::move(text), Piece(1001), flags};
@@ -245,10 +247,9 @@ LoadResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fil
     bool sound = in.Ok() && Format >= 0;
     if (sound && Format > kCurrentFormat) {
         result.Status = LoadStatus::NewerFormat;
-        result.Message =
-            Problem(fileName + Cp1252ToUtf8(FormatInt(LoadText(1211, 255), Format)) +
-                        Cp1252ToUtf8(FormatInt(LoadText(1212, 255), kCurrentFormat)),
-                    kMbOk);
+        result.Message = Problem(fileName + Cp1252ToUtf8(FormatInt(LoadText(1211, 255), Format)) +
+                                     Cp1252ToUtf8(FormatInt(LoadText(1212, 255), kCurrentFormat)),
+                                 kMbOk);
         result.ReplacementName = LoadText(1213, 120);
         return result;
     }

@@ -52,7 +52,7 @@ private:
     std::vector<int> EffectiveStops(const QFontMetrics& metrics) const;
 
     std::vector<int> stops_;
-    std::vector<int> widest_;      // per column before a stop, in pixels
+    std::vector<int> widest_;     // per column before a stop, in pixels
     QHash<QString, int> widths_;  // of the column texts measured so far
 };
 

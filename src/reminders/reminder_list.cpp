@@ -49,12 +49,18 @@ struct ReminderTexts {
             return FormatInt(DaysAgo, -offset);
         }
         switch (offset) {
-            case -2: return TwoDaysAgo;
-            case -1: return Yesterday;
-            case 0: return Today;
-            case 1: return Tomorrow;
-            case 2: return InTwoDays;
-            default: return FormatInt(InDays, offset);
+            case -2:
+                return TwoDaysAgo;
+            case -1:
+                return Yesterday;
+            case 0:
+                return Today;
+            case 1:
+                return Tomorrow;
+            case 2:
+                return InTwoDays;
+            default:
+                return FormatInt(InDays, offset);
         }
     }
 };
@@ -199,10 +205,14 @@ ReminderCollection BuildReminders(const TTerminListe& events, const TodayDate& t
 
 std::string HeaderSentence(int leadDays) {
     switch (leadDays) {
-        case 0: return LoadText(1010, 51);
-        case 1: return LoadText(1011, 51);
-        case 2: return LoadText(1012, 51);
-        default: return FormatInt(LoadText(1009, 51), leadDays);
+        case 0:
+            return LoadText(1010, 51);
+        case 1:
+            return LoadText(1011, 51);
+        case 2:
+            return LoadText(1012, 51);
+        default:
+            return FormatInt(LoadText(1009, 51), leadDays);
     }
 }
 

@@ -14,9 +14,13 @@ namespace {
 std::int16_t gLanguage = kDeutsch;
 }
 
-void SetLanguageIndex(std::int16_t index) { gLanguage = index; }
+void SetLanguageIndex(std::int16_t index) {
+    gLanguage = index;
+}
 
-std::int16_t LanguageIndex() { return gLanguage; }
+std::int16_t LanguageIndex() {
+    return gLanguage;
+}
 
 std::span<const CatalogueEntry> CatalogueEntries() {
     return {kCatalogueEntries, kCatalogueEntryCount};
@@ -25,9 +29,9 @@ std::span<const CatalogueEntry> CatalogueEntries() {
 std::string LoadText(std::uint16_t id, std::size_t maximum) {
     const std::uint16_t shifted = ShiftedTextId(id, gLanguage);
     const auto entries = CatalogueEntries();
-    const auto it = std::lower_bound(
-        entries.begin(), entries.end(), shifted,
-        [](const CatalogueEntry& e, std::uint16_t key) { return e.Id < key; });
+    const auto it =
+        std::lower_bound(entries.begin(), entries.end(), shifted,
+                         [](const CatalogueEntry& e, std::uint16_t key) { return e.Id < key; });
     std::string text;
     if (it != entries.end() && it->Id == shifted) {
         text = std::string(it->Text);

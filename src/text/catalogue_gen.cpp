@@ -37,12 +37,24 @@ bool ParseQuoted(const std::string& s, std::size_t pos, std::string& out, std::s
             }
             const char e = s[pos + 1];
             switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case 'r': out += '\r'; break;
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                default: error = std::string("unknown escape \\") + e; return false;
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                default:
+                    error = std::string("unknown escape \\") + e;
+                    return false;
             }
             pos += 2;
         } else {
@@ -108,9 +120,9 @@ bool ReadFile(const std::string& path, bool shared, int language,
                 return Fail(where, "holds a control character");
             }
         }
-        const unsigned key =
-            shared ? id : novek::ShiftedTextId(static_cast<std::uint16_t>(id),
-                                               static_cast<std::int16_t>(language));
+        const unsigned key = shared ? id
+                                    : novek::ShiftedTextId(static_cast<std::uint16_t>(id),
+                                                           static_cast<std::int16_t>(language));
         if (!table.emplace(key, *bytes).second) {
             return Fail(where, "id " + std::to_string(id) + " is given twice");
         }

@@ -29,9 +29,7 @@ protected:
         fs::remove_all(dir_);
         SetLanguageIndex(kDeutsch);
     }
-    void WriteIni(const std::string& text) {
-        std::ofstream(path_, std::ios::binary) << text;
-    }
+    void WriteIni(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
     std::string ReadIni() {
         std::ifstream in(path_, std::ios::binary);
         std::stringstream ss;
@@ -57,8 +55,8 @@ TEST_F(SettingsTest, ReadsWithDefaultsAndStrToNum) {
     EXPECT_EQ(store.ReadIntSetting(kFensterX, -1), 12);
     EXPECT_EQ(store.ReadIntSetting(kFensterY, -1), 3);
     EXPECT_EQ(store.ReadIntSetting(kUSDatum, 5), 0);
-    EXPECT_EQ(store.ReadIntSetting(kToDoRollt, 7), 7);      // empty reads as absent
-    EXPECT_EQ(store.ReadIntSetting(kDruckMonate, 9), 9);    // absent
+    EXPECT_EQ(store.ReadIntSetting(kToDoRollt, 7), 7);        // empty reads as absent
+    EXPECT_EQ(store.ReadIntSetting(kDruckMonate, 9), 9);      // absent
     EXPECT_EQ(store.ReadSettingOr(kVorlauf, "7", 4), "123");  // at most three characters
     EXPECT_EQ(store.ReadSettingOr(kNachlauf, "0", 4), "");    // present and empty
     EXPECT_EQ(store.ReadSetting(kFeiertage, 1310, 255), "01000001");

@@ -43,8 +43,8 @@ protected:
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-    void AddEvent(TTerminDatei& doc, int day, int month, const char* year,
-                  const char* description, const char* duration = "1") {
+    void AddEvent(TTerminDatei& doc, int day, int month, const char* year, const char* description,
+                  const char* duration = "1") {
         auto t = std::make_unique<TTermin>();
         t->DayIndex = static_cast<std::int16_t>(day - 1);
         t->MonthIndex = static_cast<std::int16_t>(month - 1);
@@ -91,7 +91,7 @@ TEST_F(CliTest, Reminders) {
 TEST_F(CliTest, OptionsChangeTheWindowLanguageAndDates) {
     const std::string file = Calendar();
     const CliRun r = Cli({"reminders", file, "--date=2024-03-15", "--lang", "1", "--us-date",
-                       "--ahead", "2", "--back", "31"});
+                          "--ahead", "2", "--back", "31"});
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out,
               "Friday 3/15/2024 \tWk11\t#75,ly\n"

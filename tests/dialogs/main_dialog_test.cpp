@@ -43,7 +43,7 @@ TEST(MainDialog, HeaderRemindersAndToDos) {
     EXPECT_EQ(d.ControlText(709), "#75,SJ");
     EXPECT_EQ(Cp1252ToUtf8(d.ControlText(705)), "Termine der nächsten 7 Tage.");
     EXPECT_EQ(Lines(d, 701), (std::vector<std::string>{"15.03.   Fr\t*HEUTE*\tGeburtstag Jörg",
-                                                      "17.03.   So\tÜberm.\tZahnarzt"}));
+                                                       "17.03.   So\tÜberm.\tZahnarzt"}));
     ASSERT_EQ(d.Reminders().size(), 2u);
     // The list box sorts as a person expects, not by byte value.
     EXPECT_EQ(Lines(d, 706), (std::vector<std::string>{"Äpfel", "Apfelsaft", "brot"}));
@@ -84,7 +84,7 @@ TEST(MainDialog, RollingToDoList) {
         f.app->Setup.RollingToDo = c.rolling;
         ScriptedPrompter prompter;
         TTermineDialog d(*f.app, prompter);
-            if (c.selected) {
+        if (c.selected) {
             d.ListSetSelection(706, 2);
         }
         std::vector<int> tops;

@@ -67,22 +67,43 @@ TEST_F(SetupDialogTest, CapsLeadAndBackDaysAtOnce) {
 TEST_F(SetupDialogTest, ValidationBranches) {
     struct Case {
         const char* name;
-        std::string file;      // the name typed; "" for an empty one
-        bool exists;           // a calendar file of one event is there
-        bool foreign;          // it is no calendar file
+        std::string file;  // the name typed; "" for an empty one
+        bool exists;       // a calendar file of one event is there
+        bool foreign;      // it is no calendar file
         bool erase;
         std::deque<int> answers;
         bool accepted;
-        int eventsAfter;       // events of the open calendar afterwards
-        const char* caption;   // of the message asked first
+        int eventsAfter;      // events of the open calendar afterwards
+        const char* caption;  // of the message asked first
     };
     const Case cases[] = {
         {"empty name", "", false, false, false, {}, false, 1, "Kein Dateiname!"},
-        {"new file, Cancel", "neu.kal", false, false, false, {kIdCancel}, false, 1,
+        {"new file, Cancel",
+         "neu.kal",
+         false,
+         false,
+         false,
+         {kIdCancel},
+         false,
+         1,
          "Datei existiert nicht."},
-        {"new file, OK: a copy", "neu.kal", false, false, false, {kIdOk}, true, 1,
+        {"new file, OK: a copy",
+         "neu.kal",
+         false,
+         false,
+         false,
+         {kIdOk},
+         true,
+         1,
          "Datei existiert nicht."},
-        {"new file, OK, erase: empty", "neu.kal", false, false, true, {kIdOk}, true, 0,
+        {"new file, OK, erase: empty",
+         "neu.kal",
+         false,
+         false,
+         true,
+         {kIdOk},
+         true,
+         0,
          "Datei existiert nicht."},
         {"existing, erase, No", "alt.kal", true, false, true, {kIdNo}, false, 1, "Warnung!"},
         {"existing, erase, Yes", "alt.kal", true, false, true, {kIdYes}, true, 0, "Warnung!"},

@@ -64,9 +64,9 @@ protected:
 TEST_F(ViewDialogTest, LinesFollowTheCalendarAndNoneIsSelected) {
     ScriptedPrompter prompter;
     TViewDialog view(*f.app, prompter, nullptr, nullptr);
-    EXPECT_EQ(Lines(view, 501), (std::vector<std::string>{"01.01.25\tD01\tNeujahr",
-                                                         "15.03.\tD01\tGeburtstag Jörg",
-                                                         "24.12.\tD01\tHeiligabend"}));
+    EXPECT_EQ(Lines(view, 501),
+              (std::vector<std::string>{"01.01.25\tD01\tNeujahr", "15.03.\tD01\tGeburtstag Jörg",
+                                        "24.12.\tD01\tHeiligabend"}));
     EXPECT_EQ(view.ListSelection(501), -1);
     EXPECT_EQ(view.windowTitle().toStdString(), "Terminkalender bearbeiten");
     EXPECT_EQ(Cp1252ToUtf8(view.ControlText(504)), "&Löschen");
@@ -128,8 +128,8 @@ TEST_F(ViewDialogTest, OkWithoutChangesKeepsTheEvent) {
     event.Holiday = 1;
     const TTermin before = event;
     ScriptedPrompter prompter;
-    ASSERT_TRUE(WithEditor([&] { EditTermin(*f.app, event, nullptr); }, [](TEditDialog&) {},
-                           kIdOk));
+    ASSERT_TRUE(
+        WithEditor([&] { EditTermin(*f.app, event, nullptr); }, [](TEditDialog&) {}, kIdOk));
     EXPECT_EQ(event.Description.Text(), before.Description.Text());
     EXPECT_EQ(event.DayIndex, before.DayIndex);
     EXPECT_EQ(event.MonthIndex, before.MonthIndex);
@@ -164,9 +164,9 @@ TEST_F(ViewDialogTest, CancelPutsTheEventFirstOfItsDay) {
     TTermin& joerg = *Events().At(2);
     ASSERT_TRUE(WithEditor([&] { EditTermin(*f.app, joerg, nullptr); },
                            [](TEditDialog& e) { e.SetText(601, "changed"); }, kIdCancel));
-    EXPECT_EQ(Descriptions(Events()), (std::vector<std::string>{"Neujahr", "Geburtstag Jörg",
-                                                                "Später eingefügt",
-                                                                "Heiligabend"}));
+    EXPECT_EQ(Descriptions(Events()),
+              (std::vector<std::string>{"Neujahr", "Geburtstag Jörg", "Später eingefügt",
+                                        "Heiligabend"}));
 }
 
 TEST_F(ViewDialogTest, DeleteAsksWithTheDescription) {
@@ -211,8 +211,7 @@ TEST_F(ViewDialogTest, DoubleClickOnAReminderEditsItsEvent) {
     ScriptedPrompter prompter;
     TTermineDialog main(*f.app, prompter);
     main.show();
-    ASSERT_EQ(Lines(main, 701),
-              std::vector<std::string>{"15.03.   Fr\t*HEUTE*\tGeburtstag Jörg"});
+    ASSERT_EQ(Lines(main, 701), std::vector<std::string>{"15.03.   Fr\t*HEUTE*\tGeburtstag Jörg"});
     auto* list = qobject_cast<QListWidget*>(main.Control(701));
     ASSERT_NE(list, nullptr);
     const QPoint line = list->visualItemRect(list->item(0)).center();
@@ -228,8 +227,7 @@ TEST_F(ViewDialogTest, DoubleClickOnAReminderEditsItsEvent) {
             e.ListSetSelection(602, 15);  // the 16th: tomorrow
         },
         kIdOk));
-    EXPECT_EQ(Lines(main, 701),
-              std::vector<std::string>{"16.03.   Sa\tMorgen\tGeburtstag Jörg"});
+    EXPECT_EQ(Lines(main, 701), std::vector<std::string>{"16.03.   Sa\tMorgen\tGeburtstag Jörg"});
     main.hide();
 }
 

@@ -22,12 +22,14 @@ TEST(Calendar, AxisDaysAround2024) {
     struct Case {
         int day, month, slot, axis;
     };
-    const Case cases[] = {
-        {15, 3, 0, 440},  {0, 1, 0, 365},    {2, 1, 1, 733},   {31, 12, -1, 365},
-        {1, 1, -1, 1},    {0, 13, 0, 731},   {0, 13, 1, 1096}, {0, 13, 2, 1461},
-        {31, 2, 0, 427},  // 31 February lands on 2 March in a leap year
-        {0, 1, 2, 1096},
-    };
+    const Case
+        cases[] =
+            {
+                {15, 3, 0, 440}, {0, 1, 0, 365},  {2, 1, 1, 733},   {31, 12, -1, 365},
+                {1, 1, -1, 1},   {0, 13, 0, 731}, {0, 13, 1, 1096}, {0, 13, 2, 1461},
+                {31, 2, 0, 427},  // 31 February lands on 2 March in a leap year
+                {0, 1, 2, 1096},
+            };
     for (const auto& c : cases) {
         EXPECT_EQ(AxisDay(leap, c.day, c.month, c.slot), c.axis)
             << c.day << "." << c.month << " slot " << c.slot;
@@ -54,9 +56,8 @@ TEST(Calendar, DayOfYearAndWeekday) {
         int y, m, d, dayOfYear, weekday;
     };
     const Case cases[] = {
-        {2000, 2, 29, 60, 2}, {2000, 3, 1, 61, 3},   {1900, 3, 1, 60, 4},
-        {2100, 3, 1, 60, 1},  {2024, 3, 15, 75, 5},  {2024, 12, 31, 366, 2},
-        {2026, 12, 22, 356, 2},
+        {2000, 2, 29, 60, 2}, {2000, 3, 1, 61, 3},    {1900, 3, 1, 60, 4},    {2100, 3, 1, 60, 1},
+        {2024, 3, 15, 75, 5}, {2024, 12, 31, 366, 2}, {2026, 12, 22, 356, 2},
     };
     for (const auto& c : cases) {
         const auto t = TodayDate::FromDate(c.y, c.m, c.d);
@@ -70,7 +71,7 @@ TEST(Calendar, WeekNumbers) {
         int y, m, d, week;
     };
     const Case cases[] = {
-        {2021, 1, 1, 53},   {2021, 1, 4, 1},    {2017, 1, 1, 53}, {2019, 1, 7, 2},
+        {2021, 1, 1, 53},   {2021, 1, 4, 1},    {2017, 1, 1, 53},  {2019, 1, 7, 2},
         {2024, 12, 30, 53}, {2020, 12, 31, 53}, {1996, 3, 15, 11}, {2024, 1, 1, 1},
         {2026, 12, 31, 53}, {2025, 12, 29, 53},
     };

@@ -37,7 +37,9 @@ TEST(TextField, KeepsTheBytesBehindANewTerminator) {
     f.Set("199612");
     f.Set("12");
     EXPECT_EQ(f.Text(), "12");
-    EXPECT_EQ(std::string(f.Bytes.data(), 7), std::string("12\0" "612\0", 7));
+    EXPECT_EQ(std::string(f.Bytes.data(), 7), std::string("12\0"
+                                                          "612\0",
+                                                          7));
     f.Set("toolongtext");
     EXPECT_EQ(f.Text(), "toolon");
 }

@@ -105,7 +105,7 @@ TEST_F(ReminderListTest, SingleEventsAroundFriday15March2024) {
 
 TEST_F(ReminderListTest, OrdersByOffsetThenEveOffset) {
     const std::vector<EventSpec> events = {
-        {12, 3, "2024", "3"}, {14, 3}, {1, 2, "jedes", "60"},
+        {12, 3, "2024", "3"},  {14, 3}, {1, 2, "jedes", "60"},
         {10, 3, "jedes", "7"}, {15, 3}, {16, 3},
     };
     EXPECT_EQ(Lines(events, march15, Settings(7, 5)),
@@ -205,12 +205,20 @@ TEST_F(ReminderListTest, EffectiveBackDays) {
         {"holidays and weekend", TodayDate::FromDate(2024, 4, 2), easter, 0, "11000001", 5},
         {"no free weekdays", TodayDate::FromDate(2024, 4, 2), easter, 0, "10000000", 2},
         {"monday after a weekend", TodayDate::FromDate(2024, 3, 18), {{18, 3}}, 0, "11000001", 2},
-        {"back days join the weekend", TodayDate::FromDate(2024, 3, 19), {{19, 3}}, 1, "11000001",
+        {"back days join the weekend",
+         TodayDate::FromDate(2024, 3, 19),
+         {{19, 3}},
+         1,
+         "11000001",
          3},
         {"a larger setting wins", TodayDate::FromDate(2024, 3, 18), {{18, 3}}, 9, "11000001", 9},
         {"every day free", TodayDate::FromDate(2024, 3, 18), {{18, 3}}, 0, "11111111", 31},
-        {"back days beyond the table", TodayDate::FromDate(2024, 3, 18), {{18, 3}}, 500,
-         "11000001", 500},
+        {"back days beyond the table",
+         TodayDate::FromDate(2024, 3, 18),
+         {{18, 3}},
+         500,
+         "11000001",
+         500},
     };
     for (const auto& c : cases) {
         const TTerminListe list = MakeList(c.events);

@@ -74,10 +74,10 @@ TEST(PurgeExpired, RemovesOneTimeEventsEndedMoreThan31DaysAgo) {
         bool purged;
     };
     const Case cases[] = {
-        {10, 2, "2024", "1", true},   {13, 2, "2024", "1", false}, {20, 12, "2023", "1", true},
-        {31, 12, "2023", "50", false}, {1, 1, "2022", "1", true},  {1, 1, "2025", "1", false},
-        {1, 1, "jedes", "1", false},  {1, 1, "", "1", false},      {1, 1, "0", "1", false},
-        {1, 1, "-2000", "1", false},  {13, 2, "2024", "0", true},  // no duration ends a day early
+        {10, 2, "2024", "1", true},    {13, 2, "2024", "1", false}, {20, 12, "2023", "1", true},
+        {31, 12, "2023", "50", false}, {1, 1, "2022", "1", true},   {1, 1, "2025", "1", false},
+        {1, 1, "jedes", "1", false},   {1, 1, "", "1", false},      {1, 1, "0", "1", false},
+        {1, 1, "-2000", "1", false},   {13, 2, "2024", "0", true},  // no duration ends a day early
     };
     TTerminListe list;
     for (const auto& c : cases) {

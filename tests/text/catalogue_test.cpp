@@ -55,9 +55,8 @@ TEST_F(CatalogueTest, MessagesKeepTheirLineBreaksAndQuotes) {
 TEST_F(CatalogueTest, TableIsSortedWithoutRepeats) {
     const auto entries = CatalogueEntries();
     ASSERT_FALSE(entries.empty());
-    EXPECT_TRUE(std::adjacent_find(entries.begin(), entries.end(), [](auto& a, auto& b) {
-                    return a.Id >= b.Id;
-                }) == entries.end());
+    EXPECT_TRUE(std::adjacent_find(entries.begin(), entries.end(),
+                                   [](auto& a, auto& b) { return a.Id >= b.Id; }) == entries.end());
 }
 
 }  // namespace

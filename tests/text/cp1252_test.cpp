@@ -21,8 +21,9 @@ TEST(Cp1252, ConvertsTheCharactersOfTheCatalogue) {
         const char* bytes;
     };
     const Case cases[] = {
-        {"Über", "\xDC"
-                 "ber"},
+        {"Über",
+         "\xDC"
+         "ber"},
         {"daß", "da\xDF"},
         {"What´s up?", "What\xB4s up?"},
         {"€ „x“ – …", "\x80 \x84x\x93 \x96 \x85"},
