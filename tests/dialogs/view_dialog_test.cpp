@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
 #include <QTest>
 
 #include "dialog_fixture.hpp"
 #include "dialogs/main_dialog.hpp"
+#include "dialogs/setup_dialog.hpp"
 #include "platform/qt_test_support.hpp"
 
 namespace novek {
@@ -205,6 +207,30 @@ TEST_F(ViewDialogTest, NothingSelected) {
         EXPECT_EQ(m.Flags, kMbIconExclamation);
     }
     EXPECT_EQ(Events().Count(), 3);
+}
+
+TEST_F(ViewDialogTest, SetupFromTheEventListRelabelsBothDialogs) {
+    ScriptedPrompter prompter;
+    TTermineDialog main(*f.app, prompter);
+    TViewDialog view(*f.app, prompter, &main, &main);
+    view.show();
+    auto* setupButton = qobject_cast<QAbstractButton*>(view.Control(505));
+    ASSERT_NE(setupButton, nullptr);
+    ASSERT_TRUE(test::WhileModal([&] { setupButton->click(); },
+                                 [](QWidget* w) {
+                                     auto* setup = qobject_cast<TSetupDialog*>(w);
+                                     ASSERT_NE(setup, nullptr);
+                                     setup->SetChecked(805, true);  // US dates
+                                     setup->ListSetSelection(811, kEnglish);
+                                     setup->accept();
+                                 }));
+    EXPECT_EQ(view.windowTitle().toStdString(), "Edit events");
+    EXPECT_EQ(view.ControlText(504), "&Delete");
+    EXPECT_EQ(Lines(view, 501)[0], "01/01/25\tD01\tNeujahr");
+    EXPECT_EQ(main.windowTitle().toStdString(), "What´s up?");
+    EXPECT_EQ(main.ControlText(704), "Friday 3/15/2024 ");
+    EXPECT_EQ(Lines(main, 701)[0], "03/15   Fr\t*Today*\tGeburtstag Jörg");
+    view.hide();
 }
 
 TEST_F(ViewDialogTest, DoubleClickOnAReminderEditsItsEvent) {
