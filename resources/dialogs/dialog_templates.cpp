@@ -18,9 +18,11 @@ const DialogTemplate& TermineTemplate() {
         ControlTemplate reminders = C(701, K::ListBox, "", 8, 23, 250, 80);
         reminders.TabStops = true;
         reminders.VScroll = true;
+        reminders.EnterOpens = true;
         ControlTemplate todos = C(706, K::ListBox, "", 8, 107, 250, 32);
         todos.Sorted = true;
         todos.VScroll = true;
+        todos.EnterOpens = true;
         ControlTemplate title = Aligned(C(704, K::Static, "", 37, 8, 193, 8), TextAlign::Center);
         title.NoPrefix = true;
         d.Controls = {

@@ -18,6 +18,7 @@ const DialogTemplate& ViewTemplate() {
         ControlTemplate list = C(501, K::ListBox, "", 11, 9, 219, 113);
         list.TabStops = true;
         list.VScroll = true;
+        list.EnterOpens = true;
         d.Controls = {
             list,
             C(502, K::PushButton, "&Neu", 6, 128, 32, 21),

@@ -269,8 +269,10 @@ TemplateDialog::TemplateDialog(const DialogTemplate& tmpl, QWidget* parent)
                 });
                 connect(list, &QListWidget::itemDoubleClicked, this,
                         [this, id] { OnCommand(id, kDoubleClick); });
-                list->installEventFilter(
-                    new ListEnterFilter(list, [this, id] { OnCommand(id, kDoubleClick); }));
+                if (c.EnterOpens) {
+                    list->installEventFilter(
+                        new ListEnterFilter(list, [this, id] { OnCommand(id, kDoubleClick); }));
+                }
                 widget = list;
                 break;
             }

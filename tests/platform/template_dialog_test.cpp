@@ -108,7 +108,8 @@ DialogTemplate TestTemplate() {
                  .Y = 80,
                  .W = 110,
                  .H = 50,
-                 .TabStops = true},
+                 .TabStops = true,
+                 .EnterOpens = true},
                 {.Id = 706,
                  .Kind = K::ListBox,
                  .X = 124,
@@ -427,6 +428,18 @@ TEST_F(TemplateDialogTest, DoubleClickAndEnterOnALineReachOnCommand) {
     EXPECT_EQ(dialog.OkCalls, 1);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), kIdOkButton);
+}
+
+TEST_F(TemplateDialogTest, EnterInAListThatOpensNothingPressesTheDefaultButton) {
+    RecordingDialog dialog;
+    dialog.ListAdd(706, "Brot");
+    dialog.show();
+    dialog.ListSetSelection(706, 0);
+    auto* list = ControlAs<QListWidget>(dialog, 706);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(dialog.OkCalls, 1);
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(TemplateDialogTest, TabColumnsStartAtTheStops) {
