@@ -31,10 +31,6 @@ constexpr int kHolidayCheck = 813;
 constexpr int kFirstWeekdayCheck = 814;  // Sunday; 815 .. 820 Monday .. Saturday
 constexpr int kRollingCheck = 822;
 
-std::string Piece(std::uint16_t id) {
-    return Cp1252ToUtf8(LoadText(id, 255));
-}
-
 // A path keeps every character the file system allows, up to its limit.
 class PathValidator : public QValidator {
 public:
@@ -131,12 +127,12 @@ bool TSetupDialog::ValidateSetup() {
     app_.BackDays = CapDays(kBackCombo, MaxBackDays);
     const std::string name = FileNameText();
     if (name.empty()) {
-        prompter_.Ask({Piece(1201), Piece(1202), kMbIconExclamation});
+        prompter_.Ask({MessageText(1201), MessageText(1202), kMbIconExclamation});
         return false;
     }
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        const UserMessage ask{Piece(1203) + name + Piece(1204), Piece(1205),
+        const UserMessage ask{MessageText(1203) + name + MessageText(1204), MessageText(1205),
                               kMbOkCancel | kMbIconQuestion};
         if (prompter_.Ask(ask) != kIdOk) {
             return false;
@@ -156,7 +152,7 @@ bool TSetupDialog::ValidateSetup() {
     }
     ::close(fd);
     if (IsChecked(kEraseCheck)) {
-        const UserMessage warn{Piece(1206) + name + Piece(1207), Piece(1023),
+        const UserMessage warn{MessageText(1206) + name + MessageText(1207), MessageText(1023),
                                kMbYesNo | kMbIconStop};
         if (prompter_.Ask(warn) != kIdYes) {
             return false;

@@ -23,10 +23,6 @@ constexpr int kDurationCombo = 606;
 constexpr int kYearCombo = 609;
 constexpr int kHolidayCheck = 610;
 
-std::string Piece(std::uint16_t id) {
-    return Cp1252ToUtf8(LoadText(id, 255));
-}
-
 void FillList(TemplateDialog& d, int id, const std::vector<std::string>& items) {
     d.ListClear(id);
     for (const std::string& item : items) {
@@ -143,7 +139,7 @@ void TViewDialog::New() {
 void TViewDialog::Edit() {
     const int line = ListSelection(kEventList);
     if (line < 0) {
-        prompter_.Ask({Piece(1017), Piece(1018), kMbIconExclamation});
+        prompter_.Ask({MessageText(1017), MessageText(1018), kMbIconExclamation});
         return;
     }
     if (TTermin* event = app_.Document().Events.At(line)) {
@@ -155,15 +151,16 @@ void TViewDialog::Edit() {
 void TViewDialog::Delete() {
     const int line = ListSelection(kEventList);
     if (line < 0) {
-        prompter_.Ask({Piece(1019), Piece(1018), kMbIconExclamation});
+        prompter_.Ask({MessageText(1019), MessageText(1018), kMbIconExclamation});
         return;
     }
     TTermin* event = app_.Document().Events.At(line);
     if (event == nullptr) {
         return;
     }
-    const UserMessage confirm{Piece(1020) + Cp1252ToUtf8(event->Description.Text()) + Piece(1022),
-                              Piece(1021), kMbOkCancel | kMbIconStop};
+    const UserMessage confirm{
+        MessageText(1020) + Cp1252ToUtf8(event->Description.Text()) + MessageText(1022),
+        MessageText(1021), kMbOkCancel | kMbIconStop};
     if (prompter_.Ask(confirm) != kIdOk) {
         return;
     }

@@ -103,12 +103,8 @@ private:
     std::string out_;
 };
 
-std::string Piece(std::uint16_t id) {
-    return Cp1252ToUtf8(LoadText(id, 255));
-}
-
 UserMessage Problem(std::string text, int flags) {
-    return UserMessage{std::move(text), Piece(1001), flags};
+    return UserMessage{std::move(text), MessageText(1001), flags};
 }
 
 // One event item in the layout of `format`; nullptr when the item is damaged.
@@ -214,7 +210,7 @@ TTerminDatei::TTerminDatei() {
 }
 
 UserMessage ShowFileError(const std::string& fileName, int mode) {
-    return Problem(Piece(mode == 1 ? 1208 : 1209) + fileName, kMbIconExclamation);
+    return Problem(MessageText(mode == 1 ? 1208 : 1209) + fileName, kMbIconExclamation);
 }
 
 LoadResult TTerminDatei::LoadFile(const std::string& fileName, const TodayDate& today) {
@@ -239,7 +235,7 @@ LoadResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fil
             Signature = 0;
         }
         result.Status = LoadStatus::NotCalendar;
-        result.Message = Problem(fileName + Piece(1210), kMbIconExclamation);
+        result.Message = Problem(fileName + MessageText(1210), kMbIconExclamation);
         return result;
     }
     in.Bytes(Banner.data(), Banner.size(), false);
@@ -262,7 +258,7 @@ LoadResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fil
         ToDos.FreeAll();
         Signature = 0;
         result.Status = LoadStatus::Damaged;
-        result.Message = Problem(fileName + Piece(1214), kMbIconExclamation);
+        result.Message = Problem(fileName + MessageText(1214), kMbIconExclamation);
     }
     return result;
 }

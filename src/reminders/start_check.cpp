@@ -24,7 +24,7 @@ std::optional<UserMessage> StartDateQuestion(const TodayDate& today, std::int16_
     text += LoadText(1014, 255);
     text += FormatDate(today.Day, today.Month, today.Year, usDate);
     text += LoadText(1015, 255);
-    return UserMessage{Cp1252ToUtf8(text), Cp1252ToUtf8(LoadText(1016, 255)), kMbYesNo};
+    return UserMessage{Cp1252ToUtf8(text), MessageText(1016), kMbYesNo};
 }
 
 int PurgeExpired(TTerminListe& events, const TodayDate& today) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
 
 namespace novek {
@@ -42,6 +43,10 @@ std::string LoadText(std::uint16_t id, std::size_t maximum) {
         text.resize(maximum);
     }
     return text;
+}
+
+std::string MessageText(std::uint16_t id) {
+    return Cp1252ToUtf8(LoadText(id, 255));
 }
 
 }  // namespace novek

@@ -38,6 +38,9 @@ constexpr std::uint16_t ShiftedTextId(std::uint16_t id, std::int16_t language) {
 // A missing text reads as the shifted id in decimal followed by '?'.
 std::string LoadText(std::uint16_t id, std::size_t maximum);
 
+// The same in UTF-8, for the pieces of a message (at most 255 characters).
+std::string MessageText(std::uint16_t id);
+
 // One stored text, under its shifted id; the table is sorted by id.
 struct CatalogueEntry {
     std::uint16_t Id;  // the shifted id

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/terminapp.hpp"
+#include "platform/template_dialog.hpp"
 #include "support/scripted_prompter.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
@@ -72,5 +73,14 @@ public:
     std::unique_ptr<ProfileFile> profile;
     std::unique_ptr<TTerminApp> app;
 };
+
+// The lines of a list box, in UTF-8.
+inline std::vector<std::string> Lines(const TemplateDialog& d, int id) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < d.ListCount(id); ++i) {
+        lines.push_back(Cp1252ToUtf8(d.ListText(id, i)));
+    }
+    return lines;
+}
 
 }  // namespace novek::testing

@@ -15,17 +15,10 @@ namespace novek {
 namespace {
 
 using testing::DialogFixture;
+using testing::Lines;
 using testing::ScriptedPrompter;
 
 const TodayDate kFriday = TodayDate::FromDate(2024, 3, 15);
-
-std::vector<std::string> Lines(const TemplateDialog& d, int id) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < d.ListCount(id); ++i) {
-        lines.push_back(Cp1252ToUtf8(d.ListText(id, i)));
-    }
-    return lines;
-}
 
 TEST(MainDialog, HeaderRemindersAndToDos) {
     DialogFixture f;
