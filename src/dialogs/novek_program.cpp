@@ -62,7 +62,6 @@ int NovekProgram::Run() {
     {
         TTermineDialog dialog(*app_, prompter_);
         mainDialog_ = &dialog;
-        prompter_.SetOwner(nullptr);
         if (!stopRequested_) {
             dialog.exec();
         }
