@@ -4,9 +4,11 @@
 #   the first start (welcome, the first calendar, the first-run setup, the
 #   main dialog); a second start ending with 1; SIGTERM saving calendar and
 #   settings; "/E" on the same day ending with 2.
-# usage: novek_e2e.sh NOVEK_BINARY
+#   an event added in the event list and shown after a restart.
+# usage: novek_e2e.sh NOVEK_BINARY NOVEK_CLI_BINARY
 set -euo pipefail
 novek=$1
+novek_cli=$2
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)"; exit 1; }
 done
@@ -127,5 +129,36 @@ kill -TERM "$novek_pid"
 wait "$novek_pid" || fail "the next day's run did not end normally"
 novek_pid=
 grep -qx "letzterStart=75" "$ini" || fail "letzterStart of the next day was not written"
+
+echo "== an event added in the event list survives a restart"
+# Focus the window, then type: keys go to the focused window without a
+# window manager.
+keys_to() {
+    local title=$1 wid
+    shift
+    wid=$(timeout 20 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n 1) ||
+        fail "no window \"$title\""
+    xdotool windowfocus "$wid" >/dev/null 2>&1 || true
+    sleep 0.3
+    "$@"
+    sleep 0.5
+}
+day='2026-03-16 11:00:00'
+run_novek >"$work/novek.log" 2>&1 &
+novek_pid=$!
+keys_to "Was liegt an\\?" xdotool key alt+t
+keys_to "Terminkalender bearbeiten" xdotool key alt+n
+keys_to "Termin bearbeiten" xdotool type "Probe am 17."
+keys_to "Termin bearbeiten" xdotool key alt+t Down Down Down Down Down Down Down Down Down Down \
+    Down Down Down Down Down Down alt+m Down Down Return
+keys_to "Terminkalender bearbeiten" xdotool key Return
+wait_for_window "Was liegt an\\?"
+kill -TERM "$novek_pid"
+wait "$novek_pid" || fail "the run with the new event did not end normally"
+novek_pid=
+XDG_CONFIG_HOME=$XDG_CONFIG_HOME "$novek_cli" events | grep -qx $'17.03.\tD01\tProbe am 17.' ||
+    fail "the new event was not saved: $("$novek_cli" events)"
+XDG_CONFIG_HOME=$XDG_CONFIG_HOME "$novek_cli" --date 2026-03-16 reminders |
+    grep -qx $'17.03.   Di\tMorgen\tProbe am 17.' || fail "the new event is not due"
 
 echo "e2e: passed"
