@@ -8,7 +8,7 @@
 namespace novek {
 namespace {
 
-struct EventSpec {
+struct EventRow {
     int Day;
     int Month;
     const char* Year = "jedes";
@@ -18,9 +18,9 @@ struct EventSpec {
     const char* Description = "";
 };
 
-TTerminListe MakeList(const std::vector<EventSpec>& specs) {
+TTerminListe MakeList(const std::vector<EventRow>& rows) {
     TTerminListe list;
-    for (const auto& s : specs) {
+    for (const auto& s : rows) {
         auto t = std::make_unique<TTermin>();
         t->DayIndex = static_cast<std::int16_t>(s.Day - 1);
         t->MonthIndex = static_cast<std::int16_t>(s.Month - 1);
@@ -35,9 +35,9 @@ TTerminListe MakeList(const std::vector<EventSpec>& specs) {
 }
 
 // "date<TAB>label" of every line, in UTF-8, without the descriptions.
-std::vector<std::string> Lines(const std::vector<EventSpec>& specs, const TodayDate& today,
+std::vector<std::string> Lines(const std::vector<EventRow>& rows, const TodayDate& today,
                                const ReminderSettings& settings) {
-    const TTerminListe list = MakeList(specs);
+    const TTerminListe list = MakeList(rows);
     std::vector<std::string> out;
     for (const auto& line : ReminderLines(BuildReminders(list, today, settings))) {
         std::string utf8 = Cp1252ToUtf8(line);
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(ReminderListTest, SingleEventsAroundFriday15March2024) {
     struct Case {
-        EventSpec event;
+        EventRow event;
         int back;
         const char* line;  // nullptr: no reminder
     };
@@ -104,7 +104,7 @@ TEST_F(ReminderListTest, SingleEventsAroundFriday15March2024) {
 }
 
 TEST_F(ReminderListTest, OrdersByOffsetThenEveOffset) {
-    const std::vector<EventSpec> events = {
+    const std::vector<EventRow> events = {
         {12, 3, "2024", "3"},  {14, 3}, {1, 2, "jedes", "60"},
         {10, 3, "jedes", "7"}, {15, 3}, {16, 3},
     };
@@ -145,7 +145,7 @@ TEST_F(ReminderListTest, AcrossTheYearEnd) {
     struct Case {
         TodayDate today;
         int lead;
-        EventSpec event;
+        EventRow event;
         const char* line;
     };
     const Case cases[] = {
@@ -172,7 +172,7 @@ TEST_F(ReminderListTest, AcrossTheYearEnd) {
 
 TEST_F(ReminderListTest, BackWindowWidensOverFreeDays) {
     const TodayDate april2 = TodayDate::FromDate(2024, 4, 2);  // Tuesday after Easter
-    const std::vector<EventSpec> easter = {
+    const std::vector<EventRow> easter = {
         {28, 3}, {29, 3, "jedes", "1", "", true}, {30, 3}, {31, 3}, {1, 4, "jedes", "1", "", true},
     };
     EXPECT_EQ(Lines(easter, april2, Settings(7, 0, false, "11000001")),
@@ -182,7 +182,7 @@ TEST_F(ReminderListTest, BackWindowWidensOverFreeDays) {
     EXPECT_EQ(Lines(easter, april2, Settings(7, 0, false, "01000001")),
               (std::vector<std::string>{"Es liegt nichts an."}));
 
-    const std::vector<EventSpec> weekend = {{15, 3}, {16, 3}, {17, 3}};
+    const std::vector<EventRow> weekend = {{15, 3}, {16, 3}, {17, 3}};
     EXPECT_EQ(Lines(weekend, TodayDate::FromDate(2024, 3, 18), Settings(7, 0, false, "11000001")),
               (std::vector<std::string>{"16.03.   Sa\tVorg.", "17.03.   So\tGestern"}));
     EXPECT_EQ(Lines(weekend, TodayDate::FromDate(2024, 3, 19), Settings(7, 1, false, "11000001")),
@@ -193,13 +193,13 @@ TEST_F(ReminderListTest, EffectiveBackDays) {
     struct Case {
         const char* name;
         TodayDate today;
-        std::vector<EventSpec> events;
+        std::vector<EventRow> events;
         int back;
         const char* flags;
         int expected;
     };
-    const std::vector<EventSpec> easter = {{29, 3, "jedes", "1", "", true},
-                                           {1, 4, "jedes", "1", "", true}};
+    const std::vector<EventRow> easter = {{29, 3, "jedes", "1", "", true},
+                                          {1, 4, "jedes", "1", "", true}};
     const Case cases[] = {
         {"extension off", TodayDate::FromDate(2024, 4, 2), easter, 0, "01000001", 0},
         {"holidays and weekend", TodayDate::FromDate(2024, 4, 2), easter, 0, "11000001", 5},
@@ -244,8 +244,8 @@ TEST_F(ReminderListTest, HeaderSentences) {
 
 TEST_F(ReminderListTest, EnglishLabels) {
     SetLanguageIndex(kEnglish);
-    const std::vector<EventSpec> events = {{10, 3}, {13, 3}, {14, 3}, {15, 3},
-                                           {16, 3}, {17, 3}, {20, 3}};
+    const std::vector<EventRow> events = {{10, 3}, {13, 3}, {14, 3}, {15, 3},
+                                          {16, 3}, {17, 3}, {20, 3}};
     EXPECT_EQ(Lines(events, march15, Settings(7, 5)),
               (std::vector<std::string>{"10.03.   Su\t5 d. ago", "13.03.   We\t2 d. ago",
                                         "14.03.   Th\tYesterd.", "15.03.   Fr\t*Today*",
