@@ -4,10 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include "platform/qt_test_support.hpp"
@@ -52,15 +52,14 @@ TEST_F(FileDialogTest, OffersCalendarFilesInTheFolderOfTheStartPath) {
                 EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
                           QDir(dir_.path()).canonicalPath())
                     << c.Name;
+                // The dialog reads its folder in the background and may select
+                // its start file again once it has; an absolute name typed into
+                // its file name field is what the user chose, whatever it shows.
                 dialog->selectFile(dir_.filePath(QStringLiteral("termine.kal")));
-                // The dialog reads its folder in the background; under load the
-                // selection takes a moment to arrive.
-                QElapsedTimer waited;
-                waited.start();
-                while (!dialog->selectedFiles().value(0).endsWith(QStringLiteral("termine.kal")) &&
-                       waited.elapsed() < 3000) {
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                }
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr) << c.Name;
+                QCoreApplication::processEvents();
+                name->setText(dir_.filePath(QStringLiteral("termine.kal")));
                 static_cast<QDialog*>(dialog)->accept();
             });
         EXPECT_TRUE(acted) << c.Name;
