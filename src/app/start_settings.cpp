@@ -13,11 +13,21 @@ std::string TSetupTransfer::HolidayText() const {
 }
 
 void TSetupTransfer::SetHolidayText(std::string_view text) {
-    const auto at = [&](std::size_t i) { return i < text.size() && text[i] == '1'; };
-    HolidayExtension = at(0);
-    for (std::size_t d = 0; d < FreeWeekdays.size(); ++d) {
-        FreeWeekdays[d] = at(d + 1);
-    }
+    ReminderSettings parsed;
+    parsed.SetHolidayFlags(text);
+    HolidayExtension = parsed.HolidayExtension;
+    FreeWeekdays = parsed.FreeWeekdays;
+}
+
+ReminderSettings ReminderSettingsOf(const TSetupTransfer& setup, std::int16_t leadDays,
+                                    std::int16_t backDays) {
+    ReminderSettings s;
+    s.LeadDays = leadDays;
+    s.BackDays = backDays;
+    s.UsDate = setup.UsDate;
+    s.HolidayExtension = setup.HolidayExtension;
+    s.FreeWeekdays = setup.FreeWeekdays;
+    return s;
 }
 
 std::int16_t ReadLanguageSetting(SettingsStore& store) {

@@ -8,6 +8,7 @@
 
 #include "app/settings_store.hpp"
 #include "model/calendar.hpp"
+#include "reminders/reminder_list.hpp"
 
 namespace novek {
 
@@ -29,6 +30,10 @@ struct TSetupTransfer {
     std::string HolidayText() const;
     void SetHolidayText(std::string_view text);
 };
+
+// What the reminder list takes of the settings in effect.
+ReminderSettings ReminderSettingsOf(const TSetupTransfer& setup, std::int16_t leadDays,
+                                    std::int16_t backDays);
 
 // The language index that the "Language" setting selects: 0 when it is
 // absent, 1 when it is present and empty, else StrToNum of it.

@@ -1,39 +1,13 @@
 #include "app/terminapp.hpp"
 
-#include <sys/stat.h>
-
-#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "reminders/start_check.hpp"
 #include "text/catalogue.hpp"
 #include "text/str_to_num.hpp"
 
 namespace novek {
-
-namespace {
-
-// Creates the folder and its parents, as `mkdir -p`, private to the user.
-bool MakeFolders(const std::string& path) {
-    if (path.empty()) {
-        return false;
-    }
-    for (std::size_t pos = 1; pos <= path.size(); ++pos) {
-        if (pos == path.size() || path[pos] == '/') {
-            const std::string part = path.substr(0, pos);
-            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-}  // namespace
 
 TTerminApp::TTerminApp(ProfileFile& profile, std::string dataDir)
     : store_(profile), dataDir_(std::move(dataDir)), document_(std::make_unique<TTerminDatei>()) {
@@ -103,12 +77,13 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
     // name, so that the next start finds it from whatever folder it runs in.
     const std::string name = LoadText(1213, 120);
     Setup.FileName = dataDir_.empty() ? name : dataDir_ + "/" + name;
+    std::error_code ignored;  // a folder that cannot be made shows when the file is saved
     if (!dataDir_.empty()) {
-        MakeFolders(dataDir_);
+        std::filesystem::create_directories(dataDir_, ignored);
     }
     // A calendar left there by an earlier installation is never overwritten:
     // the setup that follows offers it under its name.
-    if (!Exists(Setup.FileName)) {
+    if (!std::filesystem::exists(Setup.FileName, ignored)) {
         const SaveResult saved = document_->SaveFile(Setup.FileName);
         if (saved.Message) {
             shell.Prompt().Ask(*saved.Message);
@@ -131,13 +106,7 @@ bool TTerminApp::SaveDocument(Prompter& prompter) {
 }
 
 ReminderSettings TTerminApp::ReminderSettingsInEffect() const {
-    ReminderSettings s;
-    s.LeadDays = LeadDays;
-    s.BackDays = BackDays;
-    s.UsDate = Setup.UsDate;
-    s.HolidayExtension = Setup.HolidayExtension;
-    s.FreeWeekdays = Setup.FreeWeekdays;
-    return s;
+    return ReminderSettingsOf(Setup, LeadDays, BackDays);
 }
 
 void TTerminApp::ChangeLanguage(std::int16_t oldLanguage) {

@@ -272,11 +272,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return 2;
     }
 
-    ReminderSettings settings;
-    settings.LeadDays = StrToNum(setup.VorlaufText);
-    settings.BackDays = StrToNum(setup.NachlaufText);
-    settings.UsDate = setup.UsDate;
-    settings.SetHolidayFlags(setup.HolidayText());
+    const ReminderSettings settings =
+        ReminderSettingsOf(setup, StrToNum(setup.VorlaufText), StrToNum(setup.NachlaufText));
 
     TTerminDatei doc;
     const LoadResult loaded = doc.LoadFile(setup.FileName, today);

@@ -132,7 +132,7 @@ void TTermineDialog::OnCommand(int id, int notification) {
             break;
         case 703:
             if (notification == kClicked) {
-                RunSetupFromHere();
+                RefreshAfterSetup(RunSetupFrom(app_, prompter_, this));
             }
             break;
         case 707:
@@ -172,12 +172,8 @@ void TTermineDialog::EditReminderEvent(int line) {
     BuildReminderList();
 }
 
-void TTermineDialog::RunSetupFromHere() {
-    app_.SaveDocument(prompter_);
-    const std::int16_t language = app_.Setup.Language;
-    RunSetup(app_, prompter_, this, true);
-    if (app_.Setup.Language != language) {
-        app_.ChangeLanguage(language);
+void TTermineDialog::RefreshAfterSetup(bool languageChanged) {
+    if (languageChanged) {
         LocalizeDialog(*this, 5);
     }
     BuildReminderList();

@@ -20,6 +20,9 @@ public:
     void ShowHeader();
     void BuildReminderList();
     void FillToDoList();
+    // After a setup: relabels the dialog when the language changed, then
+    // rebuilds the reminders, the to-do list and the header.
+    void RefreshAfterSetup(bool languageChanged);
     // One period of the rolling to-do list.
     void TimerTick();
 
@@ -40,7 +43,6 @@ private:
     void PlaceOnScreen();
     // Edits the event behind a line of the reminder list.
     void EditReminderEvent(int line);
-    void RunSetupFromHere();
 
     TTerminApp& app_;
     Prompter& prompter_;

@@ -208,4 +208,15 @@ int RunSetup(TTerminApp& app, Prompter& prompter, QWidget* parent, bool cancelEn
     return dialog.exec();
 }
 
+bool RunSetupFrom(TTerminApp& app, Prompter& prompter, QWidget* parent) {
+    app.SaveDocument(prompter);
+    const std::int16_t language = app.Setup.Language;
+    RunSetup(app, prompter, parent, true);
+    if (app.Setup.Language == language) {
+        return false;
+    }
+    app.ChangeLanguage(language);
+    return true;
+}
+
 }  // namespace novek

@@ -47,4 +47,10 @@ private:
 // calendar open.
 int RunSetup(TTerminApp& app, Prompter& prompter, QWidget* parent, bool cancelEnabled);
 
+// The setup from an open dialog: saves the calendar first, so that the setup
+// may switch files, runs it with Cancel, and carries the settings over to a
+// new language. Returns whether the language changed; the caller relabels
+// and refreshes its dialogs.
+bool RunSetupFrom(TTerminApp& app, Prompter& prompter, QWidget* parent);
+
 }  // namespace novek

@@ -204,21 +204,13 @@ void TViewDialog::OnCommand(int id, int notification) {
 }
 
 void TViewDialog::RunSetupFromHere() {
-    app_.SaveDocument(prompter_);
-    const std::int16_t language = app_.Setup.Language;
-    RunSetup(app_, prompter_, this, true);
-    if (app_.Setup.Language != language) {
-        app_.ChangeLanguage(language);
+    const bool languageChanged = RunSetupFrom(app_, prompter_, this);
+    if (languageChanged) {
         LocalizeDialog(*this, 6);
-        if (main_ != nullptr) {
-            LocalizeDialog(*main_, 5);
-        }
     }
     FillList();
     if (main_ != nullptr) {
-        main_->BuildReminderList();
-        main_->FillToDoList();
-        main_->ShowHeader();
+        main_->RefreshAfterSetup(languageChanged);
     }
 }
 
