@@ -9,6 +9,7 @@
 #include "dialog_templates.hpp"
 #include "dialogs/main_dialog.hpp"
 #include "dialogs/setup_dialog.hpp"
+#include "model/collections.hpp"
 #include "platform/shutdown_signals.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/template_dialog.hpp"
@@ -38,6 +39,11 @@ NovekProgram::NovekProgram(int& argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         args_.emplace_back(argv[i]);
     }
+    // A list's own error (an index out of range, a full list) is shown over
+    // the main dialog; the program's own use of the lists never causes one.
+    SetListErrorHandler([this](int code, int info) {
+        QtPrompter(mainDialog_).Ask({ListErrorText(code, info), "Error", kMbOk});
+    });
     profile_ = std::make_unique<ProfileFile>(ProfileFile::DefaultPath());
     app_ = std::make_unique<TTerminApp>(*profile_, DataDir());
     signals_ = std::make_unique<ShutdownSignals>();
@@ -52,7 +58,9 @@ NovekProgram::NovekProgram(int& argc, char** argv)
     });
 }
 
-NovekProgram::~NovekProgram() = default;
+NovekProgram::~NovekProgram() {
+    SetListErrorHandler(nullptr);
+}
 
 int NovekProgram::Run() {
     const auto code = app_->StartUp(args_, TodayDate::FromSystemClock(), *this);

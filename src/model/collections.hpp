@@ -17,7 +17,8 @@ namespace novek {
 inline constexpr int MaxCollectionSize = 16380;
 
 // A list's own error: code -1 for an index out of range (info: the index),
-// code -2 for an insertion into a full list (info: the count).
+// code -2 for an insertion into a full list (info: the count). The program
+// installs the handler that shows it; without one the error goes unseen.
 using ListErrorHandler = std::function<void(int code, int info)>;
 void SetListErrorHandler(ListErrorHandler handler);
 // "Code : -1,  Info : 7 ", the text of the box that shows such an error.

@@ -173,6 +173,11 @@ std::string RoundTripFile(const RoundTripCase& c) {
         .Bytes();
 }
 
+// Printed as its name, so that test names and failures carry no memory dump.
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class RoundTrip : public CalendarFile, public ::testing::WithParamInterface<RoundTripCase> {};
 
 TEST_P(RoundTrip, LoadAndSerializeGiveTheSameBytes) {
@@ -288,6 +293,11 @@ std::vector<FormatCase> FormatCases() {
     };
 }
 
+// Printed as its name, so that test names and failures carry no memory dump.
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class OldFormat : public CalendarFile, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(OldFormat, IsReadWithItsConversions) {
@@ -379,6 +389,11 @@ struct ForeignCase {
     std::string Bytes;
     std::uint16_t Signature;  // as the document holds it afterwards
 };
+
+// Printed as its name, so that test names and failures carry no memory dump.
+void PrintTo(const ForeignCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class ForeignFile : public CalendarFile, public ::testing::WithParamInterface<ForeignCase> {};
 
@@ -490,6 +505,11 @@ std::vector<ReadCase> DamagedCases() {
                                    .ListEnd(0)
                                    .Bytes()},
     };
+}
+
+// Printed as its name, so that test names and failures carry no memory dump.
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.Name;
 }
 
 class DamagedFile : public CalendarFile, public ::testing::WithParamInterface<ReadCase> {};
@@ -807,6 +827,11 @@ HelperRun RunSaveHelper(const std::string& path, const ShimCase& c) {
         run.Result.Message = m;
     }
     return run;
+}
+
+// Printed as its name, so that test names and failures carry no memory dump.
+void PrintTo(const ShimCase& c, std::ostream* os) {
+    *os << c.Call;
 }
 
 class FailingCall : public CalendarFile, public ::testing::WithParamInterface<ShimCase> {};
