@@ -28,7 +28,7 @@ class Shell : public AppShell {
 public:
     bool AcquireSingleInstance() override { return true; }
     void RunWelcome() override {}
-    void RunFirstSetup() override {}
+    SetupChange RunFirstSetup(TTerminApp&) override { return {}; }
     Prompter& Prompt() override { return prompter; }
     bool StopRequested() override { return false; }
     NullPrompter prompter;
@@ -125,7 +125,10 @@ void BM_RefillEventList(benchmark::State& state) {
 
 void BM_RebuildRemindersInTheDialog(benchmark::State& state) {
     Opened o;
-    o.app.LeadDays = MaxLeadDays;
+    SetupChange wider;
+    wider.Setup = o.app.Setup();
+    wider.Setup->VorlaufText = std::to_string(MaxLeadDays);
+    o.app.ApplySetup(std::move(wider));
     TTermineDialog main(o.app, o.shell.prompter);
     ShowAndWait(main);
     for (auto _ : state) {

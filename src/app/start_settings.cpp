@@ -19,11 +19,22 @@ void TSetupTransfer::SetHolidayText(std::string_view text) {
     FreeWeekdays = parsed.FreeWeekdays;
 }
 
-ReminderSettings ReminderSettingsOf(const TSetupTransfer& setup, std::int16_t leadDays,
-                                    std::int16_t backDays) {
+std::int16_t TSetupTransfer::LeadDays() const {
+    return StrToNum(VorlaufText);
+}
+
+std::int16_t TSetupTransfer::BackDays() const {
+    return StrToNum(NachlaufText);
+}
+
+ReminderSettings ReminderSettingsOf(const TSetupTransfer& setup) {
+    return ReminderSettingsOf(setup, {setup.LeadDays(), setup.BackDays()});
+}
+
+ReminderSettings ReminderSettingsOf(const TSetupTransfer& setup, ReminderDays days) {
     ReminderSettings s;
-    s.LeadDays = leadDays;
-    s.BackDays = backDays;
+    s.LeadDays = days.Lead;
+    s.BackDays = days.Back;
     s.UsDate = setup.UsDate;
     s.HolidayExtension = setup.HolidayExtension;
     s.FreeWeekdays = setup.FreeWeekdays;
@@ -49,9 +60,7 @@ StartSettings ReadStartSettings(SettingsStore& store, const TodayDate& today,
     s.LastRunDay = store.ReadIntSetting(kLetzterStart, static_cast<std::int16_t>(today.DayOfYear));
     setup.UsDate = store.ReadIntSetting(kUSDatum, 0) == 1;
     setup.VorlaufText = store.ReadSettingOr(kVorlauf, "7", 4);
-    s.LeadDays = StrToNum(setup.VorlaufText);
     setup.NachlaufText = store.ReadSettingOr(kNachlauf, "0", 4);
-    s.BackDays = StrToNum(setup.NachlaufText);
     setup.SetHolidayText(store.ReadSetting(kFeiertage, 1310, 255));
     setup.FileName = store.ReadPath(kDateiname);
     return s;

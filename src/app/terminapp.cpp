@@ -5,13 +5,12 @@
 
 #include "reminders/start_check.hpp"
 #include "text/catalogue.hpp"
-#include "text/str_to_num.hpp"
 
 namespace novek {
 
 TTerminApp::TTerminApp(ProfileFile& profile, std::string dataDir)
     : store_(profile), dataDir_(std::move(dataDir)), document_(std::make_unique<TTerminDatei>()) {
-    Lists.BuildFixedLists();
+    lists_.BuildFixedLists();
 }
 
 std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, const TodayDate& today,
@@ -22,23 +21,21 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
         return kExitDeclined;
     }
     today_ = today;
-    Lists.BuildValueLists(today_.Year);
+    lists_.BuildValueLists(today_.Year);
 
     StartSettings start = ReadStartSettings(store_, today_, language);
-    Setup = start.Setup;
-    LeadDays = start.LeadDays;
-    BackDays = start.BackDays;
-    LastRunDay = start.LastRunDay;
+    setup_ = std::move(start.Setup);
+    lastRunDay_ = start.LastRunDay;
 
-    if (Setup.FileName.empty()) {
+    if (setup_.FileName.empty()) {
         CreateFirstCalendar(shell);
     } else {
-        const LoadResult loaded = document_->LoadFile(Setup.FileName, today_);
+        const LoadResult loaded = document_->LoadFile(setup_.FileName, today_);
         if (loaded.Message) {
             shell.Prompt().Ask(*loaded.Message);
         }
         if (loaded.ReplacementName) {
-            Setup.FileName = *loaded.ReplacementName;
+            setup_.FileName = *loaded.ReplacementName;
         }
     }
     if (shell.StopRequested()) {
@@ -47,24 +44,22 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
 
     if (!document_->IsUsable()) {
         document_ = std::make_unique<TTerminDatei>();
-        const std::int16_t before = Setup.Language;
-        shell.RunFirstSetup();
+        SetupChange change = shell.RunFirstSetup(*this);
         if (shell.StopRequested()) {
             return kExitDeclined;
         }
-        if (Setup.Language != before) {
-            ChangeLanguage(before);
-        }
-        LeadDays = StrToNum(Setup.VorlaufText);
-        BackDays = StrToNum(Setup.NachlaufText);
+        ApplySetup(std::move(change));
+        // From here the record's own days are in effect, whatever the
+        // validations put in effect on the way.
+        validatedDays_.reset();
     }
 
-    if (!CheckStartDate(document_->Events, today_, LastRunDay, Setup.UsDate, shell.Prompt())) {
+    if (!CheckStartDate(document_->Events, today_, lastRunDay_, setup_.UsDate, shell.Prompt())) {
         return kExitDeclined;
     }
     for (const std::string& arg : args) {
         if ((arg == "/E" || arg == "/e") &&
-            LastRunDay == static_cast<std::int16_t>(today_.DayOfYear)) {
+            lastRunDay_ == static_cast<std::int16_t>(today_.DayOfYear)) {
             return kExitRanToday;
         }
     }
@@ -76,15 +71,15 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
     // The first calendar goes to the user's data folder under an absolute
     // name, so that the next start finds it from whatever folder it runs in.
     const std::string name = LoadText(1213, 120);
-    Setup.FileName = dataDir_.empty() ? name : dataDir_ + "/" + name;
+    setup_.FileName = dataDir_.empty() ? name : dataDir_ + "/" + name;
     std::error_code ignored;  // a folder that cannot be made shows when the file is saved
     if (!dataDir_.empty()) {
         std::filesystem::create_directories(dataDir_, ignored);
     }
     // A calendar left there by an earlier installation is never overwritten:
     // the setup that follows offers it under its name.
-    if (!std::filesystem::exists(Setup.FileName, ignored)) {
-        const SaveResult saved = document_->SaveFile(Setup.FileName);
+    if (!std::filesystem::exists(setup_.FileName, ignored)) {
+        const SaveResult saved = document_->SaveFile(setup_.FileName);
         if (saved.Message) {
             shell.Prompt().Ask(*saved.Message);
         }
@@ -93,12 +88,12 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
 }
 
 void TTerminApp::ShutDown(Prompter& prompter) {
-    WriteShutdownSettings(store_, Setup, today_);
+    WriteShutdownSettings(store_, setup_, today_);
     SaveDocument(prompter);
 }
 
 bool TTerminApp::SaveDocument(Prompter& prompter) {
-    const SaveResult saved = document_->SaveFile(Setup.FileName);
+    const SaveResult saved = document_->SaveFile(setup_.FileName);
     if (saved.Message) {
         prompter.Ask(*saved.Message);
     }
@@ -106,12 +101,33 @@ bool TTerminApp::SaveDocument(Prompter& prompter) {
 }
 
 ReminderSettings TTerminApp::ReminderSettingsInEffect() const {
-    return ReminderSettingsOf(Setup, LeadDays, BackDays);
+    return validatedDays_ ? ReminderSettingsOf(setup_, *validatedDays_)
+                          : ReminderSettingsOf(setup_);
+}
+
+bool TTerminApp::ApplySetup(SetupChange change) {
+    const std::int16_t oldLanguage = setup_.Language;
+    if (change.ValidatedDays) {
+        validatedDays_ = change.ValidatedDays;
+    }
+    if (change.Document) {
+        document_ = std::move(change.Document);
+    }
+    if (change.Setup) {
+        setup_ = std::move(*change.Setup);
+        // After OK the record's texts are what the validation read.
+        validatedDays_.reset();
+    }
+    if (setup_.Language == oldLanguage) {
+        return false;
+    }
+    ChangeLanguage(oldLanguage);
+    return true;
 }
 
 void TTerminApp::ChangeLanguage(std::int16_t oldLanguage) {
-    SetLanguageIndex(Setup.Language);
-    store_.ChangeLanguage(oldLanguage, [this] { Lists.BuildValueLists(today_.Year); });
+    SetLanguageIndex(setup_.Language);
+    store_.ChangeLanguage(oldLanguage, [this] { lists_.BuildValueLists(today_.Year); });
 }
 
 }  // namespace novek

@@ -19,6 +19,21 @@
 
 namespace novek {
 
+class TTerminApp;
+
+// What a closed setup dialog changed, for the application to apply.
+struct SetupChange {
+    // The record as the controls left it after OK; nothing after Cancel.
+    std::optional<TSetupTransfer> Setup;
+    // The lead and back days that the dialog's last validation put in effect.
+    // They hold for the rest of the run even when the dialog is then
+    // cancelled and the record keeps its old texts.
+    std::optional<ReminderDays> ValidatedDays;
+    // The calendar that a validation opened, created or emptied in place of
+    // the open one.
+    std::unique_ptr<TTerminDatei> Document;
+};
+
 // What the start-up needs of the windows. The dialogs implement it; tests
 // script it.
 class AppShell {
@@ -28,9 +43,10 @@ public:
     // to bring its main dialog to the front.
     virtual bool AcquireSingleInstance() = 0;
     virtual void RunWelcome() = 0;
-    // The setup dialog without owner and without Cancel; it closes only once
-    // a usable calendar is open.
-    virtual void RunFirstSetup() = 0;
+    // The setup dialog without owner and without Cancel, on the settings in
+    // effect; it closes only once a usable calendar is open, or when the
+    // program is to end. Returns what it changed.
+    virtual SetupChange RunFirstSetup(TTerminApp& app) = 0;
     // Messages and questions.
     virtual Prompter& Prompt() = 0;
     // True once the program has been asked to end (a signal, the session's
@@ -63,35 +79,42 @@ public:
     // The settings of the reminder list as they are in effect.
     ReminderSettings ReminderSettingsInEffect() const;
 
-    // After the language index in Setup has changed from `oldLanguage`.
-    void ChangeLanguage(std::int16_t oldLanguage);
+    // The setup record: the settings of this run, written back at shutdown.
+    const TSetupTransfer& Setup() const { return setup_; }
+    // Applies what a setup dialog changed. When the language changed, the
+    // settings move to the new language's key names and the value lists are
+    // rebuilt; returns whether it did.
+    bool ApplySetup(SetupChange change);
+
+    // The day of the year of the run before this one (setting letzterStart).
+    std::int16_t LastRunDay() const { return lastRunDay_; }
+    const TValueLists& Lists() const { return lists_; }
 
     // The open calendar; the setup may replace it.
     TTerminDatei& Document() { return *document_; }
-    void ReplaceDocument(std::unique_ptr<TTerminDatei> document) {
-        document_ = std::move(document);
-    }
+    const TTerminDatei& Document() const { return *document_; }
 
     SettingsStore& Settings() { return store_; }
     const TodayDate& Today() const { return today_; }
     const std::string& DataDir() const { return dataDir_; }
 
-    TSetupTransfer Setup;
-    std::int16_t LeadDays = 7;
-    std::int16_t BackDays = 0;
-    std::int16_t LastRunDay = 0;
-    TValueLists Lists;
-    TEditTransfer EditRecord;
-    std::string ToDoBuffer;
-
 private:
     // The first run: the welcome, then an empty calendar in the data folder.
     void CreateFirstCalendar(AppShell& shell);
+
+    // After the language index in the record has changed from `oldLanguage`.
+    void ChangeLanguage(std::int16_t oldLanguage);
 
     SettingsStore store_;
     std::string dataDir_;
     TodayDate today_;
     std::unique_ptr<TTerminDatei> document_;
+    TSetupTransfer setup_;
+    // Days a setup's validation put in effect while the record kept its
+    // texts; none while the record's own days are in effect.
+    std::optional<ReminderDays> validatedDays_;
+    std::int16_t lastRunDay_ = 0;
+    TValueLists lists_;
 };
 
 }  // namespace novek

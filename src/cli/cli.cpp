@@ -272,8 +272,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return 2;
     }
 
-    const ReminderSettings settings =
-        ReminderSettingsOf(setup, StrToNum(setup.VorlaufText), StrToNum(setup.NachlaufText));
+    const ReminderSettings settings = ReminderSettingsOf(setup);
 
     TTerminDatei doc;
     const LoadResult loaded = doc.LoadFile(setup.FileName, today);

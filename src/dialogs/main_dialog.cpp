@@ -45,7 +45,7 @@ TTermineDialog::~TTermineDialog() {
 
 void TTermineDialog::ShowHeader() {
     const TodayDate& today = app_.Today();
-    SetText(704, HeaderTitle(today, app_.Setup.UsDate));
+    SetText(704, HeaderTitle(today, app_.Setup().UsDate));
     SetText(709, DayOfYearMark(today));
     SetText(708, WeekText(today));
 }
@@ -54,7 +54,7 @@ void TTermineDialog::BuildReminderList() {
     ListClear(kReminderList);
     reminders_ =
         BuildReminders(app_.Document().Events, app_.Today(), app_.ReminderSettingsInEffect());
-    SetText(705, HeaderSentence(app_.LeadDays));
+    SetText(705, HeaderSentence(app_.ReminderSettingsInEffect().LeadDays));
     ListSetLines(kReminderList, ReminderLines(reminders_));
 }
 
@@ -70,7 +70,7 @@ void TTermineDialog::FillToDoList() {
 
 void TTermineDialog::TimerTick() {
     const int n = ListCount(kToDoList);
-    if (n <= kRollingLines || ListSelection(kToDoList) >= 0 || !app_.Setup.RollingToDo) {
+    if (n <= kRollingLines || ListSelection(kToDoList) >= 0 || !app_.Setup().RollingToDo) {
         return;
     }
     TopIndex = static_cast<std::int16_t>(TopIndex + Direction);
@@ -97,7 +97,7 @@ void TTermineDialog::PlaceOnScreen() {
     // Where the window system places windows itself (Wayland), a move has
     // no visible effect; the settings are read and written all the same.
     const QRect frame = FrameRect();
-    if (app_.Setup.Center) {
+    if (app_.Setup().Center) {
         const QScreen* screen = QGuiApplication::primaryScreen();
         if (screen != nullptr) {
             const QRect d = screen->geometry();

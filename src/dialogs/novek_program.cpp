@@ -96,10 +96,11 @@ void NovekProgram::RunWelcome() {
     }
 }
 
-void NovekProgram::RunFirstSetup() {
-    if (!stopRequested_) {
-        RunSetup(*app_, prompter_, nullptr, false);
+SetupChange NovekProgram::RunFirstSetup(TTerminApp& app) {
+    if (stopRequested_) {
+        return {};
     }
+    return RunSetup(app, prompter_, nullptr, false);
 }
 
 void NovekProgram::OnActivationRequested(const QByteArray& token) {

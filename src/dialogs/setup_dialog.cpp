@@ -48,11 +48,12 @@ TSetupDialog::TSetupDialog(TTerminApp& app, Prompter& prompter, QWidget* parent,
     : TemplateDialog(SetupTemplate(), parent),
       app_(app),
       prompter_(prompter),
+      record_(app.Setup()),
       cancelEnabled_(cancelEnabled) {
     if (auto* edit = qobject_cast<QLineEdit*>(Control(kFileEdit))) {
         edit->setValidator(new PathValidator(edit));
     }
-    app_.Setup.EraseCalendar = false;
+    record_.EraseCalendar = false;
     TransferToControls();
     LocalizeDialog(*this, 1);
     EnableControl(kIdCancelButton, cancelEnabled_);
@@ -70,10 +71,10 @@ void TSetupDialog::SetFileNameText(const std::string& path) {
 }
 
 void TSetupDialog::TransferToControls() {
-    const TSetupTransfer& s = app_.Setup;
-    ComboSetItems(kLeadCombo, app_.Lists.Vorlauf);
+    const TSetupTransfer& s = record_;
+    ComboSetItems(kLeadCombo, app_.Lists().Vorlauf);
     SetText(kLeadCombo, s.VorlaufText);
-    ComboSetItems(kBackCombo, app_.Lists.Nachlauf);
+    ComboSetItems(kBackCombo, app_.Lists().Nachlauf);
     SetText(kBackCombo, s.NachlaufText);
     SetFileNameText(s.FileName);
     SetChecked(kEraseCheck, s.EraseCalendar);
@@ -81,7 +82,7 @@ void TSetupDialog::TransferToControls() {
     SetChecked(kCenterRadio, s.Center);
     SetChecked(kRememberRadio, s.RememberPosition);
     ListClear(kLanguageList);
-    for (const std::string& name : app_.Lists.Languages) {
+    for (const std::string& name : app_.Lists().Languages) {
         ListAdd(kLanguageList, name);
     }
     ListSetSelection(kLanguageList,
@@ -94,7 +95,7 @@ void TSetupDialog::TransferToControls() {
 }
 
 void TSetupDialog::TransferFromControls() {
-    TSetupTransfer& s = app_.Setup;
+    TSetupTransfer& s = record_;
     s.VorlaufText = ControlText(kLeadCombo).substr(0, 3);
     s.NachlaufText = ControlText(kBackCombo).substr(0, 3);
     s.FileName = FileNameText();
@@ -111,6 +112,7 @@ void TSetupDialog::TransferFromControls() {
         s.FreeWeekdays[static_cast<std::size_t>(d)] = IsChecked(kFirstWeekdayCheck + d);
     }
     s.RollingToDo = IsChecked(kRollingCheck);
+    change_.Setup = s;
 }
 
 std::int16_t TSetupDialog::CapDays(int comboId, int maximum) {
@@ -123,8 +125,9 @@ std::int16_t TSetupDialog::CapDays(int comboId, int maximum) {
 }
 
 bool TSetupDialog::ValidateSetup() {
-    app_.LeadDays = CapDays(kLeadCombo, MaxLeadDays);
-    app_.BackDays = CapDays(kBackCombo, MaxBackDays);
+    const std::int16_t lead = CapDays(kLeadCombo, MaxLeadDays);
+    const std::int16_t back = CapDays(kBackCombo, MaxBackDays);
+    change_.ValidatedDays = ReminderDays{lead, back};
     const std::string name = FileNameText();
     if (name.empty()) {
         prompter_.Ask({MessageText(1201), MessageText(1202), kMbIconExclamation});
@@ -138,6 +141,7 @@ bool TSetupDialog::ValidateSetup() {
             return false;
         }
         auto document = IsChecked(kEraseCheck) ? std::make_unique<TTerminDatei>() : nullptr;
+        // Without the check the new file receives a copy of the open calendar.
         TTerminDatei& toSave = document ? *document : app_.Document();
         const SaveResult saved = toSave.SaveFile(name);
         if (!saved.Ok) {
@@ -146,7 +150,7 @@ bool TSetupDialog::ValidateSetup() {
             return false;
         }
         if (document) {
-            app_.ReplaceDocument(std::move(document));
+            change_.Document = std::move(document);
         }
         return true;
     }
@@ -163,7 +167,7 @@ bool TSetupDialog::ValidateSetup() {
             prompter_.Ask(*saved.Message);
             return false;
         }
-        app_.ReplaceDocument(std::move(empty));
+        change_.Document = std::move(empty);
         return true;
     }
     auto loaded = std::make_unique<TTerminDatei>();
@@ -174,7 +178,7 @@ bool TSetupDialog::ValidateSetup() {
     if (result.Status != LoadStatus::Ok || !loaded->IsUsable()) {
         return false;
     }
-    app_.ReplaceDocument(std::move(loaded));
+    change_.Document = std::move(loaded);
     return true;
 }
 
@@ -203,20 +207,15 @@ void TSetupDialog::ForceClose() {
     reject();
 }
 
-int RunSetup(TTerminApp& app, Prompter& prompter, QWidget* parent, bool cancelEnabled) {
+SetupChange RunSetup(TTerminApp& app, Prompter& prompter, QWidget* parent, bool cancelEnabled) {
     TSetupDialog dialog(app, prompter, parent, cancelEnabled);
-    return dialog.exec();
+    dialog.exec();
+    return dialog.TakeChange();
 }
 
 bool RunSetupFrom(TTerminApp& app, Prompter& prompter, QWidget* parent) {
     app.SaveDocument(prompter);
-    const std::int16_t language = app.Setup.Language;
-    RunSetup(app, prompter, parent, true);
-    if (app.Setup.Language == language) {
-        return false;
-    }
-    app.ChangeLanguage(language);
-    return true;
+    return app.ApplySetup(RunSetup(app, prompter, parent, true));
 }
 
 }  // namespace novek

@@ -36,30 +36,30 @@ std::string CapLeadDays(const std::string& text) {
     return StrToNum(text) > MaxLeadDays ? FormatInt("%3d", MaxLeadDays) : text;
 }
 
-TEditDialog::TEditDialog(TTerminApp& app, QWidget* parent)
-    : TemplateDialog(EditTemplate(), parent), app_(app) {
+TEditDialog::TEditDialog(const TValueLists& lists, const TEditTransfer& record, QWidget* parent)
+    : TemplateDialog(EditTemplate(), parent), record_(record) {
     LocalizeDialog(*this, 8);
-    TransferToControls();
+    TransferToControls(lists);
 }
 
-void TEditDialog::TransferToControls() {
-    const TEditTransfer& r = app_.EditRecord;
+void TEditDialog::TransferToControls(const TValueLists& lists) {
+    const TEditTransfer& r = record_;
     SetText(kDescription, r.Description);
-    FillList(*this, kDayList, app_.Lists.Days);
+    FillList(*this, kDayList, lists.Days);
     ListSetSelection(kDayList, r.DayIndex);
-    FillList(*this, kMonthList, app_.Lists.Months);
+    FillList(*this, kMonthList, lists.Months);
     ListSetSelection(kMonthList, r.MonthIndex);
-    ComboSetItems(kYearCombo, app_.Lists.Years);
+    ComboSetItems(kYearCombo, lists.Years);
     SetText(kYearCombo, r.YearText);
-    ComboSetItems(kDurationCombo, app_.Lists.Durations);
+    ComboSetItems(kDurationCombo, lists.Durations);
     SetText(kDurationCombo, r.DurationText);
-    ComboSetItems(kLeadCombo, app_.Lists.LeadDays);
+    ComboSetItems(kLeadCombo, lists.LeadDays);
     SetText(kLeadCombo, r.LeadDaysText);
     SetChecked(kHolidayCheck, r.Holiday != 0);
 }
 
 void TEditDialog::TransferFromControls() {
-    TEditTransfer& r = app_.EditRecord;
+    TEditTransfer& r = record_;
     r.Description = ControlText(kDescription).substr(0, 50);
     // A list without a selection keeps the day or month it had.
     if (const int day = ListSelection(kDayList); day >= 0) {
@@ -81,17 +81,18 @@ bool TEditDialog::OnOk() {
 
 int EditTermin(TTerminApp& app, TTermin& event, QWidget* parent) {
     TTerminListe& events = app.Document().Events;
-    app.EditRecord.From(event);
+    TEditTransfer record;
+    record.From(event);
     std::unique_ptr<TTermin> owned = events.Detach(&event);
     int result = 0;
     {
-        TEditDialog editor(app, parent);
+        TEditDialog editor(app.Lists(), record, parent);
         result = editor.exec();
+        record = editor.Record();
     }
     if (result == kIdOk) {
-        app.EditRecord.ToExceptLeadDays(event);
-        app.EditRecord.LeadDaysText = CapLeadDays(app.EditRecord.LeadDaysText);
-        event.LeadDaysText.Set(app.EditRecord.LeadDaysText);
+        record.ToExceptLeadDays(event);
+        event.LeadDaysText.Set(CapLeadDays(record.LeadDaysText));
     }
     if (owned) {
         events.Insert(std::move(owned));
@@ -108,7 +109,7 @@ TViewDialog::TViewDialog(TTerminApp& app, Prompter& prompter, TTermineDialog* ma
 }
 
 void TViewDialog::FillList() {
-    const bool usDate = app_.Setup.UsDate;
+    const bool usDate = app_.Setup().UsDate;
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(app_.Document().Events.Count()));
     app_.Document().Events.ForEach(
@@ -117,21 +118,20 @@ void TViewDialog::FillList() {
 }
 
 void TViewDialog::New() {
-    TEditTransfer& r = app_.EditRecord;
-    r = TEditTransfer();
+    TEditTransfer r;
     r.YearText = LoadText(1002, 6);
     int result = 0;
     {
-        TEditDialog editor(app_, this);
+        TEditDialog editor(app_.Lists(), r, this);
         result = editor.exec();
+        r = editor.Record();
     }
     if (result != kIdOk || r.Description.empty()) {
         return;
     }
     auto event = std::make_unique<TTermin>();
     r.ToExceptLeadDays(*event);
-    r.LeadDaysText = CapLeadDays(r.LeadDaysText);
-    event->LeadDaysText.Set(r.LeadDaysText);
+    event->LeadDaysText.Set(CapLeadDays(r.LeadDaysText));
     app_.Document().Events.Insert(std::move(event));
     FillList();
 }

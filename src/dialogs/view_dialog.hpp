@@ -9,21 +9,24 @@ namespace novek {
 
 class TTermineDialog;
 
-// The editor of one event, on the application's edit record.
+// The editor of one event: shows a record and, after OK, holds what the
+// controls gave back.
 class TEditDialog : public TemplateDialog {
     Q_OBJECT
 
 public:
-    TEditDialog(TTerminApp& app, QWidget* parent);
+    TEditDialog(const TValueLists& lists, const TEditTransfer& record, QWidget* parent);
+
+    const TEditTransfer& Record() const { return record_; }
 
 protected:
     bool OnOk() override;
 
 private:
-    void TransferToControls();
+    void TransferToControls(const TValueLists& lists);
     void TransferFromControls();
 
-    TTerminApp& app_;
+    TEditTransfer record_;
 };
 
 class TViewDialog : public TemplateDialog {

@@ -100,8 +100,8 @@ TEST_F(SettingsTest, StartAndShutdownRoundTrip) {
     EXPECT_TRUE(s.Setup.Center);
     EXPECT_FALSE(s.Setup.RememberPosition);
     EXPECT_EQ(s.Setup.VorlaufText, "1");  // blanks around a value are not kept
-    EXPECT_EQ(s.LeadDays, 1);
-    EXPECT_EQ(s.BackDays, 0);
+    EXPECT_EQ(s.Setup.LeadDays(), 1);
+    EXPECT_EQ(s.Setup.BackDays(), 0);
     EXPECT_EQ(s.LastRunDay, 40);
     EXPECT_TRUE(s.Setup.HolidayExtension);
     EXPECT_EQ(s.Setup.HolidayText(), "10100000");  // a short text leaves the rest off

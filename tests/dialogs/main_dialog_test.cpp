@@ -74,7 +74,7 @@ TEST(MainDialog, RollingToDoList) {
         for (int i = 0; i < c.entries; ++i) {
             f.AddToDo(("Eintrag " + std::to_string(i)).c_str());
         }
-        f.app->Setup.RollingToDo = c.rolling;
+        f.ChangeSetup([&](TSetupTransfer& s) { s.RollingToDo = c.rolling; });
         ScriptedPrompter prompter;
         TTermineDialog d(*f.app, prompter);
         if (c.selected) {
@@ -135,7 +135,7 @@ TEST(MainDialog, ChangeOfLanguageInTheSetupRelabelsEverything) {
     loop.exec();
     driver.stop();
     ASSERT_TRUE(sawSetup);
-    EXPECT_EQ(f.app->Setup.Language, kEnglish);
+    EXPECT_EQ(f.app->Setup().Language, kEnglish);
     EXPECT_EQ(d.windowTitle().toStdString(), "What´s up?");
     EXPECT_EQ(d.ControlText(702), "&Edit...");
     EXPECT_EQ(d.ControlText(707), "&ToDo...");

@@ -29,10 +29,15 @@ protected:
 };
 
 TEST_F(SetupDialogTest, ShowsTheSettingsAndStartsWithEraseOff) {
-    f.app->Setup.EraseCalendar = true;
-    f.app->Setup.VorlaufText = "14";
-    f.app->Setup.FreeWeekdays[6] = true;
-    f.app->Setup.Language = kEnglish;
+    f.ChangeSetup([](TSetupTransfer& s) {
+        s.EraseCalendar = true;
+        s.VorlaufText = "14";
+        s.FreeWeekdays[6] = true;
+        s.Language = kEnglish;
+    });
+    // The dialog is labelled in the language in effect, which stays German
+    // here while the record names English.
+    SetLanguageIndex(kDeutsch);
     ScriptedPrompter prompter;
     TSetupDialog dialog(*f.app, prompter, nullptr, true);
     EXPECT_EQ(dialog.ControlText(801), "14");
@@ -58,10 +63,12 @@ TEST_F(SetupDialogTest, CapsLeadAndBackDaysAtOnce) {
     EXPECT_FALSE(dialog.ValidateSetup());  // the empty name keeps it open
     EXPECT_EQ(dialog.ControlText(801), "365");
     EXPECT_EQ(dialog.ControlText(812), " 31");
-    EXPECT_EQ(f.app->LeadDays, 365);
-    EXPECT_EQ(f.app->BackDays, 31);
+    dialog.reject();
+    f.app->ApplySetup(dialog.TakeChange());
+    EXPECT_EQ(f.app->ReminderSettingsInEffect().LeadDays, 365);
+    EXPECT_EQ(f.app->ReminderSettingsInEffect().BackDays, 31);
     // The record keeps its texts until a validation succeeds.
-    EXPECT_EQ(f.app->Setup.VorlaufText, "7");
+    EXPECT_EQ(f.app->Setup().VorlaufText, "7");
 }
 
 TEST_F(SetupDialogTest, ValidationBranches) {
@@ -132,6 +139,7 @@ TEST_F(SetupDialogTest, ValidationBranches) {
         dialog.SetFileNameText(path);
         dialog.SetChecked(804, c.erase);
         EXPECT_EQ(dialog.ValidateSetup(), c.accepted) << c.name;
+        g.app->ApplySetup(dialog.TakeChange());
         EXPECT_EQ(g.app->Document().Events.Count(), c.eventsAfter) << c.name;
         if (c.caption) {
             ASSERT_FALSE(prompter.Asked.empty()) << c.name;
@@ -177,6 +185,7 @@ TEST_F(SetupDialogTest, NewerFormatKeepsTheOldCalendar) {
     EXPECT_FALSE(dialog.ValidateSetup());
     ASSERT_EQ(prompter.Asked.size(), 1u);
     EXPECT_NE(prompter.Asked[0].Text.find("jedoch vom Format 6."), std::string::npos);
+    f.app->ApplySetup(dialog.TakeChange());
     EXPECT_EQ(f.app->Document().Events.Count(), 1);
 }
 
@@ -203,7 +212,8 @@ TEST_F(SetupDialogTest, OkTransfersTheControlsAndFirstRunHasNoCancel) {
     dialog.ListSetSelection(811, kItaliano);
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    const TSetupTransfer& s = f.app->Setup;
+    f.app->ApplySetup(dialog.TakeChange());
+    const TSetupTransfer& s = f.app->Setup();
     EXPECT_EQ(s.VorlaufText, "1 ");
     EXPECT_TRUE(s.UsDate);
     EXPECT_TRUE(s.Center);
@@ -211,7 +221,7 @@ TEST_F(SetupDialogTest, OkTransfersTheControlsAndFirstRunHasNoCancel) {
     EXPECT_EQ(s.HolidayText(), "11000000");
     EXPECT_TRUE(s.RollingToDo);
     EXPECT_EQ(s.Language, kItaliano);
-    EXPECT_EQ(f.app->LeadDays, 1);
+    EXPECT_EQ(f.app->ReminderSettingsInEffect().LeadDays, 1);
 }
 
 }  // namespace

@@ -111,8 +111,10 @@ TEST_F(ToDoDialogTest, NewEntry) {
     for (const auto& c : cases) {
         DialogFixture g;
         AddAll(g, c.before);
-        // What an earlier dialog left in the buffer must not show up.
-        g.app->ToDoBuffer = "alt";
+        // Each new entry starts empty, whatever an earlier dialog took.
+        EXPECT_TRUE(Drive([&] { NewToDo(*g.app, nullptr); }, "", "alt", Press::Ok)) << c.name;
+        g.app->Document().ToDos.FreeAll();
+        AddAll(g, c.before);
         EXPECT_TRUE(Drive([&] { NewToDo(*g.app, nullptr); }, "", c.typed, c.press)) << c.name;
         EXPECT_EQ(Entries(g), c.after) << c.name;
     }
@@ -170,11 +172,12 @@ TEST_F(ToDoDialogTest, EditFindsTheEntryByItsTextNotByItsLine) {
         const int line =
             static_cast<int>(std::find(lines.begin(), lines.end(), Cp(c.line)) - lines.begin());
         ASSERT_LT(line, static_cast<int>(lines.size())) << c.name;
-        EXPECT_TRUE(
-            Drive([&] { EditToDo(*g.app, nullptr, line, lines[line]); }, c.line, c.typed, c.press))
+        std::string bufferAfter;
+        EXPECT_TRUE(Drive([&] { bufferAfter = EditToDo(*g.app, nullptr, line, lines[line]); },
+                          c.line, c.typed, c.press))
             << c.name;
         EXPECT_EQ(Entries(g), c.after) << c.name;
-        EXPECT_EQ(Cp1252ToUtf8(g.app->ToDoBuffer), c.bufferAfter) << c.name;
+        EXPECT_EQ(Cp1252ToUtf8(bufferAfter), c.bufferAfter) << c.name;
     }
 }
 
