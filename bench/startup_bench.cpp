@@ -105,7 +105,7 @@ void BM_OpenEventList(benchmark::State& state) {
     Opened o;
     TTermineDialog main(o.app, o.shell.prompter);
     for (auto _ : state) {
-        TViewDialog view(o.app, o.shell.prompter, &main, &main);
+        TViewDialog view(o.app, o.shell.prompter, &main);
         ShowAndWait(view);
         view.hide();
     }
@@ -115,7 +115,7 @@ void BM_OpenEventList(benchmark::State& state) {
 void BM_RefillEventList(benchmark::State& state) {
     Opened o;
     TTermineDialog main(o.app, o.shell.prompter);
-    TViewDialog view(o.app, o.shell.prompter, &main, &main);
+    TViewDialog view(o.app, o.shell.prompter, &main);
     ShowAndWait(view);
     for (auto _ : state) {
         view.FillList();

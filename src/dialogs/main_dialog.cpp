@@ -125,7 +125,8 @@ void TTermineDialog::OnCommand(int id, int notification) {
     switch (id) {
         case 702:
             if (notification == kClicked) {
-                TViewDialog view(app_, prompter_, this, this);
+                TViewDialog view(app_, prompter_, this);
+                FollowSetupsOf(view);
                 view.exec();
                 BuildReminderList();
             }
@@ -170,6 +171,10 @@ void TTermineDialog::EditReminderEvent(int line) {
         }
     }
     BuildReminderList();
+}
+
+void TTermineDialog::FollowSetupsOf(TViewDialog& view) {
+    connect(&view, &TViewDialog::setupChanged, this, &TTermineDialog::RefreshAfterSetup);
 }
 
 void TTermineDialog::RefreshAfterSetup(bool languageChanged) {

@@ -9,6 +9,8 @@
 
 namespace novek {
 
+class TViewDialog;
+
 class TTermineDialog : public TemplateDialog {
     Q_OBJECT
 
@@ -23,6 +25,8 @@ public:
     // After a setup: relabels the dialog when the language changed, then
     // rebuilds the reminders, the to-do list and the header.
     void RefreshAfterSetup(bool languageChanged);
+    // Refreshes after every setup that the event list runs.
+    void FollowSetupsOf(TViewDialog& view);
     // One period of the rolling to-do list.
     void TimerTick();
 

@@ -3,7 +3,6 @@
 #include "app/localize.hpp"
 #include "dialog_templates.hpp"
 #include "dialogs/about_dialog.hpp"
-#include "dialogs/main_dialog.hpp"
 #include "dialogs/setup_dialog.hpp"
 #include "model/event_line.hpp"
 #include "text/catalogue.hpp"
@@ -100,8 +99,8 @@ int EditTermin(TTerminApp& app, TTermin& event, QWidget* parent) {
     return result;
 }
 
-TViewDialog::TViewDialog(TTerminApp& app, Prompter& prompter, TTermineDialog* main, QWidget* parent)
-    : TemplateDialog(ViewTemplate(), parent), app_(app), prompter_(prompter), main_(main) {
+TViewDialog::TViewDialog(TTerminApp& app, Prompter& prompter, QWidget* parent)
+    : TemplateDialog(ViewTemplate(), parent), app_(app), prompter_(prompter) {
     LocalizeDialog(*this, 6);
     const double w = BaseUnitX();
     ListSetTabStops(kEventList, {static_cast<int>(16 * w / 4), static_cast<int>(24 * w / 4)});
@@ -209,9 +208,7 @@ void TViewDialog::RunSetupFromHere() {
         LocalizeDialog(*this, 6);
     }
     FillList();
-    if (main_ != nullptr) {
-        main_->RefreshAfterSetup(languageChanged);
-    }
+    emit setupChanged(languageChanged);
 }
 
 }  // namespace novek

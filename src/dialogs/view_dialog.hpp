@@ -7,8 +7,6 @@
 
 namespace novek {
 
-class TTermineDialog;
-
 // The editor of one event: shows a record and, after OK, holds what the
 // controls gave back.
 class TEditDialog : public TemplateDialog {
@@ -33,9 +31,7 @@ class TViewDialog : public TemplateDialog {
     Q_OBJECT
 
 public:
-    // `main` is the main dialog, which the setup from here relabels and
-    // refreshes; it may be null.
-    TViewDialog(TTerminApp& app, Prompter& prompter, TTermineDialog* main, QWidget* parent);
+    TViewDialog(TTerminApp& app, Prompter& prompter, QWidget* parent);
 
     // Line i shows event i; no line is selected afterwards.
     void FillList();
@@ -45,6 +41,11 @@ public:
     void Edit();
     void Delete();
 
+signals:
+    // A setup run from here has closed, and this dialog is relabelled and
+    // refilled; whoever shows the settings elsewhere refreshes now.
+    void setupChanged(bool languageChanged);
+
 protected:
     void OnCommand(int id, int notification) override;
 
@@ -53,7 +54,6 @@ private:
 
     TTerminApp& app_;
     Prompter& prompter_;
-    TTermineDialog* main_;
 };
 
 // Edits an event of the open calendar. The event leaves the list while the

@@ -58,7 +58,7 @@ protected:
 
 TEST_F(ViewDialogTest, LinesFollowTheCalendarAndNoneIsSelected) {
     ScriptedPrompter prompter;
-    TViewDialog view(*f.app, prompter, nullptr, nullptr);
+    TViewDialog view(*f.app, prompter, nullptr);
     EXPECT_EQ(Lines(view, 501),
               (std::vector<std::string>{"01.01.25\tD01\tNeujahr", "15.03.\tD01\tGeburtstag Jörg",
                                         "24.12.\tD01\tHeiligabend"}));
@@ -87,7 +87,7 @@ TEST_F(ViewDialogTest, NewEvent) {
         g.Start(kFriday);
         g.AddEvent(20, 6, "Sommer");
         ScriptedPrompter prompter;
-        TViewDialog view(*g.app, prompter, nullptr, nullptr);
+        TViewDialog view(*g.app, prompter, nullptr);
         ASSERT_TRUE(WithEditor([&] { view.New(); },
                                [&](TEditDialog& e) {
                                    // The defaults of a new event.
@@ -137,7 +137,7 @@ TEST_F(ViewDialogTest, OkWithoutChangesKeepsTheEvent) {
 
 TEST_F(ViewDialogTest, EditingToAnotherDateMovesTheEvent) {
     ScriptedPrompter prompter;
-    TViewDialog view(*f.app, prompter, nullptr, nullptr);
+    TViewDialog view(*f.app, prompter, nullptr);
     view.ListSetSelection(501, 2);  // Heiligabend
     ASSERT_TRUE(WithEditor([&] { view.Edit(); },
                            [](TEditDialog& e) {
@@ -171,7 +171,7 @@ TEST_F(ViewDialogTest, DeleteAsksWithTheDescription) {
         g.AddEvent(15, 3, "Geburtstag Jörg");
         g.AddEvent(16, 3, "Zahnarzt");
         ScriptedPrompter prompter({answer});
-        TViewDialog view(*g.app, prompter, nullptr, nullptr);
+        TViewDialog view(*g.app, prompter, nullptr);
         view.ListSetSelection(501, 0);
         view.Delete();
         ASSERT_EQ(prompter.Asked.size(), 1u);
@@ -189,7 +189,7 @@ TEST_F(ViewDialogTest, DeleteAsksWithTheDescription) {
 
 TEST_F(ViewDialogTest, NothingSelected) {
     ScriptedPrompter prompter;
-    TViewDialog view(*f.app, prompter, nullptr, nullptr);
+    TViewDialog view(*f.app, prompter, nullptr);
     view.Edit();
     view.Delete();
     ASSERT_EQ(prompter.Asked.size(), 2u);
@@ -205,7 +205,8 @@ TEST_F(ViewDialogTest, NothingSelected) {
 TEST_F(ViewDialogTest, SetupFromTheEventListRelabelsBothDialogs) {
     ScriptedPrompter prompter;
     TTermineDialog main(*f.app, prompter);
-    TViewDialog view(*f.app, prompter, &main, &main);
+    TViewDialog view(*f.app, prompter, &main);
+    main.FollowSetupsOf(view);
     view.show();
     auto* setupButton = qobject_cast<QAbstractButton*>(view.Control(505));
     ASSERT_NE(setupButton, nullptr);
