@@ -9,9 +9,6 @@
 namespace novek {
 
 namespace {
-constexpr std::uint16_t kLocalizationBlock = 4;
-constexpr int kGreetingLine = 901;
-constexpr int kVersionLine = 1005;
 // Greeting i is text i + 199; those ids are shared by every language.
 constexpr int kGreetingTextBase = 199;
 constexpr std::size_t kGreetingMax = 40;

@@ -15,14 +15,12 @@
 namespace novek {
 
 namespace {
-constexpr int kReminderList = 701;
-constexpr int kToDoList = 706;
-constexpr int kRollingLines = 4;  // the lines that list 706 shows at once
+constexpr int kRollingLines = 4;  // the lines that the to-do list shows at once
 }  // namespace
 
 TTermineDialog::TTermineDialog(TTerminApp& app, Prompter& prompter, QWidget* parent)
     : TemplateDialog(TermineTemplate(), parent), app_(app), prompter_(prompter) {
-    LocalizeDialog(*this, 5);
+    LocalizeDialog(*this, kLocalizationBlock);
     ShowHeader();
     // The stops are computed from the base unit and handed to the list box as
     // its own dialog units.
@@ -45,16 +43,16 @@ TTermineDialog::~TTermineDialog() {
 
 void TTermineDialog::ShowHeader() {
     const TodayDate& today = app_.Today();
-    SetText(704, HeaderTitle(today, app_.Setup().UsDate));
-    SetText(709, DayOfYearMark(today));
-    SetText(708, WeekText(today));
+    SetText(kTitleText, HeaderTitle(today, app_.Setup().UsDate));
+    SetText(kDayOfYearText, DayOfYearMark(today));
+    SetText(kWeekText, WeekText(today));
 }
 
 void TTermineDialog::BuildReminderList() {
     ListClear(kReminderList);
     reminders_ =
         BuildReminders(app_.Document().Events, app_.Today(), app_.ReminderSettingsInEffect());
-    SetText(705, HeaderSentence(app_.ReminderSettingsInEffect().LeadDays));
+    SetText(kSummaryText, HeaderSentence(app_.ReminderSettingsInEffect().LeadDays));
     ListSetLines(kReminderList, ReminderLines(reminders_));
 }
 
@@ -123,7 +121,7 @@ bool TTermineDialog::OnOk() {
 
 void TTermineDialog::OnCommand(int id, int notification) {
     switch (id) {
-        case 702:
+        case kEventsButton:
             if (notification == kClicked) {
                 TViewDialog view(app_, prompter_, this);
                 FollowSetupsOf(view);
@@ -131,12 +129,12 @@ void TTermineDialog::OnCommand(int id, int notification) {
                 BuildReminderList();
             }
             break;
-        case 703:
+        case kSetupButton:
             if (notification == kClicked) {
                 RefreshAfterSetup(RunSetupFrom(app_, prompter_, this));
             }
             break;
-        case 707:
+        case kToDoButton:
             NewToDo(app_, this);
             FillToDoList();
             break;
@@ -179,7 +177,7 @@ void TTermineDialog::FollowSetupsOf(TViewDialog& view) {
 
 void TTermineDialog::RefreshAfterSetup(bool languageChanged) {
     if (languageChanged) {
-        LocalizeDialog(*this, 5);
+        LocalizeDialog(*this, kLocalizationBlock);
     }
     BuildReminderList();
     FillToDoList();

@@ -3,6 +3,8 @@
 // buttons to the event list, a new to-do and the setup.
 #pragma once
 
+#include <cstdint>
+
 #include "app/terminapp.hpp"
 #include "platform/template_dialog.hpp"
 #include "reminders/reminder_list.hpp"
@@ -15,6 +17,20 @@ class TTermineDialog : public TemplateDialog {
     Q_OBJECT
 
 public:
+    // The controls of the template TERMINE.
+    enum ControlId : int {
+        kReminderList = 701,
+        kEventsButton = 702,  // "&Termine": the event list
+        kSetupButton = 703,
+        kTitleText = 704,    // today's date
+        kSummaryText = 705,  // the header sentence
+        kToDoList = 706,
+        kToDoButton = 707,
+        kWeekText = 708,
+        kDayOfYearText = 709,
+    };
+    static constexpr std::uint16_t kLocalizationBlock = 5;
+
     // Builds and sets the dialog up; `prompter` shows its messages.
     TTermineDialog(TTerminApp& app, Prompter& prompter, QWidget* parent = nullptr);
     ~TTermineDialog() override;

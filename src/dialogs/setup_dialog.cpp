@@ -18,19 +18,6 @@ namespace novek {
 
 namespace {
 
-constexpr int kLeadCombo = 801;
-constexpr int kFileEdit = 802;
-constexpr int kFileButton = 803;
-constexpr int kEraseCheck = 804;
-constexpr int kUsDateCheck = 805;
-constexpr int kCenterRadio = 808;
-constexpr int kRememberRadio = 809;
-constexpr int kLanguageList = 811;
-constexpr int kBackCombo = 812;
-constexpr int kHolidayCheck = 813;
-constexpr int kFirstWeekdayCheck = 814;  // Sunday; 815 .. 820 Monday .. Saturday
-constexpr int kRollingCheck = 822;
-
 // A path keeps every character the file system allows, up to its limit.
 class PathValidator : public QValidator {
 public:
@@ -55,7 +42,7 @@ TSetupDialog::TSetupDialog(TTerminApp& app, Prompter& prompter, QWidget* parent,
     }
     record_.EraseCalendar = false;
     TransferToControls();
-    LocalizeDialog(*this, 1);
+    LocalizeDialog(*this, kLocalizationBlock);
     EnableControl(kIdCancelButton, cancelEnabled_);
 }
 
@@ -89,7 +76,7 @@ void TSetupDialog::TransferToControls() {
                      s.Language >= 0 && s.Language < ListCount(kLanguageList) ? s.Language : -1);
     SetChecked(kHolidayCheck, s.HolidayExtension);
     for (int d = 0; d < 7; ++d) {
-        SetChecked(kFirstWeekdayCheck + d, s.FreeWeekdays[static_cast<std::size_t>(d)]);
+        SetChecked(kSundayCheck + d, s.FreeWeekdays[static_cast<std::size_t>(d)]);
     }
     SetChecked(kRollingCheck, s.RollingToDo);
 }
@@ -109,7 +96,7 @@ void TSetupDialog::TransferFromControls() {
     }
     s.HolidayExtension = IsChecked(kHolidayCheck);
     for (int d = 0; d < 7; ++d) {
-        s.FreeWeekdays[static_cast<std::size_t>(d)] = IsChecked(kFirstWeekdayCheck + d);
+        s.FreeWeekdays[static_cast<std::size_t>(d)] = IsChecked(kSundayCheck + d);
     }
     s.RollingToDo = IsChecked(kRollingCheck);
     change_.Setup = s;

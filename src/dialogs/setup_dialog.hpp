@@ -3,6 +3,8 @@
 // to-do list. Its validation may switch, create or empty the calendar file.
 #pragma once
 
+#include <cstdint>
+
 #include "app/terminapp.hpp"
 #include "platform/template_dialog.hpp"
 
@@ -12,6 +14,32 @@ class TSetupDialog : public TemplateDialog {
     Q_OBJECT
 
 public:
+    // The controls of the template SETUP.
+    enum ControlId : int {
+        kLeadCombo = 801,  // Vorlauf
+        kFileEdit = 802,
+        kFileButton = 803,
+        kEraseCheck = 804,
+        kUsDateCheck = 805,
+        kDisplayGroup = 806,
+        kStartGroup = 807,
+        kCenterRadio = 808,
+        kRememberRadio = 809,
+        kFileGroup = 810,
+        kLanguageList = 811,
+        kBackCombo = 812,  // Nachlauf
+        kHolidayCheck = 813,
+        kSundayCheck = 814,  // 815 .. 820 Monday .. Saturday
+        kSaturdayCheck = 820,
+        kHolidayGroup = 821,
+        kRollingCheck = 822,
+        kLeadLabel = 1000,
+        kFileLabel = 1001,
+        kLanguageLabel = 1002,
+        kBackLabel = 1003,
+    };
+    static constexpr std::uint16_t kLocalizationBlock = 1;
+
     // Shows the application's settings and changes none of them: what the
     // user changed is collected for TakeChange. Only a validation may save the
     // open calendar under a new name.

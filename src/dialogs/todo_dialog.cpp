@@ -9,8 +9,6 @@
 namespace novek {
 
 namespace {
-constexpr std::uint16_t kLocalizationBlock = 9;
-
 std::string CutToBuffer(const std::string& text) {
     return text.substr(0, std::min(text.size(), kToDoTextMax));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "app/terminapp.hpp"
@@ -23,7 +24,9 @@ class TToDoDialog : public TemplateDialog {
 public:
     // Button "E&rledigt", and the dialog's result besides OK (1) and Cancel (2).
     static constexpr int kIdDone = 550;
-    static constexpr int kIdEntry = 551;  // the edit
+    static constexpr int kIdEntry = 551;      // the edit
+    static constexpr int kEntryLabel = 1000;  // "&Eintrag:"
+    static constexpr std::uint16_t kLocalizationBlock = 9;
 
     // Shows `buffer` in the edit; only OK writes the edit back into it.
     TToDoDialog(std::string& buffer, QWidget* parent);

@@ -13,15 +13,6 @@ namespace novek {
 
 namespace {
 
-constexpr int kEventList = 501;
-constexpr int kDescription = 601;
-constexpr int kDayList = 602;
-constexpr int kMonthList = 603;
-constexpr int kLeadCombo = 604;
-constexpr int kDurationCombo = 606;
-constexpr int kYearCombo = 609;
-constexpr int kHolidayCheck = 610;
-
 void FillList(TemplateDialog& d, int id, const std::vector<std::string>& items) {
     d.ListClear(id);
     for (const std::string& item : items) {
@@ -37,13 +28,13 @@ std::string CapLeadDays(const std::string& text) {
 
 TEditDialog::TEditDialog(const TValueLists& lists, const TEditTransfer& record, QWidget* parent)
     : TemplateDialog(EditTemplate(), parent), record_(record) {
-    LocalizeDialog(*this, 8);
+    LocalizeDialog(*this, kLocalizationBlock);
     TransferToControls(lists);
 }
 
 void TEditDialog::TransferToControls(const TValueLists& lists) {
     const TEditTransfer& r = record_;
-    SetText(kDescription, r.Description);
+    SetText(kDescriptionEdit, r.Description);
     FillList(*this, kDayList, lists.Days);
     ListSetSelection(kDayList, r.DayIndex);
     FillList(*this, kMonthList, lists.Months);
@@ -59,7 +50,7 @@ void TEditDialog::TransferToControls(const TValueLists& lists) {
 
 void TEditDialog::TransferFromControls() {
     TEditTransfer& r = record_;
-    r.Description = ControlText(kDescription).substr(0, 50);
+    r.Description = ControlText(kDescriptionEdit).substr(0, 50);
     // A list without a selection keeps the day or month it had.
     if (const int day = ListSelection(kDayList); day >= 0) {
         r.DayIndex = static_cast<std::int16_t>(day);
@@ -101,7 +92,7 @@ int EditTermin(TTerminApp& app, TTermin& event, QWidget* parent) {
 
 TViewDialog::TViewDialog(TTerminApp& app, Prompter& prompter, QWidget* parent)
     : TemplateDialog(ViewTemplate(), parent), app_(app), prompter_(prompter) {
-    LocalizeDialog(*this, 6);
+    LocalizeDialog(*this, kLocalizationBlock);
     const double w = BaseUnitX();
     ListSetTabStops(kEventList, {static_cast<int>(16 * w / 4), static_cast<int>(24 * w / 4)});
     FillList();
@@ -182,30 +173,30 @@ void TViewDialog::OnCommand(int id, int notification) {
         return;
     }
     switch (id) {
-        case 502:
+        case kNewButton:
             New();
             break;
-        case 503:
+        case kEditButton:
             Edit();
             break;
-        case 504:
+        case kDeleteButton:
             Delete();
             break;
-        case 505:
+        case kSetupButton:
             RunSetupFromHere();
             break;
-        case 506:
+        case kAboutButton:
             RunAbout(this);
             break;
         default:
-            break;  // 507, printing, is still to come
+            break;  // kPrintButton: printing is still to come
     }
 }
 
 void TViewDialog::RunSetupFromHere() {
     const bool languageChanged = RunSetupFrom(app_, prompter_, this);
     if (languageChanged) {
-        LocalizeDialog(*this, 6);
+        LocalizeDialog(*this, kLocalizationBlock);
     }
     FillList();
     emit setupChanged(languageChanged);

@@ -2,6 +2,8 @@
 // creates and changes events.
 #pragma once
 
+#include <cstdint>
+
 #include "app/terminapp.hpp"
 #include "platform/template_dialog.hpp"
 
@@ -13,6 +15,18 @@ class TEditDialog : public TemplateDialog {
     Q_OBJECT
 
 public:
+    // The controls of the template EDIT.
+    enum ControlId : int {
+        kDescriptionEdit = 601,
+        kDayList = 602,
+        kMonthList = 603,
+        kLeadCombo = 604,  // the event's own lead days
+        kDurationCombo = 606,
+        kYearCombo = 609,
+        kHolidayCheck = 610,
+    };
+    static constexpr std::uint16_t kLocalizationBlock = 8;
+
     TEditDialog(const TValueLists& lists, const TEditTransfer& record, QWidget* parent);
 
     const TEditTransfer& Record() const { return record_; }
@@ -31,6 +45,18 @@ class TViewDialog : public TemplateDialog {
     Q_OBJECT
 
 public:
+    // The controls of the template VIEW.
+    enum ControlId : int {
+        kEventList = 501,
+        kNewButton = 502,
+        kEditButton = 503,
+        kDeleteButton = 504,
+        kSetupButton = 505,
+        kAboutButton = 506,
+        kPrintButton = 507,
+    };
+    static constexpr std::uint16_t kLocalizationBlock = 6;
+
     TViewDialog(TTerminApp& app, Prompter& prompter, QWidget* parent);
 
     // Line i shows event i; no line is selected afterwards.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialog_fixture.hpp"
+#include "dialogs/main_dialog.hpp"
 #include "platform/qt_test_support.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
@@ -54,18 +55,20 @@ std::vector<std::string> Entries(DialogFixture& f) {
 // The lines as the main dialog's sorted list box shows them (Windows-1252).
 std::vector<std::string> ShownLines(DialogFixture& f) {
     DialogTemplate tmpl{.Name = "LIST", .Caption = "", .W = 250, .H = 40};
-    ControlTemplate list{.Id = 706, .Kind = ControlKind::ListBox, .W = 250, .H = 32};
+    ControlTemplate list{
+        .Id = TTermineDialog::kToDoList, .Kind = ControlKind::ListBox, .W = 250, .H = 32};
     list.Sorted = true;
     tmpl.Controls.push_back(list);
     TemplateDialog dialog(tmpl, nullptr);
     const TToDoListe& todos = f.app->Document().ToDos;
     if (todos.Empty()) {
-        dialog.ListAdd(706, LoadText(1003, 80));
+        dialog.ListAdd(TTermineDialog::kToDoList, LoadText(1003, 80));
     }
-    todos.ForEach([&](const std::string& text) { dialog.ListAdd(706, text); });
+    todos.ForEach(
+        [&](const std::string& text) { dialog.ListAdd(TTermineDialog::kToDoList, text); });
     std::vector<std::string> lines;
-    for (int i = 0; i < dialog.ListCount(706); ++i) {
-        lines.push_back(dialog.ListText(706, i));
+    for (int i = 0; i < dialog.ListCount(TTermineDialog::kToDoList); ++i) {
+        lines.push_back(dialog.ListText(TTermineDialog::kToDoList, i));
     }
     return lines;
 }
@@ -247,7 +250,7 @@ TEST_F(ToDoDialogTest, IsLabelledInTheCurrentLanguage) {
         std::string buffer;
         TToDoDialog dialog(buffer, nullptr);
         EXPECT_EQ(dialog.windowTitle().toStdString(), c.caption);
-        EXPECT_EQ(dialog.ControlText(1000), c.label);
+        EXPECT_EQ(dialog.ControlText(TToDoDialog::kEntryLabel), c.label);
         EXPECT_EQ(dialog.ControlText(TToDoDialog::kIdDone), c.done);
     }
 }
