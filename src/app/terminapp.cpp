@@ -8,8 +8,9 @@
 
 namespace novek {
 
-TTerminApp::TTerminApp(ProfileFile& profile, std::string dataDir)
-    : store_(profile), dataDir_(std::move(dataDir)), document_(std::make_unique<TTerminDatei>()) {
+TTerminApp::TTerminApp(ProfileFile& profile, std::string dataDir, ListErrorHandler onListError)
+    : store_(profile), dataDir_(std::move(dataDir)), onListError_(std::move(onListError)) {
+    Adopt(std::make_unique<TTerminDatei>());
     lists_.BuildFixedLists();
 }
 
@@ -43,7 +44,7 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
     }
 
     if (!document_->IsUsable()) {
-        document_ = std::make_unique<TTerminDatei>();
+        Adopt(std::make_unique<TTerminDatei>());
         SetupChange change = shell.RunFirstSetup(*this);
         if (shell.StopRequested()) {
             return kExitDeclined;
@@ -105,13 +106,19 @@ ReminderSettings TTerminApp::ReminderSettingsInEffect() const {
                           : ReminderSettingsOf(setup_);
 }
 
+void TTerminApp::Adopt(std::unique_ptr<TTerminDatei> document) {
+    document->Events.SetErrorHandler(onListError_);
+    document->ToDos.SetErrorHandler(onListError_);
+    document_ = std::move(document);
+}
+
 bool TTerminApp::ApplySetup(SetupChange change) {
     const std::int16_t oldLanguage = setup_.Language;
     if (change.ValidatedDays) {
         validatedDays_ = change.ValidatedDays;
     }
     if (change.Document) {
-        document_ = std::move(change.Document);
+        Adopt(std::move(change.Document));
     }
     if (change.Setup) {
         setup_ = std::move(*change.Setup);

@@ -61,8 +61,9 @@ inline constexpr int kExitRanToday = 2;  // "/E" and the program already ran tod
 class TTerminApp {
 public:
     // `profile` is the settings file; `dataDir` the folder for the first
-    // calendar file ($XDG_DATA_HOME/novek).
-    TTerminApp(ProfileFile& profile, std::string dataDir);
+    // calendar file ($XDG_DATA_HOME/novek). `onListError` shows a list's own
+    // error; every calendar the application opens reports to it.
+    TTerminApp(ProfileFile& profile, std::string dataDir, ListErrorHandler onListError = {});
 
     // Runs the start-up with the command line (without the program name) and
     // today's date. Returns an exit code when the program ends here; nothing
@@ -102,11 +103,14 @@ private:
     // The first run: the welcome, then an empty calendar in the data folder.
     void CreateFirstCalendar(AppShell& shell);
 
+    // Makes `document` the open calendar, its lists reporting to onListError_.
+    void Adopt(std::unique_ptr<TTerminDatei> document);
     // After the language index in the record has changed from `oldLanguage`.
     void ChangeLanguage(std::int16_t oldLanguage);
 
     SettingsStore store_;
     std::string dataDir_;
+    ListErrorHandler onListError_;
     TodayDate today_;
     std::unique_ptr<TTerminDatei> document_;
     TSetupTransfer setup_;

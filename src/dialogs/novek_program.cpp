@@ -39,13 +39,12 @@ NovekProgram::NovekProgram(int& argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         args_.emplace_back(argv[i]);
     }
+    profile_ = std::make_unique<ProfileFile>(ProfileFile::DefaultPath());
     // A list's own error (an index out of range, a full list) is shown over
     // the main dialog; the program's own use of the lists never causes one.
-    SetListErrorHandler([this](int code, int info) {
+    app_ = std::make_unique<TTerminApp>(*profile_, DataDir(), [this](int code, int info) {
         QtPrompter(mainDialog_).Ask({ListErrorText(code, info), "Error", kMbOk});
     });
-    profile_ = std::make_unique<ProfileFile>(ProfileFile::DefaultPath());
-    app_ = std::make_unique<TTerminApp>(*profile_, DataDir());
     signals_ = std::make_unique<ShutdownSignals>();
     connect(signals_.get(), &ShutdownSignals::shutdownRequested, this,
             [this](int) { OnStopRequested(); });
@@ -58,9 +57,7 @@ NovekProgram::NovekProgram(int& argc, char** argv)
     });
 }
 
-NovekProgram::~NovekProgram() {
-    SetListErrorHandler(nullptr);
-}
+NovekProgram::~NovekProgram() = default;
 
 int NovekProgram::Run() {
     const auto code = app_->StartUp(args_, TodayDate::FromSystemClock(), *this);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/terminapp.hpp"
@@ -335,6 +336,19 @@ TEST_F(StartUpTest, NewerFormatOffersTheFirstRunName) {
     EXPECT_EQ(shell.Asked()[0].Text, calendar +
                                          " ist zwar eine Terminkalender-Datei, jedoch vom Format "
                                          "6.Diese Version liest nur Dateien bis Format 5.");
+}
+
+TEST_F(StartUpTest, EveryOpenCalendarReportsListErrorsToTheProgram) {
+    ProfileFile profile(Path("novek.ini"));
+    std::vector<std::pair<int, int>> errors;
+    TTerminApp app(profile, Path("data"),
+                   [&](int code, int info) { errors.emplace_back(code, info); });
+    EXPECT_EQ(app.Document().Events.At(3), nullptr);
+    SetupChange change;
+    change.Document = std::make_unique<TTerminDatei>();
+    app.ApplySetup(std::move(change));
+    app.Document().ToDos.AtFree(0);
+    EXPECT_EQ(errors, (std::vector<std::pair<int, int>>{{-1, 3}, {-1, 0}}));
 }
 
 }  // namespace

@@ -82,11 +82,11 @@ TEST(TTerminListe, GrowsByDeltaUpToTheMaximum) {
     EXPECT_EQ(list.Limit(), MaxCollectionSize);
 
     std::vector<std::pair<int, int>> errors;
-    SetListErrorHandler([&](int code, int info) { errors.emplace_back(code, info); });
+    list.SetErrorHandler([&](int code, int info) { errors.emplace_back(code, info); });
     EXPECT_EQ(list.Insert(Event(1, 1, "one too many")), InsertResult::Full);
     EXPECT_EQ(list.At(MaxCollectionSize), nullptr);
     EXPECT_EQ(list.At(-1), nullptr);
-    SetListErrorHandler(nullptr);
+    list.SetErrorHandler(nullptr);
     EXPECT_EQ(list.Count(), MaxCollectionSize);
     EXPECT_EQ(errors, (std::vector<std::pair<int, int>>{
                           {-2, MaxCollectionSize}, {-1, MaxCollectionSize}, {-1, -1}}));
