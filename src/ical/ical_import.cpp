@@ -239,7 +239,12 @@ bool SameEvent(const TTermin& a, const TTermin& b) {
 class Importer {
 public:
     Importer(TTerminDatei& doc, std::string_view yearlyWord, ImportReport& report)
-        : doc_(doc), yearlyWord_(yearlyWord), report_(report) {}
+        : doc_(doc), yearlyWord_(yearlyWord), report_(report) {
+        // Only what the calendar held before counts as already there: two
+        // equal events of the file are both added, as a calendar exported
+        // with twins gives them back.
+        doc_.Events.ForEach([&](const TTermin& t) { before_.push_back(t); });
+    }
 
     void Event(icalcomponent* ev) {
         const char* rawSummary = icalcomponent_get_summary(ev);
@@ -343,7 +348,9 @@ public:
         t->Description.Set(Stored(what, summary, TextField<51>::MaxLength));
 
         bool present = false;
-        doc_.Events.ForEach([&](const TTermin& e) { present = present || SameEvent(e, *t); });
+        for (const TTermin& e : before_) {
+            present = present || SameEvent(e, *t);
+        }
         if (present) {
             Skip(what, "already in the calendar");
             return;
@@ -406,6 +413,7 @@ private:
     }
 
     TTerminDatei& doc_;
+    std::vector<TTermin> before_;
     std::string yearlyWord_;
     ImportReport& report_;
 };
