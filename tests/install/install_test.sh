@@ -61,6 +61,17 @@ mkdir -p "$HOME"
 out=$("$root/bin/novek-cli" --date 2026-12-22 --ahead 14 reminders "$src/examples/novek.kal")
 [ "$(echo "$out" | sed -n 2p)" = "Termine der nächsten 14 Tage." ] || fail "installed novek-cli: $out"
 
+# The installed novek starts from there too: with /E on a day it already ran
+# it reads its settings and calendar and ends with 2 before any window opens.
+mkdir -p "$XDG_CONFIG_HOME/novek" "$work/runtime"
+chmod 700 "$work/runtime"
+cp "$src/examples/novek.kal" "$work/novek.kal"
+printf '[Novek]\nDateiname=%s\nletzterStart=%s\n' "$work/novek.kal" "$(date +%-j)" \
+    >"$XDG_CONFIG_HOME/novek/novek.ini"
+rc=0
+XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen timeout 60 "$root/bin/novek" /E || rc=$?
+[ "$rc" -eq 2 ] || fail "installed novek /E ended with $rc, not 2"
+
 "$root/bin/novek-cli" autostart on >/dev/null || fail "autostart on"
 entry=$XDG_CONFIG_HOME/autostart/novek.desktop
 desktop-file-validate "$entry" || fail "the autostart entry does not validate"
