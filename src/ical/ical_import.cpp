@@ -9,6 +9,7 @@
 
 #include "ical/ical_dates.hpp"
 #include "model/calendar.hpp"
+#include "reminders/start_check.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
 
@@ -238,8 +239,9 @@ bool SameEvent(const TTermin& a, const TTermin& b) {
 
 class Importer {
 public:
-    Importer(TTerminDatei& doc, std::string_view yearlyWord, ImportReport& report)
-        : doc_(doc), yearlyWord_(yearlyWord), report_(report) {
+    Importer(TTerminDatei& doc, std::string_view yearlyWord, const TodayDate& today,
+             ImportReport& report)
+        : doc_(doc), yearlyWord_(yearlyWord), today_(today), report_(report) {
         // Only what the calendar held before counts as already there: two
         // equal events of the file are both added, as a calendar exported
         // with twins gives them back.
@@ -355,6 +357,16 @@ public:
             Skip(what, "already in the calendar");
             return;
         }
+        if (!yearly) {
+            // Novek drops such an event at its next start without a word;
+            // adding it would only seem to succeed.
+            TTerminListe probe;
+            probe.Insert(std::make_unique<TTermin>(*t));
+            if (PurgeExpired(probe, today_) > 0) {
+                Skip(what, "ended more than 31 days ago; Novek removes such one-time events");
+                return;
+            }
+        }
         if (yearly && placement->Month == 2 && placement->Day == 29) {
             Change(what, "a yearly 29 February; Novek shows it on 1 March in other years");
         }
@@ -415,6 +427,7 @@ private:
     TTerminDatei& doc_;
     std::vector<TTermin> before_;
     std::string yearlyWord_;
+    TodayDate today_;
     ImportReport& report_;
 };
 
@@ -431,7 +444,8 @@ void ImportCalendar(icalcomponent* cal, Importer& importer) {
 
 }  // namespace
 
-ImportReport ImportICalendar(std::string_view ics, TTerminDatei& doc, std::string_view yearlyWord) {
+ImportReport ImportICalendar(std::string_view ics, TTerminDatei& doc, std::string_view yearlyWord,
+                             const TodayDate& today) {
     ImportReport report;
     const std::string text(ics);
     if (text.find('\0') != std::string::npos) {
@@ -456,7 +470,7 @@ ImportReport ImportICalendar(std::string_view ics, TTerminDatei& doc, std::strin
         report.Error = "holds no calendar (BEGIN:VCALENDAR ... END:VCALENDAR)";
         return report;
     }
-    Importer importer(doc, yearlyWord, report);
+    Importer importer(doc, yearlyWord, today, report);
     for (icalcomponent* cal : calendars) {
         ImportCalendar(cal, importer);
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/calendar.hpp"
 #include "model/termin_datei.hpp"
 
 namespace novek {
@@ -23,8 +24,10 @@ struct ImportReport {
 // Adds to `doc` what it can represent of `ics`. A yearly event gets
 // `yearlyWord` (Windows-1252) as its year text. Nothing is added when the
 // file does not parse. What is already in the calendar (same day, month,
-// repetition and text) is not added again.
-ImportReport ImportICalendar(std::string_view ics, TTerminDatei& doc, std::string_view yearlyWord);
+// repetition and text) is not added again, nor a one-time event that Novek
+// would purge as expired when it starts on `today`.
+ImportReport ImportICalendar(std::string_view ics, TTerminDatei& doc, std::string_view yearlyWord,
+                             const TodayDate& today);
 
 // The longest to-do text.
 inline constexpr std::size_t kImportToDoMax = 80;

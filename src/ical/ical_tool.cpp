@@ -111,7 +111,8 @@ int Import(const std::string& icsFile, const std::string& file, bool dryRun, std
     if (!LoadCalendar(doc, file, err)) {
         return 1;
     }
-    const ImportReport report = ImportICalendar(*ics, doc, LoadText(1002, 6));
+    const ImportReport report =
+        ImportICalendar(*ics, doc, LoadText(1002, 6), TodayDate::FromSystemClock());
     if (!report.Parsed) {
         err << "novek-ical: " << icsFile << " is no iCalendar file: " << report.Error << '\n';
         return 1;

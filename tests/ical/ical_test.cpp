@@ -101,6 +101,9 @@ bool Mentions(const std::vector<std::string>& lines, const std::string& a, const
     return false;
 }
 
+// Before every one-time event of the fixtures, so that none counts as expired.
+const TodayDate kToday = TodayDate::FromDate(2024, 1, 1);
+
 class IcalTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -144,7 +147,7 @@ TEST_F(IcalTest, ExportAndImportGiveBackEveryKindOfEvent) {
         {31, 4, "2024", "2", "7", 0, "Once 31.04.2024"},
         {3, 10, "jedes", "1", "14", 1, "Tag der Deutschen Einheit"},
         {10, 3, "jedes", "14", "31", 0, "Urlaub, lang; mit \"Zeichen\" \\ ÄÖÜß€"},
-        {1, 1, "1 ", "1", "1 ", 0, "Kurze Jahreszahl"},
+        {1, 1, " 2025", "1", "1 ", 0, "Jahreszahl mit Blank"},
         {24, 12, "jedes", "1", "", 0, "Twice"},
         {24, 12, "jedes", "1", "", 0, "Twice"},
     };
@@ -177,7 +180,7 @@ TEST_F(IcalTest, ExportAndImportGiveBackEveryKindOfEvent) {
         << "every UID is unique, also for twin events";
 
     TTerminDatei back;
-    const ImportReport report = ImportICalendar(exported.Text, back, "jedes");
+    const ImportReport report = ImportICalendar(exported.Text, back, "jedes", kToday);
     ASSERT_TRUE(report.Parsed) << report.Error;
     EXPECT_EQ(report.AddedEvents, static_cast<int>(events.size()));
     EXPECT_EQ(report.AddedToDos, 2);
@@ -185,7 +188,7 @@ TEST_F(IcalTest, ExportAndImportGiveBackEveryKindOfEvent) {
     EXPECT_EQ(back.ToDos.Count(), 2);
 
     // Imported once more, nothing is added twice.
-    const ImportReport again = ImportICalendar(exported.Text, back, "jedes");
+    const ImportReport again = ImportICalendar(exported.Text, back, "jedes", kToday);
     EXPECT_EQ(again.AddedEvents, 0);
     EXPECT_EQ(again.AddedToDos, 0);
     EXPECT_EQ(again.Skipped.size(), events.size() + 2);
@@ -210,7 +213,7 @@ TEST_F(IcalTest, ExportWritesWhatOtherProgramsRead) {
 
 TEST_F(IcalTest, ImportOfBirthdaysAsCalendarProgramsWriteThem) {
     TTerminDatei doc;
-    const ImportReport r = ImportICalendar(Fixture("birthdays.ics"), doc, "jedes");
+    const ImportReport r = ImportICalendar(Fixture("birthdays.ics"), doc, "jedes", kToday);
     ASSERT_TRUE(r.Parsed);
     const auto all = Meanings(doc);
     ASSERT_EQ(all.size(), 4u);
@@ -232,9 +235,26 @@ TEST_F(IcalTest, ImportOfBirthdaysAsCalendarProgramsWriteThem) {
     EXPECT_TRUE(Mentions(r.Skipped, "Altes erledigt", "already done"));
 }
 
+TEST_F(IcalTest, OneTimeEventsThatNovekWouldPurgeAreNotAdded) {
+    struct Case {
+        TodayDate Today;
+        bool Added;
+    };
+    // Sommerurlaub lasts 21.07.-01.08.2025; Novek purges it from 32 days after.
+    const Case cases[] = {{TodayDate::FromDate(2025, 9, 1), true},
+                          {TodayDate::FromDate(2025, 9, 2), false},
+                          {TodayDate::FromDate(2026, 6, 1), false}};
+    for (const Case& c : cases) {
+        TTerminDatei doc;
+        const ImportReport r = ImportICalendar(Fixture("birthdays.ics"), doc, "jedes", c.Today);
+        EXPECT_EQ(Find(Meanings(doc), "Sommerurlaub") != nullptr, c.Added) << c.Today.Day;
+        EXPECT_EQ(Mentions(r.Skipped, "Sommerurlaub", "ended more than 31 days ago"), !c.Added);
+    }
+}
+
 TEST_F(IcalTest, TimedEventsLandOnTheirLocalDate) {
     TTerminDatei doc;
-    const ImportReport r = ImportICalendar(Fixture("timed.ics"), doc, "jedes");
+    const ImportReport r = ImportICalendar(Fixture("timed.ics"), doc, "jedes", kToday);
     ASSERT_TRUE(r.Parsed);
     EXPECT_TRUE(r.Skipped.empty()) << r.Skipped.front();
     const auto all = Meanings(doc);
@@ -248,7 +268,7 @@ TEST_F(IcalTest, TimedEventsLandOnTheirLocalDate) {
 
 TEST_F(IcalTest, RepetitionsOtherThanYearlyAreReportedAndSkipped) {
     TTerminDatei doc;
-    const ImportReport r = ImportICalendar(Fixture("repeating.ics"), doc, "jedes");
+    const ImportReport r = ImportICalendar(Fixture("repeating.ics"), doc, "jedes", kToday);
     ASSERT_TRUE(r.Parsed);
     EXPECT_EQ(r.AddedEvents, 1);
     EXPECT_EQ(Meanings(doc).front().Text, "Heiligabend 2024");
@@ -265,7 +285,7 @@ TEST_F(IcalTest, RepetitionsOtherThanYearlyAreReportedAndSkipped) {
 
 TEST_F(IcalTest, SummariesAreStoredAsWindows1252AndReportedWhenChanged) {
     TTerminDatei doc;
-    const ImportReport r = ImportICalendar(Fixture("folded.ics"), doc, "jedes");
+    const ImportReport r = ImportICalendar(Fixture("folded.ics"), doc, "jedes", kToday);
     ASSERT_TRUE(r.Parsed);
     const auto all = Meanings(doc);
     ASSERT_EQ(all.size(), 4u);
@@ -286,7 +306,7 @@ TEST_F(IcalTest, WhatIsNoICalendarIsRefused) {
          {std::string("hello"), std::string("BEGIN:VEVENT\r\nEND:VEVENT\r\n"), std::string(),
           std::string("BEGIN:VCALENDAR\r\n\0\1\2", 18)}) {
         TTerminDatei doc;
-        const ImportReport r = ImportICalendar(text, doc, "jedes");
+        const ImportReport r = ImportICalendar(text, doc, "jedes", kToday);
         EXPECT_FALSE(r.Parsed) << text;
         EXPECT_EQ(doc.Events.Count(), 0);
     }
@@ -330,19 +350,23 @@ protected:
 TEST_F(IcalToolTest, ImportSavesAndReports) {
     const Run r = Ical({"import", Path("in.ics"), Path("cal.kal")});
     ASSERT_EQ(r.Status, 0) << r.Err;
-    EXPECT_NE(r.Out.find("added 3 events and 1 to-do entries"), std::string::npos) << r.Out;
+    // The tool imports on the system's date, long after the holiday of 2025 ended.
+    EXPECT_NE(r.Out.find("added 2 events and 1 to-do entries"), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find("already in the calendar"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("\"Sommerurlaub\" (2025-07-21): ended more than 31 days ago"),
+              std::string::npos)
+        << r.Out;
     TTerminDatei doc;
     ASSERT_EQ(doc.LoadFile(Path("cal.kal"), TodayDate::FromDate(2026, 1, 1)).Status,
               LoadStatus::Ok);
-    EXPECT_EQ(doc.Events.Count(), 4);
+    EXPECT_EQ(doc.Events.Count(), 3);
 }
 
 TEST_F(IcalToolTest, NothingIsWrittenOnADryRunOrWhileNovekRuns) {
     const std::string before = Bytes("cal.kal");
     const Run dry = Ical({"import", Path("in.ics"), Path("cal.kal"), "--dry-run"});
     EXPECT_EQ(dry.Status, 0);
-    EXPECT_NE(dry.Out.find("would add 3 events"), std::string::npos) << dry.Out;
+    EXPECT_NE(dry.Out.find("would add 2 events"), std::string::npos) << dry.Out;
     const Run running = Ical({"import", Path("in.ics"), Path("cal.kal")}, true);
     EXPECT_EQ(running.Status, 1);
     EXPECT_NE(running.Err.find("novek is running"), std::string::npos);
