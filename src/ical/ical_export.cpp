@@ -46,7 +46,8 @@ std::string EventIdentity(const TTermin& t) {
     id += t.DurationText.Text();
     id += '\0';
     id += t.LeadDaysText.Text();
-    id += t.Holiday != 0 ? "\0H" : "\0-";
+    id += '\0';
+    id += t.Holiday != 0 ? 'H' : '-';
     return id;
 }
 
