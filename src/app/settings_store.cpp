@@ -29,8 +29,8 @@ constexpr std::array<SettingKey, 16> kKeys = {{
     {kDruckRand, SettingKind::Text, 1360, "", 0},
 }};
 
-std::string KeyName(std::uint16_t keyId) {
-    return LoadText(keyId, 255);
+std::string KeyName(std::int16_t language, std::uint16_t keyId) {
+    return LoadText(language, keyId, 255);
 }
 
 // Profile sizes count the terminating zero.
@@ -48,45 +48,50 @@ const SettingKey* FindSettingKey(std::uint16_t keyId) {
     return it == kKeys.end() ? nullptr : &*it;
 }
 
-std::string SettingsStore::ReadSetting(std::uint16_t keyId, std::uint16_t defaultId,
-                                       std::size_t size) {
-    return ReadSettingOr(keyId, defaultId != 0 ? LoadText(defaultId, 255) : std::string(), size);
+std::string SettingsStore::ReadSetting(std::int16_t language, std::uint16_t keyId,
+                                       std::uint16_t defaultId, std::size_t size) {
+    return ReadSettingOr(language, keyId,
+                         defaultId != 0 ? LoadText(language, defaultId, 255) : std::string(), size);
 }
 
-std::string SettingsStore::ReadSettingOr(std::uint16_t keyId, std::string_view def,
-                                         std::size_t size) {
+std::string SettingsStore::ReadSettingOr(std::int16_t language, std::uint16_t keyId,
+                                         std::string_view def, std::size_t size) {
     std::string out;
-    profile_.GetProfileString(kSectionName, KeyName(keyId), def, out, size);
+    profile_.GetProfileString(kSectionName, KeyName(language, keyId), def, out, size);
     return out;
 }
 
-void SettingsStore::WriteSetting(std::uint16_t keyId, std::string_view text) {
+void SettingsStore::WriteSetting(std::int16_t language, std::uint16_t keyId,
+                                 std::string_view text) {
     const std::string value(text);
-    profile_.WriteProfileString(kSectionName, KeyName(keyId), &value);
+    profile_.WriteProfileString(kSectionName, KeyName(language, keyId), &value);
 }
 
-std::int16_t SettingsStore::ReadIntSetting(std::uint16_t keyId, std::int16_t def) {
+std::int16_t SettingsStore::ReadIntSetting(std::int16_t language, std::uint16_t keyId,
+                                           std::int16_t def) {
     std::string out;
-    if (profile_.GetProfileString(kSectionName, KeyName(keyId), "", out, 255) == 0) {
+    if (profile_.GetProfileString(kSectionName, KeyName(language, keyId), "", out, 255) == 0) {
         return def;
     }
     return StrToNum(out);
 }
 
-void SettingsStore::WriteIntSetting(std::uint16_t keyId, std::int16_t value) {
-    WriteSetting(keyId, FormatInt("%i", value));
+void SettingsStore::WriteIntSetting(std::int16_t language, std::uint16_t keyId,
+                                    std::int16_t value) {
+    WriteSetting(language, keyId, FormatInt("%i", value));
 }
 
-std::string SettingsStore::ReadPath(std::uint16_t keyId) {
+std::string SettingsStore::ReadPath(std::int16_t language, std::uint16_t keyId) {
     std::string out;
-    profile_.GetProfileString(kSectionName, KeyName(keyId), "", out, kPathSize,
+    profile_.GetProfileString(kSectionName, KeyName(language, keyId), "", out, kPathSize,
                               ValueEncoding::Native);
     return out;
 }
 
-void SettingsStore::WritePath(std::uint16_t keyId, std::string_view path) {
+void SettingsStore::WritePath(std::int16_t language, std::uint16_t keyId, std::string_view path) {
     const std::string value(path.substr(0, kMaxPathLength));
-    profile_.WriteProfileString(kSectionName, KeyName(keyId), &value, ValueEncoding::Native);
+    profile_.WriteProfileString(kSectionName, KeyName(language, keyId), &value,
+                                ValueEncoding::Native);
 }
 
 std::optional<std::string> SettingsStore::ReadLanguageText() {
@@ -105,15 +110,12 @@ void SettingsStore::WriteLanguage(std::int16_t index) {
     profile_.WriteProfileString(kSectionName, kLanguageKey, &value);
 }
 
-void SettingsStore::ChangeLanguage(std::int16_t oldLanguage,
+void SettingsStore::ChangeLanguage(std::int16_t oldLanguage, std::int16_t newLanguage,
                                    const std::function<void()>& buildValueLists) {
-    const std::int16_t current = LanguageIndex();
     for (const SettingKey& key : kKeys) {
         const bool path = key.Kind == SettingKind::Path;
         const auto encoding = path ? ValueEncoding::Native : ValueEncoding::Cp1252;
-        SetLanguageIndex(oldLanguage);
-        const std::string oldName = LoadText(key.KeyId, 254);
-        SetLanguageIndex(current);
+        const std::string oldName = LoadText(oldLanguage, key.KeyId, 254);
         std::string value;
         if (profile_.GetProfileString(kSectionName, oldName, "", value, path ? kPathSize : 255,
                                       encoding) == 0) {
@@ -122,9 +124,10 @@ void SettingsStore::ChangeLanguage(std::int16_t oldLanguage,
         // Read first, delete, then write under the new name: a name that is the
         // same in both languages is written again with its value.
         profile_.WriteProfileString(kSectionName, oldName, nullptr, encoding);
-        profile_.WriteProfileString(kSectionName, KeyName(key.KeyId), &value, encoding);
+        profile_.WriteProfileString(kSectionName, KeyName(newLanguage, key.KeyId), &value,
+                                    encoding);
     }
-    WriteLanguage(current);
+    WriteLanguage(newLanguage);
     if (buildValueLists) {
         buildValueLists();
     }

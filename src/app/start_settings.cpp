@@ -27,6 +27,7 @@ ReminderSettings ReminderSettingsOf(const TSetupTransfer& setup, std::int16_t le
     s.UsDate = setup.UsDate;
     s.HolidayExtension = setup.HolidayExtension;
     s.FreeWeekdays = setup.FreeWeekdays;
+    s.Language = setup.Language;
     return s;
 }
 
@@ -43,30 +44,31 @@ StartSettings ReadStartSettings(SettingsStore& store, const TodayDate& today,
     StartSettings s;
     TSetupTransfer& setup = s.Setup;
     setup.Language = language;
-    setup.RollingToDo = store.ReadIntSetting(kToDoRollt, 0) == 1;
-    setup.Center = store.ReadIntSetting(kFensterZentrieren, 0) > 0;
+    setup.RollingToDo = store.ReadIntSetting(language, kToDoRollt, 0) == 1;
+    setup.Center = store.ReadIntSetting(language, kFensterZentrieren, 0) > 0;
     setup.RememberPosition = !setup.Center;
-    s.LastRunDay = store.ReadIntSetting(kLetzterStart, static_cast<std::int16_t>(today.DayOfYear));
-    setup.UsDate = store.ReadIntSetting(kUSDatum, 0) == 1;
-    setup.VorlaufText = store.ReadSettingOr(kVorlauf, "7", 4);
+    s.LastRunDay =
+        store.ReadIntSetting(language, kLetzterStart, static_cast<std::int16_t>(today.DayOfYear));
+    setup.UsDate = store.ReadIntSetting(language, kUSDatum, 0) == 1;
+    setup.VorlaufText = store.ReadSettingOr(language, kVorlauf, "7", 4);
     s.LeadDays = StrToNum(setup.VorlaufText);
-    setup.NachlaufText = store.ReadSettingOr(kNachlauf, "0", 4);
+    setup.NachlaufText = store.ReadSettingOr(language, kNachlauf, "0", 4);
     s.BackDays = StrToNum(setup.NachlaufText);
-    setup.SetHolidayText(store.ReadSetting(kFeiertage, 1310, 255));
-    setup.FileName = store.ReadPath(kDateiname);
+    setup.SetHolidayText(store.ReadSetting(language, kFeiertage, 1310, 255));
+    setup.FileName = store.ReadPath(language, kDateiname);
     return s;
 }
 
 void WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup,
-                           const TodayDate& today) {
-    store.WriteSetting(kVorlauf, setup.VorlaufText);
-    store.WriteSetting(kNachlauf, setup.NachlaufText);
-    store.WriteSetting(kFeiertage, setup.HolidayText());
-    store.WritePath(kDateiname, setup.FileName);
-    store.WriteIntSetting(kLetzterStart, static_cast<std::int16_t>(today.DayOfYear));
-    store.WriteIntSetting(kUSDatum, setup.UsDate ? 1 : 0);
-    store.WriteIntSetting(kFensterZentrieren, setup.Center ? 1 : 0);
-    store.WriteIntSetting(kToDoRollt, setup.RollingToDo ? 1 : 0);
+                           const TodayDate& today, std::int16_t language) {
+    store.WriteSetting(language, kVorlauf, setup.VorlaufText);
+    store.WriteSetting(language, kNachlauf, setup.NachlaufText);
+    store.WriteSetting(language, kFeiertage, setup.HolidayText());
+    store.WritePath(language, kDateiname, setup.FileName);
+    store.WriteIntSetting(language, kLetzterStart, static_cast<std::int16_t>(today.DayOfYear));
+    store.WriteIntSetting(language, kUSDatum, setup.UsDate ? 1 : 0);
+    store.WriteIntSetting(language, kFensterZentrieren, setup.Center ? 1 : 0);
+    store.WriteIntSetting(language, kToDoRollt, setup.RollingToDo ? 1 : 0);
 }
 
 }  // namespace novek

@@ -46,14 +46,15 @@ struct StartSettings {
     std::int16_t LastRunDay = 0;
 };
 
-// Reads every setting of the start, in the current language. `language` is
-// the index already read with ReadLanguageSetting.
+// Reads every setting of the start under the key names of `language`, the
+// index already read with ReadLanguageSetting.
 StartSettings ReadStartSettings(SettingsStore& store, const TodayDate& today,
                                 std::int16_t language);
 
 // Writes what the end of a run writes: Vorlauf, Nachlauf, Feiertage,
-// Dateiname, letzterStart (today), USDatum, FensterZentrieren and ToDoRollt.
+// Dateiname, letzterStart (today), USDatum, FensterZentrieren and ToDoRollt,
+// under the key names of `language`.
 void WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup,
-                           const TodayDate& today);
+                           const TodayDate& today, std::int16_t language);
 
 }  // namespace novek

@@ -15,6 +15,7 @@
 #include "model/calendar.hpp"
 #include "model/termin_datei.hpp"
 #include "reminders/reminder_list.hpp"
+#include "text/catalogue.hpp"
 #include "text/prompter.hpp"
 
 namespace novek {
@@ -66,6 +67,11 @@ public:
     // After the language index in Setup has changed from `oldLanguage`.
     void ChangeLanguage(std::int16_t oldLanguage);
 
+    // The language in effect, which every text of the run is loaded in: the
+    // "Language" setting from the start on, then each language that the
+    // setup changes to. Setup.Language is only what the setup dialog edits.
+    std::int16_t Language() const { return language_; }
+
     // The open calendar; the setup may replace it.
     TTerminDatei& Document() { return *document_; }
     void ReplaceDocument(std::unique_ptr<TTerminDatei> document) {
@@ -89,6 +95,7 @@ private:
     void CreateFirstCalendar(AppShell& shell);
 
     SettingsStore store_;
+    std::int16_t language_ = kDeutsch;
     std::string dataDir_;
     TodayDate today_;
     std::unique_ptr<TTerminDatei> document_;

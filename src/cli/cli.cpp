@@ -166,7 +166,6 @@ void PrintSettings(SettingsStore& store, const StartSettings& start, std::int16_
                    std::ostream& out) {
     const TSetupTransfer& setup = start.Setup;
     std::vector<std::pair<std::uint16_t, std::string>> values;
-    SetLanguageIndex(fileLanguage);
     for (const SettingKey& key : SettingKeys()) {
         std::string value;
         switch (key.KeyId) {
@@ -196,19 +195,20 @@ void PrintSettings(SettingsStore& store, const StartSettings& start, std::int16_
                 break;
             default:
                 if (key.Kind == SettingKind::Number) {
-                    value = FormatInt("%i", store.ReadIntSetting(key.KeyId, key.DefaultNumber));
+                    value = FormatInt(
+                        "%i", store.ReadIntSetting(fileLanguage, key.KeyId, key.DefaultNumber));
                 } else {
                     value =
-                        Utf8(key.DefaultId != 0 ? store.ReadSetting(key.KeyId, key.DefaultId, 255)
-                                                : store.ReadSettingOr(key.KeyId, key.Default, 255));
+                        Utf8(key.DefaultId != 0
+                                 ? store.ReadSetting(fileLanguage, key.KeyId, key.DefaultId, 255)
+                                 : store.ReadSettingOr(fileLanguage, key.KeyId, key.Default, 255));
                 }
                 break;
         }
         values.emplace_back(key.KeyId, std::move(value));
     }
-    SetLanguageIndex(setup.Language);
     for (const auto& [keyId, value] : values) {
-        out << Utf8(LoadText(keyId, 255)) << '=' << value << '\n';
+        out << Utf8(LoadText(setup.Language, keyId, 255)) << '=' << value << '\n';
     }
     out << kLanguageKey << '=' << setup.Language << '\n';
 }
@@ -240,7 +240,6 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     ProfileFile profile(ProfileFile::DefaultPath());
     SettingsStore store(profile);
     const std::int16_t language = ReadLanguageSetting(store);
-    SetLanguageIndex(language);
     StartSettings start = ReadStartSettings(store, today, language);
     TSetupTransfer& setup = start.Setup;
     if (o.Ahead) {
@@ -265,7 +264,6 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         PrintSettings(store, start, language, out);
         return out ? 0 : 1;
     }
-    SetLanguageIndex(setup.Language);
     if (setup.FileName.empty()) {
         err << "novek-cli: no calendar file given and none in the settings (see novek-cli "
                "--help)\n";
@@ -276,7 +274,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         ReminderSettingsOf(setup, StrToNum(setup.VorlaufText), StrToNum(setup.NachlaufText));
 
     TTerminDatei doc;
-    const LoadResult loaded = doc.LoadFile(setup.FileName, today);
+    const LoadResult loaded = doc.LoadFile(setup.FileName, today, setup.Language);
     if (loaded.Message) {
         err << ForTerminal(loaded.Message->Text) << "\n";
     }
@@ -285,11 +283,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 
     if (o.Command == "reminders") {
-        out << Utf8(HeaderTitle(today, settings.UsDate)) << '\t' << Utf8(WeekText(today)) << '\t'
-            << Utf8(DayOfYearMark(today)) << '\n';
-        out << Utf8(HeaderSentence(settings.LeadDays)) << '\n';
+        out << Utf8(HeaderTitle(today, settings.UsDate, setup.Language)) << '\t'
+            << Utf8(WeekText(today, setup.Language)) << '\t'
+            << Utf8(DayOfYearMark(today, setup.Language)) << '\n';
+        out << Utf8(HeaderSentence(settings.LeadDays, setup.Language)) << '\n';
         const auto reminders = BuildReminders(doc.Events, today, settings);
-        for (const auto& line : ReminderLines(reminders)) {
+        for (const auto& line : ReminderLines(reminders, setup.Language)) {
             out << Utf8(line) << '\n';
         }
     } else if (o.Command == "events") {
@@ -297,7 +296,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             [&](const TTermin& t) { out << Utf8(EventListLine(t, settings.UsDate)) << '\n'; });
     } else {
         if (doc.ToDos.Empty()) {
-            out << Utf8(LoadText(1003, 80)) << '\n';
+            out << Utf8(LoadText(setup.Language, 1003, 80)) << '\n';
         }
         doc.ToDos.ForEach([&](const std::string& text) { out << Utf8(text) << '\n'; });
     }

@@ -54,7 +54,7 @@ TSetupDialog::TSetupDialog(TTerminApp& app, Prompter& prompter, QWidget* parent,
     }
     app_.Setup.EraseCalendar = false;
     TransferToControls();
-    LocalizeDialog(*this, 1);
+    LocalizeDialog(*this, 1, app_.Language());
     EnableControl(kIdCancelButton, cancelEnabled_);
 }
 
@@ -127,19 +127,21 @@ bool TSetupDialog::ValidateSetup() {
     app_.BackDays = CapDays(kBackCombo, MaxBackDays);
     const std::string name = FileNameText();
     if (name.empty()) {
-        prompter_.Ask({MessageText(1201), MessageText(1202), kMbIconExclamation});
+        prompter_.Ask({MessageText(app_.Language(), 1201), MessageText(app_.Language(), 1202),
+                       kMbIconExclamation});
         return false;
     }
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        const UserMessage ask{MessageText(1203) + name + MessageText(1204), MessageText(1205),
-                              kMbOkCancel | kMbIconQuestion};
+        const UserMessage ask{
+            MessageText(app_.Language(), 1203) + name + MessageText(app_.Language(), 1204),
+            MessageText(app_.Language(), 1205), kMbOkCancel | kMbIconQuestion};
         if (prompter_.Ask(ask) != kIdOk) {
             return false;
         }
         auto document = IsChecked(kEraseCheck) ? std::make_unique<TTerminDatei>() : nullptr;
         TTerminDatei& toSave = document ? *document : app_.Document();
-        const SaveResult saved = toSave.SaveFile(name);
+        const SaveResult saved = toSave.SaveFile(name, app_.Language());
         if (!saved.Ok) {
             // The new file does not exist; the dialog stays open on the old calendar.
             prompter_.Ask(*saved.Message);
@@ -152,13 +154,14 @@ bool TSetupDialog::ValidateSetup() {
     }
     ::close(fd);
     if (IsChecked(kEraseCheck)) {
-        const UserMessage warn{MessageText(1206) + name + MessageText(1207), MessageText(1023),
-                               kMbYesNo | kMbIconStop};
+        const UserMessage warn{
+            MessageText(app_.Language(), 1206) + name + MessageText(app_.Language(), 1207),
+            MessageText(app_.Language(), 1023), kMbYesNo | kMbIconStop};
         if (prompter_.Ask(warn) != kIdYes) {
             return false;
         }
         auto empty = std::make_unique<TTerminDatei>();
-        const SaveResult saved = empty->SaveFile(name);
+        const SaveResult saved = empty->SaveFile(name, app_.Language());
         if (!saved.Ok) {
             prompter_.Ask(*saved.Message);
             return false;
@@ -167,7 +170,7 @@ bool TSetupDialog::ValidateSetup() {
         return true;
     }
     auto loaded = std::make_unique<TTerminDatei>();
-    const LoadResult result = loaded->LoadFile(name, app_.Today());
+    const LoadResult result = loaded->LoadFile(name, app_.Today(), app_.Language());
     if (result.Message) {
         prompter_.Ask(*result.Message);
     }
@@ -180,7 +183,8 @@ bool TSetupDialog::ValidateSetup() {
 
 void TSetupDialog::OnCommand(int id, int notification) {
     if (id == kFileButton && notification == kClicked) {
-        if (const auto path = ChooseCalendarFile(this, LoadText(1200, 31), FileNameText())) {
+        if (const auto path =
+                ChooseCalendarFile(this, LoadText(app_.Language(), 1200, 31), FileNameText())) {
             SetFileNameText(*path);
         }
     }

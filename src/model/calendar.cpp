@@ -153,20 +153,20 @@ int WeekNumber(const TodayDate& today) {
     return k == 0 ? 53 : k;
 }
 
-std::string HeaderTitle(const TodayDate& today, bool usDate) {
-    return LoadText(static_cast<std::uint16_t>(100 + today.DayOfWeek), 20) +
+std::string HeaderTitle(const TodayDate& today, bool usDate, std::int16_t language) {
+    return LoadText(language, static_cast<std::uint16_t>(100 + today.DayOfWeek), 20) +
            FormatDate(today.Day, today.Month, today.Year, usDate);
 }
 
-std::string WeekText(const TodayDate& today) {
-    return FormatInt(LoadText(127, 6), WeekNumber(today));
+std::string WeekText(const TodayDate& today, std::int16_t language) {
+    return FormatInt(LoadText(language, 127, 6), WeekNumber(today));
 }
 
-std::string DayOfYearMark(const TodayDate& today) {
+std::string DayOfYearMark(const TodayDate& today, std::int16_t language) {
     std::string mark = FormatInt("#%i", today.DayOfYear);
     if (today.LeapFlags[1]) {
         mark += ",";
-        mark += LoadText(126, 3);
+        mark += LoadText(language, 126, 3);
     }
     return mark;
 }

@@ -4,8 +4,8 @@
 
 namespace novek {
 
-TTermin::TTermin() {
-    YearText.Set(LoadText(1002, 6));
+TTermin::TTermin(std::int16_t language) {
+    YearText.Set(LoadText(language, 1002, 6));
     DurationText.Set("1");
     LeadDaysText.Set("");
 }

@@ -21,6 +21,7 @@ struct ReminderSettings {
     bool UsDate = false;
     bool HolidayExtension = false;
     std::array<bool, 7> FreeWeekdays{};  // Sunday .. Saturday
+    std::int16_t Language = 0;           // of the labels and weekday names
 
     // Reads the 8-character holiday text: the extension flag, then Sunday to
     // Saturday. Only the character '1' sets a flag; missing ones stay off.
@@ -59,10 +60,10 @@ int EffectiveBackDays(const ReminderCollection& reminders, const TodayDate& toda
                       const ReminderSettings& settings);
 
 // The sentence above the list: "Termine der nächsten 7 Tage." and its kin.
-std::string HeaderSentence(int leadDays);
+std::string HeaderSentence(int leadDays, std::int16_t language);
 
 // What the reminder list box shows: one line per reminder, or the single
 // line "Es liegt nichts an.".
-std::vector<std::string> ReminderLines(const ReminderCollection& reminders);
+std::vector<std::string> ReminderLines(const ReminderCollection& reminders, std::int16_t language);
 
 }  // namespace novek

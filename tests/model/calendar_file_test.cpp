@@ -42,20 +42,16 @@ const std::string kWriteError = "Fehler beim Öffnen der Datei.\rKein Schreibzug
 const std::string kNotCalendar = " ist keine Terminkalender-Datei.";
 const std::string kDamaged = " ist beschädigt und kann nicht gelesen werden.";
 
-class CalendarFile : public ::testing::Test {
-protected:
-    void SetUp() override { SetLanguageIndex(kDeutsch); }
-    void TearDown() override { SetLanguageIndex(kDeutsch); }
-};
+class CalendarFile : public ::testing::Test {};
 
 std::string Load(TTerminDatei& doc, LoadResult& result, std::string_view bytes,
-                 const TodayDate& today = kMarch15) {
-    result = doc.LoadBytes(bytes, "test.kal", today);
+                 const TodayDate& today = kMarch15, std::int16_t language = kDeutsch) {
+    result = doc.LoadBytes(bytes, "test.kal", today, language);
     return result.Message ? result.Message->Text : "";
 }
 
 std::unique_ptr<TTermin> NewEvent(const std::string& description, int day, int month) {
-    auto t = std::make_unique<TTermin>();
+    auto t = std::make_unique<TTermin>(kDeutsch);
     t->Description.Set(description);
     t->DayIndex = static_cast<std::int16_t>(day - 1);
     t->MonthIndex = static_cast<std::int16_t>(month - 1);
@@ -117,7 +113,7 @@ TEST_F(CalendarFile, NewDocumentIs98Bytes) {
 
 TEST_F(CalendarFile, OneEventAndOneToDoAre176Bytes) {
     TTerminDatei doc;
-    doc.Events.Insert(std::make_unique<TTermin>());
+    doc.Events.Insert(std::make_unique<TTermin>(kDeutsch));
     doc.ToDos.Insert(std::make_unique<std::string>("Brot"));
     const KalEvent defaults{.Description = "", .DayIndex = 1, .MonthIndex = 1};
     const std::string expected = KalBytes()
@@ -192,8 +188,8 @@ TEST_P(RoundTrip, LoadFileAndSaveFileGiveTheSameBytes) {
     const std::string bytes = RoundTripFile(GetParam());
     WriteBytes(path, bytes);
     TTerminDatei doc;
-    ASSERT_EQ(doc.LoadFile(path, kMarch15).Status, LoadStatus::Ok);
-    ASSERT_TRUE(doc.SaveFile(path).Ok);
+    ASSERT_EQ(doc.LoadFile(path, kMarch15, kDeutsch).Status, LoadStatus::Ok);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok);
     EXPECT_EQ(ReadBytes(path), bytes);
 }
 
@@ -212,11 +208,11 @@ TEST_F(CalendarFile, WriterMadeCalendarSurvivesSaveAndLoad) {
     AddEvents(doc, 150);  // past the first limit: the list has grown
     doc.ToDos.Insert(std::make_unique<std::string>("Brot"));
     doc.ToDos.Insert(std::make_unique<std::string>("\xC4pfel"));
-    ASSERT_TRUE(doc.SaveFile(path).Ok);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok);
     const std::string saved = ReadBytes(path);
 
     TTerminDatei again;
-    ASSERT_EQ(again.LoadFile(path, kMarch15).Status, LoadStatus::Ok);
+    ASSERT_EQ(again.LoadFile(path, kMarch15, kDeutsch).Status, LoadStatus::Ok);
     EXPECT_EQ(again.Events.Limit(), 150);
     EXPECT_EQ(again.Serialize(), saved);
 }
@@ -327,10 +323,9 @@ INSTANTIATE_TEST_SUITE_P(CalendarFile, OldFormat, ::testing::ValuesIn(FormatCase
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(CalendarFile, Format0YearlyWordIsTheCurrentLanguages) {
-    SetLanguageIndex(kEnglish);
     TTerminDatei doc;
     LoadResult r;
-    Load(doc, r, KalFile(0, {OnChristmasEve(1)}));
+    Load(doc, r, KalFile(0, {OnChristmasEve(1)}), kMarch15, kEnglish);
     ASSERT_EQ(r.Status, LoadStatus::Ok);
     EXPECT_EQ(doc.Events.At(0)->YearText.Text(), "every");
 }
@@ -349,7 +344,7 @@ TEST_F(CalendarFile, NewerFormatIsRefusedAndNamesTheFirstRunFile) {
     TTerminDatei doc;
     LoadResult r;
     const std::string bytes = KalFile(6, {KalEvent{}}, {"Brot"});
-    r = doc.LoadBytes(bytes, "C:\\TERMINE.KAL", kMarch15);
+    r = doc.LoadBytes(bytes, "C:\\TERMINE.KAL", kMarch15, kDeutsch);
     EXPECT_EQ(r.Status, LoadStatus::NewerFormat);
     ASSERT_TRUE(r.Message);
     EXPECT_EQ(r.Message->Text,
@@ -363,9 +358,8 @@ TEST_F(CalendarFile, NewerFormatIsRefusedAndNamesTheFirstRunFile) {
     EXPECT_TRUE(doc.Events.Empty());
     EXPECT_TRUE(doc.ToDos.Empty());
 
-    SetLanguageIndex(kEnglish);
     TTerminDatei english;
-    r = english.LoadBytes(bytes, "a.kal", kMarch15);
+    r = english.LoadBytes(bytes, "a.kal", kMarch15, kEnglish);
     EXPECT_EQ(r.Message->Text,
               "a.kal is a \"Reminder\" file, but it is of type 6.This Version will read files up "
               "to type 5.");
@@ -402,17 +396,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(CalendarFile, ForeignFileMessageInEnglish) {
-    SetLanguageIndex(kEnglish);
     TTerminDatei doc;
     LoadResult r;
-    EXPECT_EQ(Load(doc, r, "x"), "test.kal is not a \"Reminder\" file.");
+    EXPECT_EQ(Load(doc, r, "x", kMarch15, kEnglish), "test.kal is not a \"Reminder\" file.");
 }
 
 TEST_F(CalendarFile, MissingFileCannotBeOpened) {
     TempDir tmp;
     const std::string path = tmp.Path("fehlt.kal");
     TTerminDatei doc;
-    const LoadResult r = doc.LoadFile(path, kMarch15);
+    const LoadResult r = doc.LoadFile(path, kMarch15, kDeutsch);
     EXPECT_EQ(r.Status, LoadStatus::CannotOpen);
     ASSERT_TRUE(r.Message);
     EXPECT_EQ(r.Message->Text, kReadError + path);
@@ -539,10 +532,10 @@ INSTANTIATE_TEST_SUITE_P(CalendarFile, TruncatedFile, ::testing::Values(0, 1, 2,
                          [](const auto& info) { return "Format" + std::to_string(info.param); });
 
 TEST_F(CalendarFile, DamagedFileMessageInEnglish) {
-    SetLanguageIndex(kEnglish);
     TTerminDatei doc;
     LoadResult r;
-    EXPECT_EQ(Load(doc, r, Format5(-1, 0)), "test.kal is damaged and cannot be read.");
+    EXPECT_EQ(Load(doc, r, Format5(-1, 0), kMarch15, kEnglish),
+              "test.kal is damaged and cannot be read.");
 }
 
 // The limits of what a sound file may hold.
@@ -621,7 +614,7 @@ std::string WriteOldCalendar(const std::string& path) {
     TTerminDatei old;
     AddEvents(old, 3);
     old.ToDos.Insert(std::make_unique<std::string>("Milch"));
-    const SaveResult r = old.SaveFile(path);
+    const SaveResult r = old.SaveFile(path, kDeutsch);
     return r.Ok ? ReadBytes(path) : "<not written>";
 }
 
@@ -647,7 +640,7 @@ TEST_F(CalendarFile, SaveIntoReadOnlyFolderFailsAndKeepsTheOldFile) {
     }
     TTerminDatei doc;
     AddEvents(doc, 5);
-    EXPECT_EQ(CheckFailedSave(doc.SaveFile(path), EACCES, path, old), "");
+    EXPECT_EQ(CheckFailedSave(doc.SaveFile(path, kDeutsch), EACCES, path, old), "");
 }
 
 // A private mount namespace, so that the tmpfs of a test ends with its process.
@@ -720,7 +713,7 @@ TEST_F(CalendarFile, SaveOntoFullDiskFailsAndKeepsTheOldFile) {
         const std::string old = WriteOldCalendar(path);
         TTerminDatei big;
         AddEvents(big, 1200);  // about 86 KiB
-        return CheckFailedSave(big.SaveFile(path), ENOSPC, path, old);
+        return CheckFailedSave(big.SaveFile(path, kDeutsch), ENOSPC, path, old);
     });
     if (outcome.Skipped) {
         GTEST_SKIP() << "mounting a tmpfs is not permitted here";
@@ -740,7 +733,7 @@ TEST_F(CalendarFile, SaveOntoReadOnlyMountFailsAndKeepsTheOldFile) {
         }
         TTerminDatei doc;
         AddEvents(doc, 5);
-        return CheckFailedSave(doc.SaveFile(path), EROFS, path, old);
+        return CheckFailedSave(doc.SaveFile(path, kDeutsch), EROFS, path, old);
     });
     if (outcome.Skipped) {
         GTEST_SKIP() << "mounting a tmpfs is not permitted here";
@@ -842,7 +835,7 @@ TEST_F(CalendarFile, SaveKeepsThePermissionsOfTheReplacedFile) {
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
         TTerminDatei doc;
         AddEvents(doc, 7);
-        ASSERT_TRUE(doc.SaveFile(path).Ok);
+        ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok);
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
@@ -860,7 +853,7 @@ TEST_F(CalendarFile, SaveThroughSymbolicLinkKeepsTheLink) {
 
     TTerminDatei doc;
     AddEvents(doc, 4);
-    ASSERT_TRUE(doc.SaveFile(link).Ok);
+    ASSERT_TRUE(doc.SaveFile(link, kDeutsch).Ok);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::read_symlink(link), "daten/kalender.kal");
     EXPECT_EQ(ReadBytes(target), doc.Serialize());
@@ -873,7 +866,7 @@ TEST_F(CalendarFile, SaveThroughDanglingLinkCreatesTheNamedFile) {
     const std::string link = tmp.Path("kalender.kal");
     ASSERT_EQ(::symlink("neu.kal", link.c_str()), 0);
     TTerminDatei doc;
-    ASSERT_TRUE(doc.SaveFile(link).Ok);
+    ASSERT_TRUE(doc.SaveFile(link, kDeutsch).Ok);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadBytes(tmp.Path("neu.kal")), doc.Serialize());
 }
@@ -883,7 +876,7 @@ TEST_F(CalendarFile, SaveNearTheNameLengthLimit) {
     const std::string path = tmp.Path(std::string(250, 'k') + ".kal");
     TTerminDatei doc;
     AddEvents(doc, 2);
-    ASSERT_TRUE(doc.SaveFile(path).Ok);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok);
     EXPECT_EQ(ReadBytes(path), doc.Serialize());
 }
 
@@ -897,7 +890,7 @@ TEST_F(CalendarFile, ReadOnlyFileIsNotReplaced) {
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     TTerminDatei doc;
     AddEvents(doc, 3);
-    const SaveResult r = doc.SaveFile(path);
+    const SaveResult r = doc.SaveFile(path, kDeutsch);
     EXPECT_FALSE(r.Ok);
     EXPECT_EQ(r.Errno, EACCES);
     EXPECT_EQ(ReadBytes(path), old);
@@ -910,7 +903,7 @@ TEST_F(CalendarFile, OnlyRegularFilesAreRead) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {fifo, tmp.Path(), std::string("/dev/zero")}) {
         TTerminDatei doc;
-        const LoadResult r = doc.LoadFile(path, TodayDate::FromDate(2024, 3, 15));
+        const LoadResult r = doc.LoadFile(path, TodayDate::FromDate(2024, 3, 15), kDeutsch);
         EXPECT_EQ(r.Status, LoadStatus::CannotOpen) << path;
         EXPECT_FALSE(doc.IsUsable());
     }
