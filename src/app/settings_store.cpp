@@ -5,6 +5,7 @@
 
 #include "text/catalogue.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -20,13 +21,13 @@ constexpr std::array<SettingKey, 16> kKeys = {{
     {kFensterY, SettingKind::Number, 0, "", -1},
     {kNachlauf, SettingKind::Text, 0, "0", 0},
     {kToDoRollt, SettingKind::Number, 0, "", 0},
-    {kFeiertage, SettingKind::Text, 1310, "", 0},
-    {kDruckUeberschriftFont, SettingKind::Text, 1353, "", 0},
-    {kDruckDatumFont, SettingKind::Text, 1354, "", 0},
-    {kDruckBeschrFont, SettingKind::Text, 1355, "", 0},
+    {kFeiertage, SettingKind::Text, kTextDefaultHolidays, "", 0},
+    {kDruckUeberschriftFont, SettingKind::Text, kTextDefaultHeadingFont, "", 0},
+    {kDruckDatumFont, SettingKind::Text, kTextDefaultDateFont, "", 0},
+    {kDruckBeschrFont, SettingKind::Text, kTextDefaultDescriptionFont, "", 0},
     {kDruckMonate, SettingKind::Number, 0, "", 0},
     {kDruckLinien, SettingKind::Number, 0, "", 1},  // the print dialog's default
-    {kDruckRand, SettingKind::Text, 1360, "", 0},
+    {kDruckRand, SettingKind::Text, kTextDefaultLeftMargin, "", 0},
 }};
 
 std::string KeyName(std::int16_t language, std::uint16_t keyId) {

@@ -1,6 +1,7 @@
 #include "app/start_settings.hpp"
 
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -54,7 +55,7 @@ StartSettings ReadStartSettings(SettingsStore& store, const TodayDate& today,
     s.LeadDays = StrToNum(setup.VorlaufText);
     setup.NachlaufText = store.ReadSettingOr(language, kNachlauf, "0", 4);
     s.BackDays = StrToNum(setup.NachlaufText);
-    setup.SetHolidayText(store.ReadSetting(language, kFeiertage, 1310, 255));
+    setup.SetHolidayText(store.ReadSetting(language, kFeiertage, kTextDefaultHolidays, 255));
     setup.FileName = store.ReadPath(language, kDateiname);
     return s;
 }

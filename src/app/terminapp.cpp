@@ -6,6 +6,7 @@
 #include "reminders/start_check.hpp"
 #include "text/catalogue.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -76,7 +77,7 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
     shell.RunWelcome();
     // The first calendar goes to the user's data folder under an absolute
     // name, so that the next start finds it from whatever folder it runs in.
-    const std::string name = LoadText(Language(), 1213, 120);
+    const std::string name = LoadText(Language(), kTextFirstCalendarName, 120);
     Setup.FileName = dataDir_.empty() ? name : dataDir_ + "/" + name;
     std::error_code ignored;  // a folder that cannot be made shows when the file is saved
     if (!dataDir_.empty()) {

@@ -11,6 +11,7 @@
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -296,7 +297,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             [&](const TTermin& t) { out << Utf8(EventListLine(t, settings.UsDate)) << '\n'; });
     } else {
         if (doc.ToDos.Empty()) {
-            out << Utf8(LoadText(setup.Language, 1003, 80)) << '\n';
+            out << Utf8(LoadText(setup.Language, kTextToDoListEmpty, 80)) << '\n';
         }
         doc.ToDos.ForEach([&](const std::string& text) { out << Utf8(text) << '\n'; });
     }

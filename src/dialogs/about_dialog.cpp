@@ -5,6 +5,7 @@
 #include "app/localize.hpp"
 #include "dialog_templates.hpp"
 #include "text/catalogue.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -12,8 +13,9 @@ namespace {
 constexpr std::uint16_t kLocalizationBlock = 4;
 constexpr int kGreetingLine = 901;
 constexpr int kVersionLine = 1005;
-// Greeting i is text i + 199; those ids are shared by every language.
-constexpr int kGreetingTextBase = 199;
+// Greeting i (from 1) is the text i - 1 after the first; those ids are
+// shared by every language.
+constexpr int kGreetingTextBase = kTextFirstGreeting - 1;
 constexpr std::size_t kGreetingMax = 40;
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "dialogs/todo_dialog.hpp"
 #include "dialogs/view_dialog.hpp"
 #include "text/catalogue.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -62,7 +63,7 @@ void TTermineDialog::FillToDoList() {
     ListClear(kToDoList);
     const TToDoListe& todos = app_.Document().ToDos;
     if (todos.Empty()) {
-        ListAdd(kToDoList, LoadText(app_.Language(), 1003, 80));
+        ListAdd(kToDoList, LoadText(app_.Language(), kTextToDoListEmpty, 80));
         return;
     }
     todos.ForEach([&](const std::string& text) { ListAdd(kToDoList, text); });

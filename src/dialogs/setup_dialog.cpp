@@ -13,6 +13,7 @@
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -127,15 +128,16 @@ bool TSetupDialog::ValidateSetup() {
     app_.BackDays = CapDays(kBackCombo, MaxBackDays);
     const std::string name = FileNameText();
     if (name.empty()) {
-        prompter_.Ask({MessageText(app_.Language(), 1201), MessageText(app_.Language(), 1202),
-                       kMbIconExclamation});
+        prompter_.Ask({MessageText(app_.Language(), kTextFileNameMissing),
+                       MessageText(app_.Language(), kTextNoFileNameCaption), kMbIconExclamation});
         return false;
     }
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        const UserMessage ask{
-            MessageText(app_.Language(), 1203) + name + MessageText(app_.Language(), 1204),
-            MessageText(app_.Language(), 1205), kMbOkCancel | kMbIconQuestion};
+        const UserMessage ask{MessageText(app_.Language(), kTextCreateCalendarStart) + name +
+                                  MessageText(app_.Language(), kTextCreateCalendarEnd),
+                              MessageText(app_.Language(), kTextFileMissingCaption),
+                              kMbOkCancel | kMbIconQuestion};
         if (prompter_.Ask(ask) != kIdOk) {
             return false;
         }
@@ -154,9 +156,10 @@ bool TSetupDialog::ValidateSetup() {
     }
     ::close(fd);
     if (IsChecked(kEraseCheck)) {
-        const UserMessage warn{
-            MessageText(app_.Language(), 1206) + name + MessageText(app_.Language(), 1207),
-            MessageText(app_.Language(), 1023), kMbYesNo | kMbIconStop};
+        const UserMessage warn{MessageText(app_.Language(), kTextEraseCalendarStart) + name +
+                                   MessageText(app_.Language(), kTextEraseCalendarEnd),
+                               MessageText(app_.Language(), kTextWarningCaption),
+                               kMbYesNo | kMbIconStop};
         if (prompter_.Ask(warn) != kIdYes) {
             return false;
         }
@@ -183,8 +186,8 @@ bool TSetupDialog::ValidateSetup() {
 
 void TSetupDialog::OnCommand(int id, int notification) {
     if (id == kFileButton && notification == kClicked) {
-        if (const auto path =
-                ChooseCalendarFile(this, LoadText(app_.Language(), 1200, 31), FileNameText())) {
+        if (const auto path = ChooseCalendarFile(
+                this, LoadText(app_.Language(), kTextChooseCalendarFile, 31), FileNameText())) {
             SetFileNameText(*path);
         }
     }

@@ -9,6 +9,7 @@
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -119,7 +120,7 @@ void TViewDialog::FillList() {
 void TViewDialog::New() {
     TEditTransfer& r = app_.EditRecord;
     r = TEditTransfer();
-    r.YearText = LoadText(app_.Language(), 1002, 6);
+    r.YearText = LoadText(app_.Language(), kTextEveryYear, 6);
     int result = 0;
     {
         TEditDialog editor(app_, this);
@@ -139,7 +140,8 @@ void TViewDialog::New() {
 void TViewDialog::Edit() {
     const int line = ListSelection(kEventList);
     if (line < 0) {
-        prompter_.Ask({MessageText(app_.Language(), 1017), MessageText(app_.Language(), 1018),
+        prompter_.Ask({MessageText(app_.Language(), kTextChooseEntryToEdit),
+                       MessageText(app_.Language(), kTextNoEventSelectedCaption),
                        kMbIconExclamation});
         return;
     }
@@ -152,7 +154,8 @@ void TViewDialog::Edit() {
 void TViewDialog::Delete() {
     const int line = ListSelection(kEventList);
     if (line < 0) {
-        prompter_.Ask({MessageText(app_.Language(), 1019), MessageText(app_.Language(), 1018),
+        prompter_.Ask({MessageText(app_.Language(), kTextChooseEntryToDelete),
+                       MessageText(app_.Language(), kTextNoEventSelectedCaption),
                        kMbIconExclamation});
         return;
     }
@@ -160,10 +163,11 @@ void TViewDialog::Delete() {
     if (event == nullptr) {
         return;
     }
-    const UserMessage confirm{MessageText(app_.Language(), 1020) +
+    const UserMessage confirm{MessageText(app_.Language(), kTextDeleteEntryStart) +
                                   Cp1252ToUtf8(event->Description.Text()) +
-                                  MessageText(app_.Language(), 1022),
-                              MessageText(app_.Language(), 1021), kMbOkCancel | kMbIconStop};
+                                  MessageText(app_.Language(), kTextDeleteEntryEnd),
+                              MessageText(app_.Language(), kTextDeleteEventCaption),
+                              kMbOkCancel | kMbIconStop};
     if (prompter_.Ask(confirm) != kIdOk) {
         return;
     }

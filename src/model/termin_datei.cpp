@@ -6,6 +6,7 @@
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -104,7 +105,7 @@ private:
 };
 
 UserMessage Problem(std::int16_t language, std::string text, int flags) {
-    return UserMessage{std::move(text), MessageText(language, 1001), flags};
+    return UserMessage{std::move(text), MessageText(language, kTextProblemCaption), flags};
 }
 
 // One event item in the layout of `format`; nullptr when the item is damaged.
@@ -131,7 +132,7 @@ std::unique_ptr<TTermin> ReadEvent(ByteReader& in, std::int16_t format, const To
         in.Bytes(t->DurationText.Bytes.data(), 4, true);
         const std::int16_t kind = in.I16();
         if (kind > 0) {
-            t->YearText.Set(LoadText(language, 1002, 6));
+            t->YearText.Set(LoadText(language, kTextEveryYear, 6));
         } else {
             // A one-time event of format 0 stores no year: it is the next
             // occurrence from today on, and an event dated today gets next year.
@@ -212,8 +213,10 @@ TTerminDatei::TTerminDatei() {
 }
 
 UserMessage ShowFileError(std::int16_t language, const std::string& fileName, int mode) {
-    return Problem(language, MessageText(language, mode == 1 ? 1208 : 1209) + fileName,
-                   kMbIconExclamation);
+    return Problem(
+        language,
+        MessageText(language, mode == 1 ? kTextCannotReadFile : kTextCannotWriteFile) + fileName,
+        kMbIconExclamation);
 }
 
 LoadResult TTerminDatei::LoadFile(const std::string& fileName, const TodayDate& today,
@@ -239,8 +242,8 @@ LoadResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fil
             Signature = 0;
         }
         result.Status = LoadStatus::NotCalendar;
-        result.Message =
-            Problem(language, fileName + MessageText(language, 1210), kMbIconExclamation);
+        result.Message = Problem(language, fileName + MessageText(language, kTextNotCalendarFile),
+                                 kMbIconExclamation);
         return result;
     }
     in.Bytes(Banner.data(), Banner.size(), false);
@@ -248,12 +251,13 @@ LoadResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fil
     bool sound = in.Ok() && Format >= 0;
     if (sound && Format > kCurrentFormat) {
         result.Status = LoadStatus::NewerFormat;
-        result.Message =
-            Problem(language,
-                    fileName + Cp1252ToUtf8(FormatInt(LoadText(language, 1211, 255), Format)) +
-                        Cp1252ToUtf8(FormatInt(LoadText(language, 1212, 255), kCurrentFormat)),
-                    kMbOk);
-        result.ReplacementName = LoadText(language, 1213, 120);
+        result.Message = Problem(
+            language,
+            fileName + Cp1252ToUtf8(FormatInt(LoadText(language, kTextNewerFormat, 255), Format)) +
+                Cp1252ToUtf8(
+                    FormatInt(LoadText(language, kTextReadsFormatsUpTo, 255), kCurrentFormat)),
+            kMbOk);
+        result.ReplacementName = LoadText(language, kTextFirstCalendarName, 120);
         return result;
     }
     sound = sound && ReadEvents(in, Format, today, language, Events);
@@ -265,8 +269,8 @@ LoadResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fil
         ToDos.FreeAll();
         Signature = 0;
         result.Status = LoadStatus::Damaged;
-        result.Message =
-            Problem(language, fileName + MessageText(language, 1214), kMbIconExclamation);
+        result.Message = Problem(language, fileName + MessageText(language, kTextDamagedFile),
+                                 kMbIconExclamation);
     }
     return result;
 }

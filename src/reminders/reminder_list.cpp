@@ -4,6 +4,7 @@
 
 #include "text/catalogue.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -33,15 +34,15 @@ struct ReminderTexts {
 
     explicit ReminderTexts(std::int16_t language) {
         for (std::uint16_t w = 0; w < 7; ++w) {
-            Weekdays[w] = LoadText(language, static_cast<std::uint16_t>(107 + w), 2);
+            Weekdays[w] = LoadText(language, static_cast<std::uint16_t>(kTextSundayShort + w), 2);
         }
-        DaysAgo = LoadText(language, 1026, 10);
-        TwoDaysAgo = LoadText(language, 1025, 10);
-        Yesterday = LoadText(language, 1024, 10);
-        Today = LoadText(language, 1004, 10);
-        Tomorrow = LoadText(language, 1005, 10);
-        InTwoDays = LoadText(language, 1006, 10);
-        InDays = LoadText(language, 1007, 10);
+        DaysAgo = LoadText(language, kTextDaysAgo, 10);
+        TwoDaysAgo = LoadText(language, kTextTwoDaysAgo, 10);
+        Yesterday = LoadText(language, kTextYesterday, 10);
+        Today = LoadText(language, kTextToday, 10);
+        Tomorrow = LoadText(language, kTextTomorrow, 10);
+        InTwoDays = LoadText(language, kTextInTwoDays, 10);
+        InDays = LoadText(language, kTextInDays, 10);
     }
 
     std::string Label(int offset) const {
@@ -206,13 +207,13 @@ ReminderCollection BuildReminders(const TTerminListe& events, const TodayDate& t
 std::string HeaderSentence(int leadDays, std::int16_t language) {
     switch (leadDays) {
         case 0:
-            return LoadText(language, 1010, 51);
+            return LoadText(language, kTextRemindersForToday, 51);
         case 1:
-            return LoadText(language, 1011, 51);
+            return LoadText(language, kTextRemindersForTodayAndTomorrow, 51);
         case 2:
-            return LoadText(language, 1012, 51);
+            return LoadText(language, kTextRemindersUpToInTwoDays, 51);
         default:
-            return FormatInt(LoadText(language, 1009, 51), leadDays);
+            return FormatInt(LoadText(language, kTextRemindersForDays, 51), leadDays);
     }
 }
 
@@ -223,7 +224,7 @@ std::vector<std::string> ReminderLines(const ReminderCollection& reminders, std:
         lines.push_back(r->Line());
     }
     if (lines.empty()) {
-        lines.push_back(LoadText(language, 1008, 51));
+        lines.push_back(LoadText(language, kTextNothingDue, 51));
     }
     return lines;
 }

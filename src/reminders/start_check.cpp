@@ -3,6 +3,7 @@
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -20,11 +21,11 @@ std::optional<UserMessage> StartDateQuestion(const TodayDate& today, std::int16_
     if (diff <= 28) {
         return std::nullopt;
     }
-    std::string text = FormatInt(LoadText(language, 1013, 255), diff);
-    text += LoadText(language, 1014, 255);
+    std::string text = FormatInt(LoadText(language, kTextLastRunDaysAgo, 255), diff);
+    text += LoadText(language, kTextSystemDateMayBeWrong, 255);
     text += FormatDate(today.Day, today.Month, today.Year, usDate);
-    text += LoadText(language, 1015, 255);
-    return UserMessage{Cp1252ToUtf8(text), MessageText(language, 1016), kMbYesNo};
+    text += LoadText(language, kTextContinueQuestion, 255);
+    return UserMessage{Cp1252ToUtf8(text), MessageText(language, kTextDateCheckCaption), kMbYesNo};
 }
 
 int PurgeExpired(TTerminListe& events, const TodayDate& today) {
