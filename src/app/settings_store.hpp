@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/profile_file.hpp"
+#include "os/profile_file.hpp"
 
 namespace novek {
 

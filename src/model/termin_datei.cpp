@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "model/atomic_file.hpp"
+#include "os/atomic_file.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"

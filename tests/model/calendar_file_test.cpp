@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/atomic_file.hpp"
+#include "os/atomic_file.hpp"
 #include "model/termin_datei.hpp"
 #include "support/kal_bytes.hpp"
 #include "text/catalogue.hpp"

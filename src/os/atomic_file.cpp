@@ -1,4 +1,4 @@
-#include "model/atomic_file.hpp"
+#include "os/atomic_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

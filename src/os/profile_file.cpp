@@ -1,4 +1,4 @@
-#include "platform/profile_file.hpp"
+#include "os/profile_file.hpp"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/atomic_file.hpp"
+#include "os/atomic_file.hpp"
+#include "os/user_folders.hpp"
 #include "text/cp1252.hpp"
 
 namespace novek {
@@ -280,43 +281,13 @@ bool ValidKey(std::string_view k) {
            k.front() != '[' && k.front() != ';';
 }
 
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        return home;
-    }
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd pw{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr) {
-        return found->pw_dir;
-    }
-    return {};
-}
-
 }  // namespace
 
 ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 
 std::string ProfileFile::DefaultPath() {
-    std::string base;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG rules say.
-    if (xdg != nullptr && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        base = HomeFolder();
-        if (base.empty()) {
-            return {};
-        }
-        base += base.back() == '/' ? ".config" : "/.config";
-    }
-    if (base.back() != '/') {
-        base += '/';
-    }
-    return base + "novek/novek.ini";
+    const std::string folder = UserFolder(UserFolderKind::Config);
+    return folder.empty() ? std::string() : folder + "/novek.ini";
 }
 
 std::optional<std::string> ProfileFile::Load() const {

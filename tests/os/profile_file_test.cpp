@@ -1,4 +1,4 @@
-#include "platform/profile_file.hpp"
+#include "os/profile_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
