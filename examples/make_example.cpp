@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         doc.ToDos.Insert(std::make_unique<std::string>(novek::Utf8ToCp1252(todo).value()));
     }
     const auto saved = doc.SaveFile(argv[1], novek::kDeutsch);
-    if (!saved.Ok) {
+    if (!saved.Ok()) {
         std::cerr << saved.Message->Text << "\n";
         return 1;
     }

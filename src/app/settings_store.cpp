@@ -62,10 +62,20 @@ std::string SettingsStore::ReadSettingOr(std::int16_t language, std::uint16_t ke
     return out;
 }
 
-void SettingsStore::WriteSetting(std::int16_t language, std::uint16_t keyId,
-                                 std::string_view text) {
+IoResult SettingsStore::Worded(IoResult result, std::int16_t language) const {
+    if (!result.Ok()) {
+        result.Message =
+            UserMessage{MessageText(language, kTextCannotWriteSettings) + profile_.Path(),
+                        MessageText(language, kTextProblemCaption), kMbIconExclamation};
+    }
+    return result;
+}
+
+IoResult SettingsStore::WriteSetting(std::int16_t language, std::uint16_t keyId,
+                                     std::string_view text) {
     const std::string value(text);
-    profile_.WriteProfileString(kSectionName, KeyName(language, keyId), &value);
+    return Worded(profile_.WriteProfileString(kSectionName, KeyName(language, keyId), &value),
+                  language);
 }
 
 std::int16_t SettingsStore::ReadIntSetting(std::int16_t language, std::uint16_t keyId,
@@ -77,9 +87,9 @@ std::int16_t SettingsStore::ReadIntSetting(std::int16_t language, std::uint16_t 
     return StrToNum(out);
 }
 
-void SettingsStore::WriteIntSetting(std::int16_t language, std::uint16_t keyId,
-                                    std::int16_t value) {
-    WriteSetting(language, keyId, FormatInt("%i", value));
+IoResult SettingsStore::WriteIntSetting(std::int16_t language, std::uint16_t keyId,
+                                        std::int16_t value) {
+    return WriteSetting(language, keyId, FormatInt("%i", value));
 }
 
 std::string SettingsStore::ReadPath(std::int16_t language, std::uint16_t keyId) {
@@ -89,10 +99,12 @@ std::string SettingsStore::ReadPath(std::int16_t language, std::uint16_t keyId) 
     return out;
 }
 
-void SettingsStore::WritePath(std::int16_t language, std::uint16_t keyId, std::string_view path) {
+IoResult SettingsStore::WritePath(std::int16_t language, std::uint16_t keyId,
+                                  std::string_view path) {
     const std::string value(path.substr(0, kMaxPathLength));
-    profile_.WriteProfileString(kSectionName, KeyName(language, keyId), &value,
-                                ValueEncoding::Native);
+    return Worded(profile_.WriteProfileString(kSectionName, KeyName(language, keyId), &value,
+                                              ValueEncoding::Native),
+                  language);
 }
 
 std::optional<std::string> SettingsStore::ReadLanguageText() {
@@ -106,13 +118,19 @@ std::optional<std::string> SettingsStore::ReadLanguageText() {
     return out;
 }
 
-void SettingsStore::WriteLanguage(std::int16_t index) {
+IoResult SettingsStore::WriteLanguage(std::int16_t index) {
     const std::string value = FormatInt("%i", index);
-    profile_.WriteProfileString(kSectionName, kLanguageKey, &value);
+    return Worded(profile_.WriteProfileString(kSectionName, kLanguageKey, &value), index);
 }
 
-void SettingsStore::ChangeLanguage(std::int16_t oldLanguage, std::int16_t newLanguage,
-                                   const std::function<void()>& buildValueLists) {
+IoResult SettingsStore::ChangeLanguage(std::int16_t oldLanguage, std::int16_t newLanguage,
+                                       const std::function<void()>& buildValueLists) {
+    IoResult first;
+    const auto keep = [&](IoResult r) {
+        if (first.Ok()) {
+            first = Worded(std::move(r), newLanguage);
+        }
+    };
     for (const SettingKey& key : kKeys) {
         const bool path = key.Kind == SettingKind::Path;
         const auto encoding = path ? ValueEncoding::Native : ValueEncoding::Cp1252;
@@ -124,14 +142,15 @@ void SettingsStore::ChangeLanguage(std::int16_t oldLanguage, std::int16_t newLan
         }
         // Read first, delete, then write under the new name: a name that is the
         // same in both languages is written again with its value.
-        profile_.WriteProfileString(kSectionName, oldName, nullptr, encoding);
-        profile_.WriteProfileString(kSectionName, KeyName(newLanguage, key.KeyId), &value,
-                                    encoding);
+        keep(profile_.WriteProfileString(kSectionName, oldName, nullptr, encoding));
+        keep(profile_.WriteProfileString(kSectionName, KeyName(newLanguage, key.KeyId), &value,
+                                         encoding));
     }
-    WriteLanguage(newLanguage);
+    keep(WriteLanguage(newLanguage));
     if (buildValueLists) {
         buildValueLists();
     }
+    return first;
 }
 
 }  // namespace novek

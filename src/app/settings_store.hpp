@@ -70,29 +70,35 @@ public:
     // The same with a literal default.
     std::string ReadSettingOr(std::int16_t language, std::uint16_t keyId, std::string_view def,
                               std::size_t size);
-    void WriteSetting(std::int16_t language, std::uint16_t keyId, std::string_view text);
+    // Every write says whether it failed; its message, in `language`, names
+    // the settings file.
+    IoResult WriteSetting(std::int16_t language, std::uint16_t keyId, std::string_view text);
     // `def` when the key is absent or empty, else StrToNum of its value.
     std::int16_t ReadIntSetting(std::int16_t language, std::uint16_t keyId, std::int16_t def);
-    void WriteIntSetting(std::int16_t language, std::uint16_t keyId, std::int16_t value);
+    IoResult WriteIntSetting(std::int16_t language, std::uint16_t keyId, std::int16_t value);
 
     // The calendar file's path, kept as the file system's bytes.
     std::string ReadPath(std::int16_t language, std::uint16_t keyId);
-    void WritePath(std::int16_t language, std::uint16_t keyId, std::string_view path);
+    IoResult WritePath(std::int16_t language, std::uint16_t keyId, std::string_view path);
 
     // The unlocalized "Language" key: the text and whether the key exists.
     std::optional<std::string> ReadLanguageText();
-    void WriteLanguage(std::int16_t index);
+    // The message of a failure is in the language `index`.
+    IoResult WriteLanguage(std::int16_t index);
 
     // After the language index has changed from `oldLanguage` to
     // `newLanguage`: moves every setting that has a value to its key name in
     // the new language, writes "Language", then lets the caller rebuild its
-    // value lists.
-    void ChangeLanguage(std::int16_t oldLanguage, std::int16_t newLanguage,
-                        const std::function<void()>& buildValueLists);
+    // value lists. Returns the first failed write; the others are still tried.
+    IoResult ChangeLanguage(std::int16_t oldLanguage, std::int16_t newLanguage,
+                            const std::function<void()>& buildValueLists);
 
     ProfileFile& Profile() { return profile_; }
 
 private:
+    // `result` with the message for a failed write, in `language`.
+    IoResult Worded(IoResult result, std::int16_t language) const;
+
     ProfileFile& profile_;
 };
 

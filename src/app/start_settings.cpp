@@ -60,16 +60,26 @@ StartSettings ReadStartSettings(SettingsStore& store, const TodayDate& today,
     return s;
 }
 
-void WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup,
-                           const TodayDate& today, std::int16_t language) {
-    store.WriteSetting(language, kVorlauf, setup.VorlaufText);
-    store.WriteSetting(language, kNachlauf, setup.NachlaufText);
-    store.WriteSetting(language, kFeiertage, setup.HolidayText());
-    store.WritePath(language, kDateiname, setup.FileName);
-    store.WriteIntSetting(language, kLetzterStart, static_cast<std::int16_t>(today.DayOfYear));
-    store.WriteIntSetting(language, kUSDatum, setup.UsDate ? 1 : 0);
-    store.WriteIntSetting(language, kFensterZentrieren, setup.Center ? 1 : 0);
-    store.WriteIntSetting(language, kToDoRollt, setup.RollingToDo ? 1 : 0);
+IoResult WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup,
+                               const TodayDate& today, std::int16_t language) {
+    // Every setting is written even after a failure: one that fails does not
+    // keep the others from being saved. The first failure is reported.
+    IoResult first;
+    const auto keep = [&](IoResult r) {
+        if (first.Ok()) {
+            first = std::move(r);
+        }
+    };
+    keep(store.WriteSetting(language, kVorlauf, setup.VorlaufText));
+    keep(store.WriteSetting(language, kNachlauf, setup.NachlaufText));
+    keep(store.WriteSetting(language, kFeiertage, setup.HolidayText()));
+    keep(store.WritePath(language, kDateiname, setup.FileName));
+    keep(
+        store.WriteIntSetting(language, kLetzterStart, static_cast<std::int16_t>(today.DayOfYear)));
+    keep(store.WriteIntSetting(language, kUSDatum, setup.UsDate ? 1 : 0));
+    keep(store.WriteIntSetting(language, kFensterZentrieren, setup.Center ? 1 : 0));
+    keep(store.WriteIntSetting(language, kToDoRollt, setup.RollingToDo ? 1 : 0));
+    return first;
 }
 
 }  // namespace novek

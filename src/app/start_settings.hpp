@@ -53,8 +53,9 @@ StartSettings ReadStartSettings(SettingsStore& store, const TodayDate& today,
 
 // Writes what the end of a run writes: Vorlauf, Nachlauf, Feiertage,
 // Dateiname, letzterStart (today), USDatum, FensterZentrieren and ToDoRollt,
-// under the key names of `language`.
-void WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup,
-                           const TodayDate& today, std::int16_t language);
+// under the key names of `language`. Returns the first failed write, with its
+// message; the others are written all the same.
+IoResult WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup,
+                               const TodayDate& today, std::int16_t language);
 
 }  // namespace novek

@@ -34,12 +34,13 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
     if (Setup.FileName.empty()) {
         CreateFirstCalendar(shell);
     } else {
-        const LoadResult loaded = document_->LoadFile(Setup.FileName, today_, Language());
+        const IoResult loaded = document_->LoadFile(Setup.FileName, today_, Language());
         if (loaded.Message) {
             shell.Prompt().Ask(*loaded.Message);
         }
-        if (loaded.ReplacementName) {
-            Setup.FileName = *loaded.ReplacementName;
+        if (loaded.Status == IoStatus::NewerFormat) {
+            // The newer file stays untouched: this run goes on with a new one.
+            Setup.FileName = FirstCalendarName(Language());
         }
     }
     if (shell.StopRequested()) {
@@ -77,7 +78,7 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
     shell.RunWelcome();
     // The first calendar goes to the user's data folder under an absolute
     // name, so that the next start finds it from whatever folder it runs in.
-    const std::string name = LoadText(Language(), kTextFirstCalendarName, 120);
+    const std::string name = FirstCalendarName(Language());
     Setup.FileName = dataDir_.empty() ? name : dataDir_ + "/" + name;
     std::error_code ignored;  // a folder that cannot be made shows when the file is saved
     if (!dataDir_.empty()) {
@@ -86,7 +87,7 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
     // A calendar left there by an earlier installation is never overwritten:
     // the setup that follows offers it under its name.
     if (!std::filesystem::exists(Setup.FileName, ignored)) {
-        const SaveResult saved = document_->SaveFile(Setup.FileName, Language());
+        const IoResult saved = document_->SaveFile(Setup.FileName, Language());
         if (saved.Message) {
             shell.Prompt().Ask(*saved.Message);
         }
@@ -95,16 +96,19 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
 }
 
 void TTerminApp::ShutDown(Prompter& prompter) {
-    WriteShutdownSettings(store_, Setup, today_, language_);
+    const IoResult settings = WriteShutdownSettings(store_, Setup, today_, language_);
+    if (settings.Message) {
+        prompter.Ask(*settings.Message);
+    }
     SaveDocument(prompter);
 }
 
 bool TTerminApp::SaveDocument(Prompter& prompter) {
-    const SaveResult saved = document_->SaveFile(Setup.FileName, Language());
+    const IoResult saved = document_->SaveFile(Setup.FileName, Language());
     if (saved.Message) {
         prompter.Ask(*saved.Message);
     }
-    return saved.Ok;
+    return saved.Ok();
 }
 
 ReminderSettings TTerminApp::ReminderSettingsInEffect() const {
@@ -115,6 +119,8 @@ ReminderSettings TTerminApp::ReminderSettingsInEffect() const {
 
 void TTerminApp::ChangeLanguage(std::int16_t oldLanguage) {
     language_ = Setup.Language;
+    // A settings file that cannot be written is reported once, at the end of
+    // the run, when the settings are written again.
     store_.ChangeLanguage(oldLanguage, language_,
                           [this] { Lists.BuildValueLists(today_.Year, language_); });
 }

@@ -55,7 +55,8 @@ public:
     std::optional<int> StartUp(const std::vector<std::string>& args, const TodayDate& today,
                                AppShell& shell);
 
-    // Writes the settings back and saves the calendar; a failed save is shown.
+    // Writes the settings back and saves the calendar; a failed settings write
+    // and a failed save are each shown.
     void ShutDown(Prompter& prompter);
 
     // Saves the open calendar under the current file name; shows a failure.

@@ -275,11 +275,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         ReminderSettingsOf(setup, StrToNum(setup.VorlaufText), StrToNum(setup.NachlaufText));
 
     TTerminDatei doc;
-    const LoadResult loaded = doc.LoadFile(setup.FileName, today, setup.Language);
+    const IoResult loaded = doc.LoadFile(setup.FileName, today, setup.Language);
     if (loaded.Message) {
         err << ForTerminal(loaded.Message->Text) << "\n";
     }
-    if (!doc.IsUsable() || loaded.Status != LoadStatus::Ok) {
+    if (!doc.IsUsable() || !loaded.Ok()) {
         return 1;
     }
 

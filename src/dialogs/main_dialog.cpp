@@ -117,6 +117,8 @@ void TTermineDialog::PlaceOnScreen() {
 
 bool TTermineDialog::OnOk() {
     const QRect frame = FrameRect();
+    // A settings file that cannot be written is shown once, by the shutdown
+    // that follows, which writes the same file.
     app_.Settings().WriteIntSetting(app_.Language(), kFensterX,
                                     static_cast<std::int16_t>(frame.left()));
     app_.Settings().WriteIntSetting(app_.Language(), kFensterY,

@@ -143,8 +143,8 @@ bool TSetupDialog::ValidateSetup() {
         }
         auto document = IsChecked(kEraseCheck) ? std::make_unique<TTerminDatei>() : nullptr;
         TTerminDatei& toSave = document ? *document : app_.Document();
-        const SaveResult saved = toSave.SaveFile(name, app_.Language());
-        if (!saved.Ok) {
+        const IoResult saved = toSave.SaveFile(name, app_.Language());
+        if (!saved.Ok()) {
             // The new file does not exist; the dialog stays open on the old calendar.
             prompter_.Ask(*saved.Message);
             return false;
@@ -164,8 +164,8 @@ bool TSetupDialog::ValidateSetup() {
             return false;
         }
         auto empty = std::make_unique<TTerminDatei>();
-        const SaveResult saved = empty->SaveFile(name, app_.Language());
-        if (!saved.Ok) {
+        const IoResult saved = empty->SaveFile(name, app_.Language());
+        if (!saved.Ok()) {
             prompter_.Ask(*saved.Message);
             return false;
         }
@@ -173,11 +173,11 @@ bool TSetupDialog::ValidateSetup() {
         return true;
     }
     auto loaded = std::make_unique<TTerminDatei>();
-    const LoadResult result = loaded->LoadFile(name, app_.Today(), app_.Language());
+    const IoResult result = loaded->LoadFile(name, app_.Today(), app_.Language());
     if (result.Message) {
         prompter_.Ask(*result.Message);
     }
-    if (result.Status != LoadStatus::Ok || !loaded->IsUsable()) {
+    if (!result.Ok() || !loaded->IsUsable()) {
         return false;
     }
     app_.ReplaceDocument(std::move(loaded));

@@ -219,29 +219,32 @@ UserMessage ShowFileError(std::int16_t language, const std::string& fileName, in
         kMbIconExclamation);
 }
 
-LoadResult TTerminDatei::LoadFile(const std::string& fileName, const TodayDate& today,
-                                  std::int16_t language) {
-    LoadResult result;
-    const auto data = ReadWholeFile(fileName, kMaxMeaningfulSize);
-    if (!data) {
+std::string FirstCalendarName(std::int16_t language) {
+    return LoadText(language, kTextFirstCalendarName, 120);
+}
+
+IoResult TTerminDatei::LoadFile(const std::string& fileName, const TodayDate& today,
+                                std::int16_t language) {
+    std::string data;
+    IoResult result = ReadWholeFile(fileName, kMaxMeaningfulSize, data);
+    if (!result.Ok()) {
         Signature = 0;
-        result.Status = LoadStatus::CannotOpen;
         result.Message = ShowFileError(language, fileName, 1);
         return result;
     }
-    return LoadBytes(*data, fileName, today, language);
+    return LoadBytes(data, fileName, today, language);
 }
 
-LoadResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fileName,
-                                   const TodayDate& today, std::int16_t language) {
-    LoadResult result;
+IoResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fileName,
+                                 const TodayDate& today, std::int16_t language) {
+    IoResult result;
     ByteReader in(data);
     Signature = in.U16();
     if (!in.Ok() || Signature != kCalendarSignature) {
         if (!in.Ok()) {
             Signature = 0;
         }
-        result.Status = LoadStatus::NotCalendar;
+        result.Status = IoStatus::NotCalendar;
         result.Message = Problem(language, fileName + MessageText(language, kTextNotCalendarFile),
                                  kMbIconExclamation);
         return result;
@@ -250,14 +253,13 @@ LoadResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fil
     Format = in.I16();
     bool sound = in.Ok() && Format >= 0;
     if (sound && Format > kCurrentFormat) {
-        result.Status = LoadStatus::NewerFormat;
+        result.Status = IoStatus::NewerFormat;
         result.Message = Problem(
             language,
             fileName + Cp1252ToUtf8(FormatInt(LoadText(language, kTextNewerFormat, 255), Format)) +
                 Cp1252ToUtf8(
                     FormatInt(LoadText(language, kTextReadsFormatsUpTo, 255), kCurrentFormat)),
             kMbOk);
-        result.ReplacementName = LoadText(language, kTextFirstCalendarName, 120);
         return result;
     }
     sound = sound && ReadEvents(in, Format, today, language, Events);
@@ -268,7 +270,7 @@ LoadResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fil
         Events.FreeAll();
         ToDos.FreeAll();
         Signature = 0;
-        result.Status = LoadStatus::Damaged;
+        result.Status = IoStatus::Damaged;
         result.Message = Problem(language, fileName + MessageText(language, kTextDamagedFile),
                                  kMbIconExclamation);
     }
@@ -311,12 +313,9 @@ std::string TTerminDatei::Serialize() {
     return out.Take();
 }
 
-SaveResult TTerminDatei::SaveFile(const std::string& fileName, std::int16_t language) {
-    SaveResult result;
-    const int err = WriteFileAtomically(fileName, Serialize());
-    if (err != 0) {
-        result.Ok = false;
-        result.Errno = err;
+IoResult TTerminDatei::SaveFile(const std::string& fileName, std::int16_t language) {
+    IoResult result = WriteFileAtomically(fileName, Serialize());
+    if (!result.Ok()) {
         result.Message = ShowFileError(language, fileName, 2);
     }
     return result;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/start_settings.hpp"
+#include "app/terminapp.hpp"
 #include "app/value_lists.hpp"
+#include "support/scripted_prompter.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 
@@ -159,6 +162,58 @@ TEST_F(SettingsTest, IntSettingsWriteSignedDecimal) {
     store.WriteIntSetting(kDeutsch, kFensterX, -1);
     EXPECT_NE(ReadIni().find("FensterX=-1"), std::string::npos);
     EXPECT_EQ(store.ReadIntSetting(kDeutsch, kFensterX, 5), 0);  // no sign: "-1" reads as 0
+}
+
+// A settings file that cannot be written: a folder on its way is a file.
+TEST_F(SettingsTest, FailedSettingsWriteCarriesItsMessage) {
+    WriteIni("not a folder");
+    const std::string blocked = path_ + "/novek.ini";
+    ProfileFile profile(blocked);
+    SettingsStore store(profile);
+    const TodayDate today = TodayDate::FromDate(2024, 3, 15);
+    const struct {
+        std::int16_t Language;
+        const char* Text;
+    } cases[] = {
+        {kDeutsch, "Fehler beim Speichern der Einstellungen.\rKein Schreibzugriff möglich auf "},
+        {kEnglish, "Error saving the settings.\rNo write access possible on "},
+    };
+    for (const auto& c : cases) {
+        const IoResult r = WriteShutdownSettings(store, TSetupTransfer{}, today, c.Language);
+        EXPECT_EQ(r.Status, IoStatus::CannotWrite);
+        EXPECT_EQ(r.Errno, ENOTDIR);
+        ASSERT_TRUE(r.Message);
+        EXPECT_EQ(r.Message->Text, c.Text + blocked);
+        EXPECT_EQ(r.Message->Flags, kMbIconExclamation);
+    }
+    EXPECT_EQ(store.WriteIntSetting(kDeutsch, kFensterX, 3).Message->Caption, "Problem!");
+    EXPECT_EQ(ReadIni(), "not a folder");
+}
+
+// At the end of a run the failed settings write is shown once, beside a
+// calendar save that succeeds.
+TEST_F(SettingsTest, ShutdownShowsAFailedSettingsWriteOnce) {
+    WriteIni("not a folder");
+    ProfileFile profile(path_ + "/novek.ini");
+    TTerminApp app(profile, (dir_ / "data").string());
+    app.Setup.FileName = (dir_ / "kalender.kal").string();
+    testing::ScriptedPrompter prompter;
+    app.ShutDown(prompter);
+    ASSERT_EQ(prompter.Asked.size(), 1u);
+    EXPECT_EQ(prompter.Asked[0].Text,
+              "Fehler beim Speichern der Einstellungen.\rKein Schreibzugriff möglich auf " + path_ +
+                  "/novek.ini");
+    EXPECT_TRUE(fs::exists(app.Setup.FileName));
+
+    // A writable settings file shows nothing.
+    fs::remove(path_);
+    ProfileFile good(path_);
+    TTerminApp fine(good, (dir_ / "data").string());
+    fine.Setup.FileName = app.Setup.FileName;
+    testing::ScriptedPrompter quiet;
+    fine.ShutDown(quiet);
+    EXPECT_TRUE(quiet.Asked.empty());
+    EXPECT_NE(ReadIni().find("Vorlauf=7"), std::string::npos);
 }
 
 TEST(ValueLists, CountsAndEntries) {

@@ -61,7 +61,7 @@ protected:
         doc.ToDos.Insert(std::make_unique<std::string>(*Utf8ToCp1252("Äpfel kaufen")));
         doc.ToDos.Insert(std::make_unique<std::string>("Brot"));
         const std::string path = Path("test.kal");
-        EXPECT_TRUE(doc.SaveFile(path, kDeutsch).Ok);
+        EXPECT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
         return path;
     }
 
@@ -122,7 +122,7 @@ TEST_F(CliTest, EventsAndToDos) {
     EXPECT_EQ(Cli({"todo", file}).Out, "Brot\nÄpfel kaufen\n");
 
     TTerminDatei empty;
-    ASSERT_TRUE(empty.SaveFile(Path("empty.kal"), kDeutsch).Ok);
+    ASSERT_TRUE(empty.SaveFile(Path("empty.kal"), kDeutsch).Ok());
     EXPECT_EQ(Cli({"todo", Path("empty.kal")}).Out, "ToDo-Liste leer.\n");
     EXPECT_EQ(Cli({"--lang", "1", "todo", Path("empty.kal")}).Out, "Nothing ToDo.\n");
     EXPECT_EQ(Cli({"events", Path("empty.kal")}).Out, "");

@@ -149,7 +149,7 @@ TEST(MainDialog, ChangeOfLanguageInTheSetupRelabelsEverything) {
     // before the setup opened.
     EXPECT_EQ(ReadLanguageSetting(f.app->Settings()), kEnglish);
     TTerminDatei saved;
-    ASSERT_EQ(saved.LoadFile(f.Path("kalender.kal"), kFriday, kDeutsch).Status, LoadStatus::Ok);
+    ASSERT_EQ(saved.LoadFile(f.Path("kalender.kal"), kFriday, kDeutsch).Status, IoStatus::Ok);
     EXPECT_EQ(saved.Events.Count(), 1);
     d.reject();
     for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -22,10 +22,10 @@ int main(int argc, char** argv) {
     doc.Events.Insert(std::move(t));
     doc.ToDos.Insert(std::make_unique<std::string>("Brot"));
 
-    const novek::SaveResult r = doc.SaveFile(argv[1], novek::kDeutsch);
+    const novek::IoResult r = doc.SaveFile(argv[1], novek::kDeutsch);
     const bool shim = dlsym(RTLD_DEFAULT, "NovekSaveFaultShim") != nullptr;
     const novek::UserMessage m = r.Message.value_or(novek::UserMessage{});
-    std::printf("%d %d %d %d\n%s\n%s\n", shim ? 1 : 0, r.Ok ? 1 : 0, r.Errno, m.Flags,
+    std::printf("%d %d %d %d\n%s\n%s\n", shim ? 1 : 0, r.Ok() ? 1 : 0, r.Errno, m.Flags,
                 m.Caption.c_str(), m.Text.c_str());
     return 0;
 }
