@@ -15,7 +15,7 @@ constexpr std::array<SettingKey, 16> kKeys = {{
     {kFensterZentrieren, SettingKind::Number, 0, "", 0},
     {kLetzterStart, SettingKind::Number, 0, "", 0},  // default: today's day of the year
     {kUSDatum, SettingKind::Number, 0, "", 0},
-    {kVorlauf, SettingKind::Text, 0, "7", 0},
+    {kVorlauf, SettingKind::Text, 0, kDefaultLeadDaysText, 0},
     {kDateiname, SettingKind::Path, 0, "", 0},
     {kFensterX, SettingKind::Number, 0, "", -1},
     {kFensterY, SettingKind::Number, 0, "", -1},
@@ -55,6 +55,16 @@ std::string SettingsStore::ReadSetting(std::int16_t language, std::uint16_t keyI
                          defaultId != 0 ? LoadText(language, defaultId, 255) : std::string(), size);
 }
 
+std::string SettingsStore::ReadDefaulted(std::int16_t language, std::uint16_t keyId,
+                                         std::size_t size) {
+    const SettingKey* key = FindSettingKey(keyId);
+    if (key == nullptr) {
+        return ReadSettingOr(language, keyId, "", size);
+    }
+    return key->DefaultId != 0 ? ReadSetting(language, keyId, key->DefaultId, size)
+                               : ReadSettingOr(language, keyId, key->Default, size);
+}
+
 std::string SettingsStore::ReadSettingOr(std::int16_t language, std::uint16_t keyId,
                                          std::string_view def, std::size_t size) {
     std::string out;
@@ -85,6 +95,11 @@ std::int16_t SettingsStore::ReadIntSetting(std::int16_t language, std::uint16_t 
         return def;
     }
     return StrToNum(out);
+}
+
+std::int16_t SettingsStore::ReadIntDefaulted(std::int16_t language, std::uint16_t keyId) {
+    const SettingKey* key = FindSettingKey(keyId);
+    return ReadIntSetting(language, keyId, key != nullptr ? key->DefaultNumber : 0);
 }
 
 IoResult SettingsStore::WriteIntSetting(std::int16_t language, std::uint16_t keyId,

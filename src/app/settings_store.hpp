@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "os/io_result.hpp"
 #include "os/profile_file.hpp"
+#include "reminders/reminder_list.hpp"
 
 namespace novek {
 
@@ -36,6 +38,10 @@ enum SettingId : std::uint16_t {
     kDruckLinien = 1358,
     kDruckRand = 1359,
 };
+
+// Vorlauf's default as the settings file stores it.
+static_assert(kDefaultLeadDays >= 0 && kDefaultLeadDays <= 9, "one digit");
+inline constexpr char kDefaultLeadDaysText[] = {static_cast<char>('0' + kDefaultLeadDays), '\0'};
 
 enum class SettingKind {
     Number,  // written "%i", read with StrToNum
@@ -67,6 +73,8 @@ public:
     // most size - 1 characters.
     std::string ReadSetting(std::int16_t language, std::uint16_t keyId, std::uint16_t defaultId,
                             std::size_t size);
+    // The same with the key's own default from the key table.
+    std::string ReadDefaulted(std::int16_t language, std::uint16_t keyId, std::size_t size);
     // The same with a literal default.
     std::string ReadSettingOr(std::int16_t language, std::uint16_t keyId, std::string_view def,
                               std::size_t size);
@@ -75,6 +83,8 @@ public:
     IoResult WriteSetting(std::int16_t language, std::uint16_t keyId, std::string_view text);
     // `def` when the key is absent or empty, else StrToNum of its value.
     std::int16_t ReadIntSetting(std::int16_t language, std::uint16_t keyId, std::int16_t def);
+    // The same with the key's own default from the key table.
+    std::int16_t ReadIntDefaulted(std::int16_t language, std::uint16_t keyId);
     IoResult WriteIntSetting(std::int16_t language, std::uint16_t keyId, std::int16_t value);
 
     // The calendar file's path, kept as the file system's bytes.

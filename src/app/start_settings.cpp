@@ -1,7 +1,6 @@
 #include "app/start_settings.hpp"
 
 #include "text/str_to_num.hpp"
-#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -45,19 +44,45 @@ StartSettings ReadStartSettings(SettingsStore& store, const TodayDate& today,
     StartSettings s;
     TSetupTransfer& setup = s.Setup;
     setup.Language = language;
-    setup.RollingToDo = store.ReadIntSetting(language, kToDoRollt, 0) == 1;
-    setup.Center = store.ReadIntSetting(language, kFensterZentrieren, 0) > 0;
+    // Every default comes from the key table, but that of letzterStart: today.
+    setup.RollingToDo = store.ReadIntDefaulted(language, kToDoRollt) == 1;
+    setup.Center = store.ReadIntDefaulted(language, kFensterZentrieren) > 0;
     setup.RememberPosition = !setup.Center;
     s.LastRunDay =
         store.ReadIntSetting(language, kLetzterStart, static_cast<std::int16_t>(today.DayOfYear));
-    setup.UsDate = store.ReadIntSetting(language, kUSDatum, 0) == 1;
-    setup.VorlaufText = store.ReadSettingOr(language, kVorlauf, "7", 4);
+    setup.UsDate = store.ReadIntDefaulted(language, kUSDatum) == 1;
+    setup.VorlaufText = store.ReadDefaulted(language, kVorlauf, 4);
     s.LeadDays = StrToNum(setup.VorlaufText);
-    setup.NachlaufText = store.ReadSettingOr(language, kNachlauf, "0", 4);
+    setup.NachlaufText = store.ReadDefaulted(language, kNachlauf, 4);
     s.BackDays = StrToNum(setup.NachlaufText);
-    setup.SetHolidayText(store.ReadSetting(language, kFeiertage, kTextDefaultHolidays, 255));
+    setup.SetHolidayText(store.ReadDefaulted(language, kFeiertage, 255));
     setup.FileName = store.ReadPath(language, kDateiname);
     return s;
+}
+
+std::optional<std::string> ShutdownSettingText(const TSetupTransfer& setup, std::int16_t lastRunDay,
+                                               std::uint16_t keyId) {
+    const auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
+    switch (keyId) {
+        case kVorlauf:
+            return setup.VorlaufText;
+        case kNachlauf:
+            return setup.NachlaufText;
+        case kFeiertage:
+            return setup.HolidayText();
+        case kDateiname:
+            return setup.FileName;
+        case kLetzterStart:
+            return FormatInt("%i", lastRunDay);
+        case kUSDatum:
+            return flag(setup.UsDate);
+        case kFensterZentrieren:
+            return flag(setup.Center);
+        case kToDoRollt:
+            return flag(setup.RollingToDo);
+        default:
+            return std::nullopt;
+    }
 }
 
 IoResult WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup,
@@ -70,15 +95,12 @@ IoResult WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup
             first = std::move(r);
         }
     };
-    keep(store.WriteSetting(language, kVorlauf, setup.VorlaufText));
-    keep(store.WriteSetting(language, kNachlauf, setup.NachlaufText));
-    keep(store.WriteSetting(language, kFeiertage, setup.HolidayText()));
-    keep(store.WritePath(language, kDateiname, setup.FileName));
-    keep(
-        store.WriteIntSetting(language, kLetzterStart, static_cast<std::int16_t>(today.DayOfYear)));
-    keep(store.WriteIntSetting(language, kUSDatum, setup.UsDate ? 1 : 0));
-    keep(store.WriteIntSetting(language, kFensterZentrieren, setup.Center ? 1 : 0));
-    keep(store.WriteIntSetting(language, kToDoRollt, setup.RollingToDo ? 1 : 0));
+    const auto lastRunDay = static_cast<std::int16_t>(today.DayOfYear);
+    for (const std::uint16_t keyId : kShutdownKeys) {
+        const std::string text = ShutdownSettingText(setup, lastRunDay, keyId).value_or("");
+        keep(keyId == kDateiname ? store.WritePath(language, keyId, text)
+                                 : store.WriteSetting(language, keyId, text));
+    }
     return first;
 }
 

@@ -84,7 +84,7 @@ public:
     const std::string& DataDir() const { return dataDir_; }
 
     TSetupTransfer Setup;
-    std::int16_t LeadDays = 7;
+    std::int16_t LeadDays = kDefaultLeadDays;
     std::int16_t BackDays = 0;
     std::int16_t LastRunDay = 0;
     TValueLists Lists;

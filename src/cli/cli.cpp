@@ -168,43 +168,14 @@ void PrintSettings(SettingsStore& store, const StartSettings& start, std::int16_
     const TSetupTransfer& setup = start.Setup;
     std::vector<std::pair<std::uint16_t, std::string>> values;
     for (const SettingKey& key : SettingKeys()) {
+        // What the end of a run would write, else what the file holds.
         std::string value;
-        switch (key.KeyId) {
-            case kFensterZentrieren:
-                value = setup.Center ? "1" : "0";
-                break;
-            case kLetzterStart:
-                value = FormatInt("%i", start.LastRunDay);
-                break;
-            case kUSDatum:
-                value = setup.UsDate ? "1" : "0";
-                break;
-            case kVorlauf:
-                value = Utf8(setup.VorlaufText);
-                break;
-            case kDateiname:
-                value = setup.FileName;
-                break;
-            case kNachlauf:
-                value = Utf8(setup.NachlaufText);
-                break;
-            case kToDoRollt:
-                value = setup.RollingToDo ? "1" : "0";
-                break;
-            case kFeiertage:
-                value = setup.HolidayText();
-                break;
-            default:
-                if (key.Kind == SettingKind::Number) {
-                    value = FormatInt(
-                        "%i", store.ReadIntSetting(fileLanguage, key.KeyId, key.DefaultNumber));
-                } else {
-                    value =
-                        Utf8(key.DefaultId != 0
-                                 ? store.ReadSetting(fileLanguage, key.KeyId, key.DefaultId, 255)
-                                 : store.ReadSettingOr(fileLanguage, key.KeyId, key.Default, 255));
-                }
-                break;
+        if (auto text = ShutdownSettingText(setup, start.LastRunDay, key.KeyId)) {
+            value = key.Kind == SettingKind::Path ? *text : Utf8(*text);
+        } else if (key.Kind == SettingKind::Number) {
+            value = FormatInt("%i", store.ReadIntDefaulted(fileLanguage, key.KeyId));
+        } else {
+            value = Utf8(store.ReadDefaulted(fileLanguage, key.KeyId, 255));
         }
         values.emplace_back(key.KeyId, std::move(value));
     }

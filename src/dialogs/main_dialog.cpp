@@ -108,8 +108,8 @@ void TTermineDialog::PlaceOnScreen() {
         }
         return;
     }
-    const int x = app_.Settings().ReadIntSetting(app_.Language(), kFensterX, -1);
-    const int y = app_.Settings().ReadIntSetting(app_.Language(), kFensterY, -1);
+    const int x = app_.Settings().ReadIntDefaulted(app_.Language(), kFensterX);
+    const int y = app_.Settings().ReadIntDefaulted(app_.Language(), kFensterY);
     if (x > 0 && y > 0) {
         MoveTo(x, y);
     }

@@ -14,10 +14,14 @@
 
 namespace novek {
 
+// The days ahead when the settings name none (Vorlauf); the settings' own
+// default text is made from it.
+inline constexpr std::int16_t kDefaultLeadDays = 7;
+
 // The settings that decide the reminder window.
 struct ReminderSettings {
-    std::int16_t LeadDays = 7;  // Vorlauf
-    std::int16_t BackDays = 0;  // Nachlauf
+    std::int16_t LeadDays = kDefaultLeadDays;  // Vorlauf
+    std::int16_t BackDays = 0;                 // Nachlauf
     bool UsDate = false;
     bool HolidayExtension = false;
     std::array<bool, 7> FreeWeekdays{};  // Sunday .. Saturday

@@ -164,6 +164,26 @@ TEST_F(SettingsTest, IntSettingsWriteSignedDecimal) {
     EXPECT_EQ(store.ReadIntSetting(kDeutsch, kFensterX, 5), 0);  // no sign: "-1" reads as 0
 }
 
+// The end of a run writes its eight settings in a fixed order, which decides
+// the lines of a new file.
+TEST_F(SettingsTest, ShutdownWritesANewFileLineByLine) {
+    ProfileFile profile(path_);
+    SettingsStore store(profile);
+    TSetupTransfer setup;
+    setup.VorlaufText = "14";
+    setup.NachlaufText = "2";
+    setup.SetHolidayText("10000001");
+    setup.FileName = "/home/u/Kalender-J\xC3\xB6rg.kal";  // a native path, UTF-8
+    setup.UsDate = true;
+    setup.RollingToDo = true;
+    ASSERT_TRUE(
+        WriteShutdownSettings(store, setup, TodayDate::FromDate(2024, 3, 15), kDeutsch).Ok());
+    EXPECT_EQ(ReadIni(),
+              "[Novek]\nVorlauf=14\nNachlauf=2\nFeiertage=10000001\n"
+              "Dateiname=/home/u/Kalender-J\xC3\xB6rg.kal\nletzterStart=75\nUSDatum=1\n"
+              "FensterZentrieren=0\nToDoRollt=1\n");
+}
+
 // A settings file that cannot be written: a folder on its way is a file.
 TEST_F(SettingsTest, FailedSettingsWriteCarriesItsMessage) {
     WriteIni("not a folder");
