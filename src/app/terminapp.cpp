@@ -4,9 +4,7 @@
 #include <system_error>
 
 #include "reminders/start_check.hpp"
-#include "text/catalogue.hpp"
 #include "text/str_to_num.hpp"
-#include "text/text_ids.hpp"
 
 namespace novek {
 
