@@ -15,6 +15,7 @@
 #include "model/calendar.hpp"
 #include "model/termin_datei.hpp"
 #include "reminders/reminder_list.hpp"
+#include "text/catalogue.hpp"
 #include "text/prompter.hpp"
 
 namespace novek {
@@ -71,7 +72,8 @@ public:
     std::optional<int> StartUp(const std::vector<std::string>& args, const TodayDate& today,
                                AppShell& shell);
 
-    // Writes the settings back and saves the calendar; a failed save is shown.
+    // Writes the settings back and saves the calendar; a failed settings write
+    // and a failed save are each shown.
     void ShutDown(Prompter& prompter);
 
     // Saves the open calendar under the current file name; shows a failure.
@@ -91,6 +93,11 @@ public:
     std::int16_t LastRunDay() const { return lastRunDay_; }
     const TValueLists& Lists() const { return lists_; }
 
+    // The language in effect, which every text of the run is loaded in: the
+    // "Language" setting from the start on, then each language that the
+    // setup changes to. Setup().Language is only what the setup dialog edits.
+    std::int16_t Language() const { return language_; }
+
     // The open calendar; the setup may replace it.
     TTerminDatei& Document() { return *document_; }
     const TTerminDatei& Document() const { return *document_; }
@@ -109,6 +116,7 @@ private:
     void ChangeLanguage(std::int16_t oldLanguage);
 
     SettingsStore store_;
+    std::int16_t language_ = kDeutsch;
     std::string dataDir_;
     ListErrorHandler onListError_;
     TodayDate today_;

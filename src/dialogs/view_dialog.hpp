@@ -27,7 +27,9 @@ public:
     };
     static constexpr std::uint16_t kLocalizationBlock = 8;
 
-    TEditDialog(const TValueLists& lists, const TEditTransfer& record, QWidget* parent);
+    // `language` is the language in effect, which labels it.
+    TEditDialog(const TValueLists& lists, const TEditTransfer& record, std::int16_t language,
+                QWidget* parent);
 
     const TEditTransfer& Record() const { return record_; }
 
