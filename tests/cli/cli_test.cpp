@@ -221,9 +221,9 @@ TEST_F(CliTest, LayoutOfBothReports) {
     const std::string file = Calendar();
     const CliRun r =
         Cli({"--date", "2024-03-15", "--lines", "1", "--months", "1", "--margin", "0", "--device",
-             "1000,400,100,100", "--metrics", "30,10,20,20", "layout", "events", file});
+             "1000,250,100,100", "--metrics", "30,10,20,20", "layout", "events", file});
     EXPECT_EQ(r.Status, 0) << r.Err;
-    // L = 30, g = 5; header bottom trunc(45 + 30) = 75; slots end at 105, 135, ... while <= 400.
+    // L = 30, g = 5; header bottom trunc(45 + 30) = 75; slots end at 105, 135, ... while <= 250.
     EXPECT_EQ(r.Out.substr(0, r.Out.find("line\t0\t195")),
               "doc\tAlle Termine\n"
               "page\t1\t0\n"
@@ -247,7 +247,9 @@ TEST_F(CliTest, LayoutOfBothReports) {
               "text\tdate\t8\t120\t190\t   1\n"
               "text\tdesc\t8\t220\t190\tZahnarzt\n");
     // The December event's month name would need two more rows: it opens page 2.
-    EXPECT_NE(r.Out.find("page\t2\t0\n"), std::string::npos);
+    EXPECT_NE(r.Out.find("line\t0\t225\t1000\t225\nendpage\npage\t2\t0\n"), std::string::npos)
+        << r.Out;
+    EXPECT_NE(r.Out.find("text\tdate\t8\t0\t105\tDezember\n"), std::string::npos) << r.Out;
     EXPECT_TRUE(r.Out.ends_with("endpage\nenddoc\n"));
 
     const CliRun us =
