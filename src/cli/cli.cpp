@@ -299,10 +299,15 @@ void PrintSettings(SettingsStore& store, const StartSettings& start, std::int16_
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return RunCliWith(args, out, err, nullptr, "novek-cli");
+}
+
+int RunCliWith(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const ReportRunner& runner, const std::string& program) {
     Options o;
     const std::string usageError = Parse(args, o);
     if (!usageError.empty()) {
-        err << "novek-cli: " << usageError << " (see novek-cli --help)\n";
+        err << program << ": " << usageError << " (see " << program << " --help)\n";
         return 2;
     }
     if (o.Help) {
@@ -315,7 +320,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     } else if (auto parsed = TodayDate::Parse(o.Date)) {
         today = *parsed;
     } else {
-        err << "novek-cli: --date takes a valid date YYYY-MM-DD (see novek-cli --help)\n";
+        err << program << ": --date takes a valid date YYYY-MM-DD (see " << program << " --help)\n";
         return 2;
     }
     // The settings as the program reads them: the language first, then every
@@ -350,8 +355,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     SetLanguageIndex(setup.Language);
     if (setup.FileName.empty()) {
-        err << "novek-cli: no calendar file given and none in the settings (see novek-cli "
-               "--help)\n";
+        err << program << ": no calendar file given and none in the settings (see " << program
+            << " --help)\n";
         return 2;
     }
 
@@ -378,6 +383,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         if (o.Months) {
             print.Months = *o.Months;
+        }
+        if (runner) {
+            return runner({today, settings, setup.Language, doc, print, o.Report == "reminders"});
         }
         RecordingCanvas canvas(out, o.Device, o.Metrics);
         NoProgress progress;

@@ -1,0 +1,63 @@
+#include "printing/print_output.hpp"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "model/atomic_file.hpp"
+#include "printing/painter_canvas.hpp"
+#include "report/report_texts.hpp"
+
+namespace novek {
+
+UserMessage NoPrinterMessage(std::int16_t language) {
+    return InLanguage(language, [] {
+        return UserMessage{MessageText(1050), MessageText(1001), kMbIconStop};
+    });
+}
+
+bool PrinterReachable(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        return !printer.outputFileName().isEmpty();
+    }
+    return !printer.printerName().isEmpty() &&
+           !QPrinterInfo::printerInfo(printer.printerName()).isNull();
+}
+
+std::optional<UserMessage> PrintOn(QPrinter& printer, std::int16_t language,
+                                   const ReportRun& report) {
+    if (!PrinterReachable(printer)) {
+        return NoPrinterMessage(language);
+    }
+    if (printer.outputFormat() != QPrinter::PdfFormat) {
+        PainterCanvas canvas(printer);
+        return report(canvas);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    std::optional<UserMessage> message;
+    int pages = 0;
+    {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("Novek"));
+        writer.setResolution(printer.resolution());
+        writer.setPageLayout(printer.pageLayout());
+        PainterCanvas canvas(writer);
+        message = report(canvas);
+        pages = canvas.Pages();
+    }
+    if (message || pages == 0) {
+        return message;
+    }
+    const std::string path = QFile::encodeName(printer.outputFileName()).toStdString();
+    const QByteArray& bytes = buffer.data();
+    if (WriteFileAtomically(path, std::string_view(bytes.constData(),
+                                                   static_cast<std::size_t>(bytes.size()))) != 0) {
+        return NoPrinterMessage(language);
+    }
+    return std::nullopt;
+}
+
+}  // namespace novek
