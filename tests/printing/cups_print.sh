@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# A real print: a private CUPS scheduler on a socket in a temporary folder,
+# with a cups-pdf queue; both reports go through novek-print and through the
+# print command on the print server's default queue, and the PDFs that arrive
+# are read back with pdftotext. Needs root for the scheduler; exits 77
+# (skipped) where it cannot run.
+set -euo pipefail
+novek_print=$1
+printing_test=$2
+novek_cli=$3
+calendar=$4
+
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
+[ "$(id -u)" -eq 0 ] || skip "the private print server needs root"
+for tool in cupsd lpadmin lpstat pdftotext; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+ppd=${NOVEK_PPD:-/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd}
+[ -f "$ppd" ] && [ -x /usr/lib/cups/backend/cups-pdf ] || skip "printer-driver-cups-pdf is not installed"
+
+dir=$(mktemp -d /tmp/novek-cups.XXXXXX)
+cupsd_pid=
+cleanup() {
+    if [ -n "$cupsd_pid" ]; then
+        kill "$cupsd_pid" 2>/dev/null || true
+        wait "$cupsd_pid" 2>/dev/null || true
+    fi
+    [ -n "${NOVEK_KEEP:-}" ] || rm -rf "$dir"
+}
+trap cleanup EXIT
+mkdir -p "$dir"/{spool,tmp,cache,state,log,ppd,config/novek}
+chmod 0755 "$dir"
+# The filters run as an unprivileged user and write their files here.
+chmod 1777 "$dir/tmp"
+cat >"$dir/cupsd.conf" <<CONF
+Listen $dir/cups.sock
+DefaultAuthType None
+LogLevel warn
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Location /admin>
+  Order allow,deny
+  Allow all
+</Location>
+CONF
+cat >"$dir/cups-files.conf" <<CONF
+ServerRoot $dir
+RequestRoot $dir/spool
+TempDir $dir/tmp
+CacheDir $dir/cache
+StateDir $dir/state
+AccessLog $dir/log/access_log
+ErrorLog $dir/log/error_log
+PageLog $dir/log/page_log
+CONF
+cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" &
+cupsd_pid=$!
+export CUPS_SERVER=$dir/cups.sock
+for _ in $(seq 50); do
+    lpstat -r >/dev/null 2>&1 && break
+    sleep 0.1
+done
+lpstat -r >/dev/null 2>&1 || { cat "$dir/log/error_log" 2>/dev/null; echo "FAIL: cupsd did not start"; exit 1; }
+lpadmin -p TestPDF -E -v cups-pdf:/ -P "$ppd"
+lpadmin -d TestPDF
+# cups-pdf rebuilds the PDF from PostScript; through Ghostscript's default
+# path the text of embedded TrueType fonts no longer maps to characters, so
+# the queue converts with poppler's cairo renderer, which keeps it readable.
+lpadmin -p TestPDF -o pdftops-renderer-default=pdftocairo
+
+# cups-pdf writes into ~/PDF of the submitting user.
+out=$(getent passwd "$(id -un)" | cut -d: -f6)/PDF
+mkdir -p "$out"
+export XDG_CONFIG_HOME=$dir/config
+printf '[Novek]\nDruckLinien=1\nDruckMonate=1\n' >"$dir/config/novek/novek.ini"
+before=$(mktemp "$dir/before.XXXXXX")
+touch "$before"
+
+# Waits until a new PDF has arrived and prints its path.
+arrived() {
+    local idle=0 f
+    for _ in $(seq 600); do
+        if [ -z "$(lpstat -o 2>/dev/null)" ]; then
+            f=$(find "$out" -maxdepth 1 -name '*.pdf' -newer "$before" | head -1)
+            if [ -n "$f" ]; then
+                echo "$f"
+                return 0
+            fi
+            idle=$((idle + 1))
+            [ "$idle" -lt 50 ] || break
+        fi
+        sleep 0.1
+    done
+    echo "FAIL: no PDF arrived" >&2
+    cat "$dir/log/error_log" >&2 || true
+    return 1
+}
+
+fail=0
+check() {  # FILE WORD...: every word appears, in this order
+    local text pos=0 rest
+    text=$(pdftotext -layout "$1" -)
+    shift
+    rest=$text
+    for word in "$@"; do
+        case "$rest" in
+            *"$word"*) rest=${rest#*"$word"} ;;
+            *) echo "FAIL: '$word' missing or out of order"; fail=1 ;;
+        esac
+    done
+}
+
+take() {  # NAME: the arrived PDF, moved out of ~/PDF
+    local f
+    f=$(arrived)
+    mv "$f" "$dir/$1.pdf"
+    touch "$before"
+    sleep 1  # file times have whole seconds on some file systems
+    touch "$before"
+}
+
+"$novek_print" --date 2026-12-22 --printer TestPDF events "$calendar"
+take events
+# The descriptions of every event, in list order, as novek-cli lists them.
+mapfile -t rows < <("$novek_cli" --date 2026-12-22 events "$calendar" | cut -f3)
+check "$dir/events.pdf" "Alle Termine" "Seite 1" "Januar" "${rows[@]}"
+
+"$novek_print" --date 2026-12-22 --printer TestPDF reminders "$calendar"
+take reminders
+check "$dir/reminders.pdf" "22.12.2026" "Termine der nächsten 7 Tage." "Seite 1" "Datum" "Wann" \
+    "Beschreibung" "*HEUTE*"
+
+# The print command of the program, on the default queue the print dialog starts with.
+NOVEK_CUPS_QUEUE=TestPDF QT_QPA_PLATFORM=offscreen "$printing_test" \
+    --gtest_filter='*DefaultQueue*' >"$dir/test.log" 2>&1 || { cat "$dir/test.log"; exit 1; }
+take dialog
+check "$dir/dialog.pdf" "Alle Termine" "Seite 1" "Heiligabend"
+
+[ "$fail" -eq 0 ] && echo "PASS: both reports and the print dialog printed through CUPS"
+exit "$fail"
