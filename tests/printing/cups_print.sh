@@ -29,6 +29,9 @@ cleanup() {
         wait "$cupsd_pid" 2>/dev/null || true
     fi
     [ -n "${NOVEK_KEEP:-}" ] || rm -rf "$dir"
+    if [ -n "${made_out:-}" ]; then
+        rmdir "$out" 2>/dev/null || true
+    fi
 }
 trap cleanup EXIT
 mkdir -p "$dir"/{spool,tmp,cache,state,log,ppd,config/novek}
@@ -75,6 +78,8 @@ lpadmin -p TestPDF -o pdftops-renderer-default=pdftocairo
 
 # cups-pdf writes into ~/PDF of the submitting user.
 out=$(getent passwd "$(id -un)" | cut -d: -f6)/PDF
+made_out=
+[ -d "$out" ] || made_out=1
 mkdir -p "$out"
 export XDG_CONFIG_HOME=$dir/config
 printf '[Novek]\nDruckLinien=1\nDruckMonate=1\n' >"$dir/config/novek/novek.ini"
