@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # A real print: a private CUPS scheduler on a socket in a temporary folder,
-# with a cups-pdf queue; both reports go through novek-print and through the
-# print command on the print server's default queue, and the PDFs that arrive
-# are read back with pdftotext. Needs root for the scheduler; exits 77
+# with a cups-pdf queue; both reports go through novek-print, the print
+# command on the server's default queue, and the real program's print dialog
+# under Xvfb; the PDFs that arrive are read back with pdftotext. Needs root for the scheduler; exits 77
 # (skipped) where it cannot run.
 set -euo pipefail
 novek_print=$1
 printing_test=$2
 novek_cli=$3
 calendar=$4
+novek=${5:-}
 
 skip() {
     echo "skipped: $*"
@@ -23,7 +24,11 @@ ppd=${NOVEK_PPD:-/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd}
 
 dir=$(mktemp -d /tmp/novek-cups.XXXXXX)
 cupsd_pid=
+novek_pid=
+xvfb_pid=
 cleanup() {
+    [ -z "$novek_pid" ] || kill -9 "$novek_pid" 2>/dev/null || true
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
     if [ -n "$cupsd_pid" ]; then
         kill "$cupsd_pid" 2>/dev/null || true
         wait "$cupsd_pid" 2>/dev/null || true
@@ -102,6 +107,8 @@ arrived() {
         sleep 0.1
     done
     echo "FAIL: no PDF arrived" >&2
+    lpstat -W completed -o >&2 || true
+    [ -f "$dir/novek.log" ] && cat "$dir/novek.log" >&2
     cat "$dir/log/error_log" >&2 || true
     return 1
 }
@@ -146,5 +153,48 @@ NOVEK_CUPS_QUEUE=TestPDF QT_QPA_PLATFORM=offscreen "$printing_test" \
 take dialog
 check "$dir/dialog.pdf" "Alle Termine" "Seite 1" "Heiligabend"
 
-[ "$fail" -eq 0 ] && echo "PASS: both reports and the print dialog printed through CUPS"
+# The real program under Xvfb: the event list's "&Druck...", "alle &Termine", OK.
+if [ -n "$novek" ] && command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+    cp "$calendar" "$dir/novek.kal"
+    printf '[Novek]\nDruckLinien=1\nDruckMonate=1\nDateiname=%s\n' "$dir/novek.kal" \
+        >"$dir/config/novek/novek.ini"
+    export XDG_DATA_HOME=$dir/data XDG_RUNTIME_DIR=$dir/run
+    mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    mkfifo "$dir/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    read -r -t 10 display <"$dir/display" || { echo "FAIL: Xvfb did not start"; exit 1; }
+    export DISPLAY=:$display
+    QT_QPA_PLATFORM=xcb ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+        "$novek" >"$dir/novek.log" 2>&1 &
+    novek_pid=$!
+    keys_to() {  # TITLE KEY...: focus the window, then press the keys
+        local title=$1 wid
+        shift
+        wid=$(timeout 20 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n 1) || {
+            echo "FAIL: no window \"$title\""
+            cat "$dir/novek.log"
+            exit 1
+        }
+        xdotool windowfocus "$wid" >/dev/null 2>&1 || true
+        sleep 0.3
+        xdotool key "$@"
+        sleep 0.5
+    }
+    keys_to "Was liegt an\\?" alt+t
+    keys_to "Terminkalender bearbeiten" alt+d
+    # An access key clicks its button a moment later; OK waits for that.
+    keys_to "Druck" alt+t
+    keys_to "Druck" Return
+    take program
+    check "$dir/program.pdf" "Alle Termine" "Seite 1" "Januar" "${rows[@]}"
+    kill -TERM "$novek_pid"
+    wait "$novek_pid" || { echo "FAIL: the program did not end normally"; fail=1; }
+    novek_pid=
+else
+    echo "note: the real program's print dialog is not driven (no Xvfb, xdotool or program)"
+fi
+
+[ "$fail" -eq 0 ] && echo "PASS: both reports, the print command and the program printed through CUPS"
 exit "$fail"
