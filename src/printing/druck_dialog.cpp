@@ -14,6 +14,7 @@
 #include "print_templates.hpp"
 #include "printing/print_output.hpp"
 #include "report/print_font.hpp"
+#include "report/report_texts.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 
@@ -100,7 +101,7 @@ void TFontsDialog::OnCommand(int id, int notification) {
 
 void TFontsDialog::ChooseFontFor(int displayId, std::uint16_t keyId, std::uint16_t defaultId) {
     std::string setting = context_.Settings.ReadSetting(keyId, defaultId, 255);
-    const std::string defaultText = LoadText(defaultId, 255);
+    const std::string defaultText = ReportText(context_.Language, defaultId);
     TLogFont font;
     std::string style;
     const int logPixelsY = ScreenLogPixelsY();
@@ -155,7 +156,7 @@ TDruckDialog::TDruckDialog(PrintDialogContext context, QWidget* parent)
         printer_->setPrinterName(standard.printerName());
         hasPrinter_ = true;
     } else {
-        context_.Prompt.Ask(NoPrinterMessage(LanguageIndex()));
+        context_.Prompt.Ask(NoPrinterMessage(context_.Language));
     }
 }
 
@@ -185,7 +186,7 @@ void TDruckDialog::OnCommand(int id, int notification) {
 
 bool TDruckDialog::OnOk() {
     if (!hasPrinter_ || !PrinterReachable(*printer_)) {
-        context_.Prompt.Ask(NoPrinterMessage(LanguageIndex()));
+        context_.Prompt.Ask(NoPrinterMessage(context_.Language));
         return false;
     }
     Choice = 0;

@@ -30,6 +30,7 @@ struct PrintDialogContext {
     SettingsStore& Settings;
     Prompter& Prompt;
     PrintChoosers& Choosers;
+    std::int16_t Language;
 };
 
 class TFontsDialog : public TemplateDialog {

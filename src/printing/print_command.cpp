@@ -12,7 +12,7 @@ void RunPrintCommand(TTerminApp& app, Prompter& prompter, PrintChoosers& chooser
                      QWidget* eventList, QWidget* mainDialog, const ReminderCollection& reminders) {
     eventList->setEnabled(false);
     {
-        TDruckDialog dialog({app.Settings(), prompter, choosers}, eventList);
+        TDruckDialog dialog({app.Settings(), prompter, choosers, app.Setup.Language}, eventList);
         // The dialog is a window of its own: the event list's state does not
         // reach it.
         dialog.setEnabled(true);

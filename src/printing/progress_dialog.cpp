@@ -98,6 +98,9 @@ void TProgressBox::paintEvent(QPaintEvent*) {
 TProgressDialog::TProgressDialog(QWidget* parent)
     : TemplateDialog(ProgressTemplate(), parent), bar_(new TProgressBox(this)) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    // A window of its own: the disabled event list over which it shows must
+    // not grey it out.
+    setEnabled(true);
     if (auto* icon = qobject_cast<QLabel*>(Control(10000))) {
         const int side = icon->width() < icon->height() ? icon->width() : icon->height();
         icon->setPixmap(QApplication::style()

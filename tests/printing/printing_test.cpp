@@ -86,7 +86,7 @@ TEST_F(PrintingTest, DruckDialogDefaultsAndNoPrinter) {
     DialogFixture f;
     ScriptedPrompter prompter;
     ScriptedChoosers choosers;
-    TDruckDialog dialog({f.app->Settings(), prompter, choosers}, nullptr);
+    TDruckDialog dialog({f.app->Settings(), prompter, choosers, 0}, nullptr);
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Druck");
     EXPECT_FALSE(dialog.IsChecked(106));
     EXPECT_TRUE(dialog.IsChecked(107));
@@ -128,7 +128,7 @@ TEST_F(PrintingTest, DruckDialogOkWritesTheSettings) {
         ScriptedPrompter prompter;
         ScriptedChoosers choosers;
         choosers.PdfFile = f.Path("out.pdf");
-        TDruckDialog dialog({f.app->Settings(), prompter, choosers}, nullptr);
+        TDruckDialog dialog({f.app->Settings(), prompter, choosers, 0}, nullptr);
         EXPECT_TRUE(dialog.IsChecked(106));
         EXPECT_FALSE(dialog.IsChecked(107));
         EXPECT_EQ(dialog.ControlText(108), "2,5");
@@ -152,7 +152,7 @@ TEST_F(PrintingTest, FontsDialogShowsStoresAndKeepsChoices) {
     f.app->Settings().WriteSetting(kDruckDatumFont, "Courier");
     ScriptedPrompter prompter;
     ScriptedChoosers choosers;
-    TFontsDialog fonts({f.app->Settings(), prompter, choosers}, nullptr);
+    TFontsDialog fonts({f.app->Settings(), prompter, choosers, 0}, nullptr);
     EXPECT_EQ(fonts.windowTitle().toStdString(), "Zeichensätze");
     EXPECT_EQ(fonts.ControlText(104), "Arial,Standard,17");
     EXPECT_EQ(fonts.ControlText(105), "Courier,,");
@@ -260,9 +260,12 @@ TEST_F(PrintingTest, OneProgressBoxAtATime) {
     QWidget parent;
     parent.setGeometry(100, 100, 600, 400);
     parent.show();
+    parent.setEnabled(false);  // as the event list is while it prints
     OpenProgress(&parent, "Ausdruck l\xe4uft", 10);
     TProgressDialog* first = OpenProgressDialog();
     ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isEnabled());
+    EXPECT_TRUE(first->isVisible());
     QPointer<TProgressDialog> firstAlive(first);
     OpenProgress(&parent, "zweiter", 20);
     EXPECT_TRUE(firstAlive.isNull());
