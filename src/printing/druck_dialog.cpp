@@ -82,10 +82,11 @@ std::optional<QFont> PrintChoosers::ChooseFont(const QFont& initial, QWidget* pa
 
 TFontsDialog::TFontsDialog(PrintDialogContext context, QWidget* parent)
     : TemplateDialog(FontsTemplate(), parent), context_(context) {
-    LocalizeDialog(*this, 2);
+    LocalizeDialog(*this, 2, context_.Language);
     for (std::uint16_t k = 0; k < 3; ++k) {
         const std::string text = context_.Settings.ReadSetting(
-            static_cast<std::uint16_t>(1350 + k), static_cast<std::uint16_t>(1353 + k), 256);
+            context_.Language, static_cast<std::uint16_t>(kDruckUeberschriftFont + k),
+            static_cast<std::uint16_t>(kTextDefaultHeadingFont + k), 256);
         SetText(104 + k, FontDisplayText(text));
     }
 }
@@ -95,12 +96,12 @@ void TFontsDialog::OnCommand(int id, int notification) {
         return;
     }
     const int k = id - 101;
-    ChooseFontFor(104 + k, static_cast<std::uint16_t>(1350 + k),
-                  static_cast<std::uint16_t>(1353 + k));
+    ChooseFontFor(104 + k, static_cast<std::uint16_t>(kDruckUeberschriftFont + k),
+                  static_cast<std::uint16_t>(kTextDefaultHeadingFont + k));
 }
 
 void TFontsDialog::ChooseFontFor(int displayId, std::uint16_t keyId, std::uint16_t defaultId) {
-    std::string setting = context_.Settings.ReadSetting(keyId, defaultId, 255);
+    std::string setting = context_.Settings.ReadSetting(context_.Language, keyId, defaultId, 255);
     const std::string defaultText = ReportText(context_.Language, defaultId);
     TLogFont font;
     std::string style;
@@ -139,18 +140,23 @@ void TFontsDialog::ChooseFontFor(int displayId, std::uint16_t keyId, std::uint16
         ToCp1252(chosen->family()), ToCp1252(chosenStyle), tenths, chosen->italic(),
         chosen->underline(), chosen->strikeOut(), static_cast<int>(chosen->weight()));
     SetText(displayId, FontDisplayText(text));
-    context_.Settings.WriteSetting(keyId, text);
+    const IoResult written = context_.Settings.WriteSetting(context_.Language, keyId, text);
+    if (written.Message) {
+        context_.Prompt.Ask(*written.Message);
+    }
 }
 
 TDruckDialog::TDruckDialog(PrintDialogContext context, QWidget* parent)
     : TemplateDialog(DruckTemplate(), parent),
       context_(context),
       printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
-    LocalizeDialog(*this, 3);
+    LocalizeDialog(*this, 3, context_.Language);
     CentreOverParent(this);
-    SetChecked(kMonthsCheck, context_.Settings.ReadIntSetting(kDruckMonate, 0) != 0);
-    SetChecked(kLinesCheck, context_.Settings.ReadIntSetting(kDruckLinien, 1) != 0);
-    SetText(kMarginEdit, context_.Settings.ReadSetting(kDruckRand, 1360, 256));
+    SettingsStore& store = context_.Settings;
+    const std::int16_t language = context_.Language;
+    SetChecked(kMonthsCheck, store.ReadIntSetting(language, kDruckMonate, 0) != 0);
+    SetChecked(kLinesCheck, store.ReadIntSetting(language, kDruckLinien, 1) != 0);
+    SetText(kMarginEdit, store.ReadSetting(language, kDruckRand, kTextDefaultLeftMargin, 256));
     const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
     if (!standard.isNull()) {
         printer_->setPrinterName(standard.printerName());
@@ -196,9 +202,20 @@ bool TDruckDialog::OnOk() {
     if (IsChecked(kAllEventsRadio)) {
         Choice = 2;
     }
-    context_.Settings.WriteIntSetting(kDruckMonate, IsChecked(kMonthsCheck) ? 1 : 0);
-    context_.Settings.WriteIntSetting(kDruckLinien, IsChecked(kLinesCheck) ? 1 : 0);
-    context_.Settings.WriteSetting(kDruckRand, ControlText(kMarginEdit).substr(0, 255));
+    SettingsStore& store = context_.Settings;
+    const std::int16_t language = context_.Language;
+    const IoResult results[] = {
+        store.WriteIntSetting(language, kDruckMonate, IsChecked(kMonthsCheck) ? 1 : 0),
+        store.WriteIntSetting(language, kDruckLinien, IsChecked(kLinesCheck) ? 1 : 0),
+        store.WriteSetting(language, kDruckRand, ControlText(kMarginEdit).substr(0, 255)),
+    };
+    // A settings file that cannot be written is told once; the report still prints.
+    for (const IoResult& r : results) {
+        if (r.Message) {
+            context_.Prompt.Ask(*r.Message);
+            break;
+        }
+    }
     return true;
 }
 

@@ -12,12 +12,12 @@ void RunPrintCommand(TTerminApp& app, Prompter& prompter, PrintChoosers& chooser
                      QWidget* eventList, QWidget* mainDialog, const ReminderCollection& reminders) {
     eventList->setEnabled(false);
     {
-        TDruckDialog dialog({app.Settings(), prompter, choosers, app.Setup.Language}, eventList);
+        TDruckDialog dialog({app.Settings(), prompter, choosers, app.Language()}, eventList);
         // The dialog is a window of its own: the event list's state does not
         // reach it.
         dialog.setEnabled(true);
         if (dialog.exec() == kIdOkButton && dialog.Choice != 0) {
-            const std::int16_t language = app.Setup.Language;
+            const std::int16_t language = app.Language();
             const ReportSettings print = ReadReportSettings(app.Settings(), language);
             const bool usDate = app.Setup.UsDate;
             std::optional<UserMessage> message;

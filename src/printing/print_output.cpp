@@ -6,16 +6,15 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "model/atomic_file.hpp"
+#include "os/atomic_file.hpp"
 #include "printing/painter_canvas.hpp"
 #include "report/report_texts.hpp"
 
 namespace novek {
 
 UserMessage NoPrinterMessage(std::int16_t language) {
-    return InLanguage(language, [] {
-        return UserMessage{MessageText(1050), MessageText(1001), kMbIconStop};
-    });
+    return UserMessage{MessageText(language, kTextNoPrinterAccess),
+                       MessageText(language, kTextProblemCaption), kMbIconStop};
 }
 
 bool PrinterReachable(const QPrinter& printer) {
@@ -53,8 +52,8 @@ std::optional<UserMessage> PrintOn(QPrinter& printer, std::int16_t language,
     }
     const std::string path = QFile::encodeName(printer.outputFileName()).toStdString();
     const QByteArray& bytes = buffer.data();
-    if (WriteFileAtomically(path, std::string_view(bytes.constData(),
-                                                   static_cast<std::size_t>(bytes.size()))) != 0) {
+    const std::string_view pdf(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!WriteFileAtomically(path, pdf).Ok()) {
         return NoPrinterMessage(language);
     }
     return std::nullopt;

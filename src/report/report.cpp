@@ -54,39 +54,39 @@ struct Texts {
 };
 
 Texts LoadReportTexts(ReportKind kind, std::int16_t language) {
-    return InLanguage(language, [kind] {
-        Texts t;
-        t.Page = LoadText(1052, 255);
-        t.DateTitle = LoadText(1053, 255);
-        t.SecondTitle = LoadText(kind == ReportKind::Reminders ? 1056 : 1054, 255);
-        t.DescTitle = LoadText(1055, 255);
-        for (int m = 1; m <= 12; ++m) {
-            t.MonthNames[static_cast<std::size_t>(m - 1)] =
-                LoadText(static_cast<std::uint16_t>(113 + m), 255);
-        }
-        t.Progress = LoadText(1356, 255);
-        for (std::uint16_t k = 0; k < 3; ++k) {
-            t.FontDefaults[k] = LoadText(static_cast<std::uint16_t>(1353 + k), 255);
-        }
-        t.NoPrinter = {MessageText(1050), MessageText(1001), kMbIconStop};
-        return t;
-    });
+    Texts t;
+    t.Page = ReportText(language, kTextPageFormat);
+    t.DateTitle = ReportText(language, kTextDateColumn);
+    t.SecondTitle =
+        ReportText(language, kind == ReportKind::Reminders ? kTextWhenColumn : kTextDurationColumn);
+    t.DescTitle = ReportText(language, kTextDescriptionColumn);
+    for (int m = 0; m < 12; ++m) {
+        t.MonthNames[static_cast<std::size_t>(m)] =
+            ReportText(language, static_cast<std::uint16_t>(kTextJanuary + m));
+    }
+    t.Progress = ReportText(language, kTextPrinting);
+    for (std::uint16_t k = 0; k < 3; ++k) {
+        t.FontDefaults[k] =
+            ReportText(language, static_cast<std::uint16_t>(kTextDefaultHeadingFont + k));
+    }
+    t.NoPrinter = {MessageText(language, kTextNoPrinterAccess),
+                   MessageText(language, kTextProblemCaption), kMbIconStop};
+    return t;
 }
 
 }  // namespace
 
 ReportSettings ReadReportSettings(SettingsStore& store, std::int16_t language) {
-    return InLanguage(language, [&store] {
-        ReportSettings s;
-        for (std::uint16_t k = 0; k < 3; ++k) {
-            s.Fonts[k] = store.ReadSetting(static_cast<std::uint16_t>(kDruckUeberschriftFont + k),
-                                           static_cast<std::uint16_t>(1353 + k), 255);
-        }
-        s.MarginText = store.ReadSetting(kDruckRand, 1360, 256);
-        s.Lines = store.ReadIntSetting(kDruckLinien, 0) != 0;
-        s.Months = store.ReadIntSetting(kDruckMonate, 0) != 0;
-        return s;
-    });
+    ReportSettings s;
+    for (std::uint16_t k = 0; k < 3; ++k) {
+        s.Fonts[k] =
+            store.ReadSetting(language, static_cast<std::uint16_t>(kDruckUeberschriftFont + k),
+                              static_cast<std::uint16_t>(kTextDefaultHeadingFont + k), 255);
+    }
+    s.MarginText = store.ReadSetting(language, kDruckRand, kTextDefaultLeftMargin, 256);
+    s.Lines = store.ReadIntSetting(language, kDruckLinien, 0) != 0;
+    s.Months = store.ReadIntSetting(language, kDruckMonate, 0) != 0;
+    return s;
 }
 
 std::string EventDateText(const TTermin& event, bool usDate) {
@@ -112,10 +112,8 @@ ReportJob RemindersJob(const ReminderCollection& reminders, const TodayDate& tod
                        bool usDate, std::int16_t language) {
     ReportJob job;
     job.Kind = ReportKind::Reminders;
-    job.Title = InLanguage(language, [&] {
-        return FormatDate(today.Day, today.Month, today.Year, usDate) + " - " +
-               HeaderSentence(leadDays);
-    });
+    job.Title = FormatDate(today.Day, today.Month, today.Year, usDate) + " - " +
+                HeaderSentence(leadDays, language);
     job.Rows.reserve(reminders.size());
     for (const auto& r : reminders) {
         job.Rows.push_back({r->Event->MonthIndex + 1, std::string(r->DateText.Text()),
@@ -128,7 +126,7 @@ ReportJob RemindersJob(const ReminderCollection& reminders, const TodayDate& tod
 ReportJob AllEventsJob(const TTerminListe& events, bool usDate, std::int16_t language) {
     ReportJob job;
     job.Kind = ReportKind::AllEvents;
-    job.Title = ReportText(language, 1051);
+    job.Title = ReportText(language, kTextAllEventsTitle);
     job.Rows.reserve(static_cast<std::size_t>(events.Count()));
     events.ForEach([&](const TTermin& t) {
         job.Rows.push_back({t.MonthIndex + 1, EventDateText(t, usDate),

@@ -55,7 +55,7 @@ void Done(QDialog& dialog, int result) {
 }
 
 std::string Setting(DialogFixture& f, std::uint16_t key) {
-    return f.app->Settings().ReadSettingOr(key, "<none>", 256);
+    return f.app->Settings().ReadSettingOr(kDeutsch, key, "<none>", 256);
 }
 
 // The text pdftotext finds in a PDF, page by page (form feeds between).
@@ -122,9 +122,9 @@ TEST_F(PrintingTest, DruckDialogOkWritesTheSettings) {
     };
     for (const Case c : {Case{false, false, 0}, Case{true, false, 1}, Case{false, true, 2}}) {
         DialogFixture f;
-        f.app->Settings().WriteIntSetting(kDruckMonate, 1);
-        f.app->Settings().WriteIntSetting(kDruckLinien, 0);
-        f.app->Settings().WriteSetting(kDruckRand, "2,5");
+        f.app->Settings().WriteIntSetting(kDeutsch, kDruckMonate, 1);
+        f.app->Settings().WriteIntSetting(kDeutsch, kDruckLinien, 0);
+        f.app->Settings().WriteSetting(kDeutsch, kDruckRand, "2,5");
         ScriptedPrompter prompter;
         ScriptedChoosers choosers;
         choosers.PdfFile = f.Path("out.pdf");
@@ -149,7 +149,7 @@ TEST_F(PrintingTest, DruckDialogOkWritesTheSettings) {
 
 TEST_F(PrintingTest, FontsDialogShowsStoresAndKeepsChoices) {
     DialogFixture f;
-    f.app->Settings().WriteSetting(kDruckDatumFont, "Courier");
+    f.app->Settings().WriteSetting(kDeutsch, kDruckDatumFont, "Courier");
     ScriptedPrompter prompter;
     ScriptedChoosers choosers;
     TFontsDialog fonts({f.app->Settings(), prompter, choosers, 0}, nullptr);

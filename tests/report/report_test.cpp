@@ -22,7 +22,7 @@ struct EventRow {
 TTerminListe MakeList(const std::vector<EventRow>& rows) {
     TTerminListe list;
     for (const auto& s : rows) {
-        auto t = std::make_unique<TTermin>();
+        auto t = std::make_unique<TTermin>(kDeutsch);
         t->DayIndex = static_cast<std::int16_t>(s.Day - 1);
         t->MonthIndex = static_cast<std::int16_t>(s.Month - 1);
         t->YearText.Set(s.Year);
@@ -250,7 +250,7 @@ TEST(Report, EventDates) {
         {"", false, "24.12."},         {"0", true, "12/24"},         {"every", false, "24.12."},
     };
     for (const Case& c : cases) {
-        TTermin t;
+        TTermin t(kDeutsch);
         t.DayIndex = 23;
         t.MonthIndex = 11;
         t.YearText.Set(c.Year);
@@ -370,7 +370,6 @@ TEST(Report, RemindersColumnsAndTitle) {
     ReminderSettings rs;
     rs.LeadDays = 1;
     const TodayDate today = TodayDate::FromDate(1996, 12, 24);
-    SetLanguageIndex(0);
     const auto reminders = BuildReminders(list, today, rs);
     ASSERT_EQ(reminders.size(), 2u);
     std::ostringstream out;
@@ -408,8 +407,9 @@ TEST(Report, TextsOfEveryLanguage) {
     const TTerminListe list = MakeList({{1, 3, "jedes", "1", "x"}});
     for (std::int16_t language = 0; language < 6; ++language) {
         const auto ops = AllEvents(list, Print(true, true), {}, {}, false, language);
-        SetLanguageIndex(language);
-        const auto utf8 = [](std::uint16_t id) { return Cp1252ToUtf8(LoadText(id, 255)); };
+        const auto utf8 = [language](std::uint16_t id) {
+            return Cp1252ToUtf8(LoadText(language, id, 255));
+        };
         EXPECT_EQ(ops[0][1], utf8(1051));
         EXPECT_EQ(ops[3][5].back(), '1');
         EXPECT_EQ(ops[4][5], utf8(1053));
@@ -417,14 +417,8 @@ TEST(Report, TextsOfEveryLanguage) {
         EXPECT_EQ(ops[6][5], utf8(1055));
         EXPECT_EQ(ops[8][5], utf8(116));
         EXPECT_EQ(ops[3][5].find('%'), std::string::npos);
-        SetLanguageIndex(0);
     }
     EXPECT_EQ(AllEvents(list, Print(true), {}, {}, false, 1)[3][5], "Page 1");
-    // The reports leave the catalogue's language as they found it.
-    SetLanguageIndex(3);
-    AllEvents(list, Print(true), {}, {}, false, 1);
-    EXPECT_EQ(LanguageIndex(), 3);
-    SetLanguageIndex(0);
 }
 
 }  // namespace
