@@ -22,14 +22,6 @@ namespace novek {
 
 namespace {
 
-constexpr int kRemindersRadio = 103;
-constexpr int kAllEventsRadio = 104;
-constexpr int kPrinterSetupButton = 102;
-constexpr int kFontsButton = 105;
-constexpr int kMonthsCheck = 106;
-constexpr int kLinesCheck = 107;
-constexpr int kMarginEdit = 108;
-
 QString FromCp1252(std::string_view text) {
     const std::string utf8 = Cp1252ToUtf8(text);
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -87,16 +79,16 @@ TFontsDialog::TFontsDialog(PrintDialogContext context, QWidget* parent)
         const std::string text = context_.Settings.ReadSetting(
             context_.Language, static_cast<std::uint16_t>(kDruckUeberschriftFont + k),
             static_cast<std::uint16_t>(kTextDefaultHeadingFont + k), 256);
-        SetText(104 + k, FontDisplayText(text));
+        SetText(kIdTitleFontText + k, FontDisplayText(text));
     }
 }
 
 void TFontsDialog::OnCommand(int id, int notification) {
-    if (notification != kClicked || id < 101 || id > 103) {
+    if (notification != kClicked || id < kIdTitleFontButton || id > kIdDescFontButton) {
         return;
     }
-    const int k = id - 101;
-    ChooseFontFor(104 + k, static_cast<std::uint16_t>(kDruckUeberschriftFont + k),
+    const int k = id - kIdTitleFontButton;
+    ChooseFontFor(kIdTitleFontText + k, static_cast<std::uint16_t>(kDruckUeberschriftFont + k),
                   static_cast<std::uint16_t>(kTextDefaultHeadingFont + k));
 }
 
@@ -154,9 +146,9 @@ TDruckDialog::TDruckDialog(PrintDialogContext context, QWidget* parent)
     CentreOverParent(this);
     SettingsStore& store = context_.Settings;
     const std::int16_t language = context_.Language;
-    SetChecked(kMonthsCheck, store.ReadIntSetting(language, kDruckMonate, 0) != 0);
-    SetChecked(kLinesCheck, store.ReadIntSetting(language, kDruckLinien, 1) != 0);
-    SetText(kMarginEdit, store.ReadSetting(language, kDruckRand, kTextDefaultLeftMargin, 256));
+    SetChecked(kIdMonthsCheck, store.ReadIntSetting(language, kDruckMonate, 0) != 0);
+    SetChecked(kIdLinesCheck, store.ReadIntSetting(language, kDruckLinien, 1) != 0);
+    SetText(kIdMarginEdit, store.ReadSetting(language, kDruckRand, kTextDefaultLeftMargin, 256));
     const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
     if (!standard.isNull()) {
         printer_->setPrinterName(standard.printerName());
@@ -183,9 +175,9 @@ void TDruckDialog::OnCommand(int id, int notification) {
     if (notification != kClicked) {
         return;
     }
-    if (id == kPrinterSetupButton) {
+    if (id == kIdPrinterSetupButton) {
         PrinterSetup();
-    } else if (id == kFontsButton) {
+    } else if (id == kIdFontsButton) {
         Fonts();
     }
 }
@@ -196,18 +188,18 @@ bool TDruckDialog::OnOk() {
         return false;
     }
     Choice = 0;
-    if (IsChecked(kRemindersRadio)) {
+    if (IsChecked(kIdRemindersRadio)) {
         Choice = 1;
     }
-    if (IsChecked(kAllEventsRadio)) {
+    if (IsChecked(kIdAllEventsRadio)) {
         Choice = 2;
     }
     SettingsStore& store = context_.Settings;
     const std::int16_t language = context_.Language;
     const IoResult results[] = {
-        store.WriteIntSetting(language, kDruckMonate, IsChecked(kMonthsCheck) ? 1 : 0),
-        store.WriteIntSetting(language, kDruckLinien, IsChecked(kLinesCheck) ? 1 : 0),
-        store.WriteSetting(language, kDruckRand, ControlText(kMarginEdit).substr(0, 255)),
+        store.WriteIntSetting(language, kDruckMonate, IsChecked(kIdMonthsCheck) ? 1 : 0),
+        store.WriteIntSetting(language, kDruckLinien, IsChecked(kIdLinesCheck) ? 1 : 0),
+        store.WriteSetting(language, kDruckRand, ControlText(kIdMarginEdit).substr(0, 255)),
     };
     // A settings file that cannot be written is told once; the report still prints.
     for (const IoResult& r : results) {

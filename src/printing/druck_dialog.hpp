@@ -15,6 +15,28 @@ class QPrinter;
 
 namespace novek {
 
+// Controls of the print dialog "Druck".
+enum DruckControl : int {
+    kIdPrinterSetupButton = 102,
+    kIdRemindersRadio = 103,
+    kIdAllEventsRadio = 104,
+    kIdFontsButton = 105,
+    kIdMonthsCheck = 106,
+    kIdLinesCheck = 107,
+    kIdMarginEdit = 108,
+};
+
+// Controls of the fonts dialog: a button and the line that shows its font,
+// for the title, date and description fonts.
+enum FontsControl : int {
+    kIdTitleFontButton = 101,
+    kIdDateFontButton = 102,
+    kIdDescFontButton = 103,
+    kIdTitleFontText = 104,
+    kIdDateFontText = 105,
+    kIdDescFontText = 106,
+};
+
 // The choices that Qt's own dialogs make; tests script them.
 class PrintChoosers {
 public:

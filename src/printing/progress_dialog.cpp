@@ -101,7 +101,7 @@ TProgressDialog::TProgressDialog(QWidget* parent)
     // A window of its own: the disabled event list over which it shows must
     // not grey it out.
     setEnabled(true);
-    if (auto* icon = qobject_cast<QLabel*>(Control(10000))) {
+    if (auto* icon = qobject_cast<QLabel*>(Control(kIdProgressIcon))) {
         const int side = icon->width() < icon->height() ? icon->width() : icon->height();
         icon->setPixmap(QApplication::style()
                             ->standardIcon(QStyle::SP_MessageBoxInformation)
@@ -128,7 +128,7 @@ void OpenProgress(QWidget* parent, const std::string& text, std::int32_t total) 
     g_progress = dialog;
     dialog->show();
     dialog->Bar()->SetTotal(total);
-    dialog->SetText(201, text);
+    dialog->SetText(kIdProgressText, text);
     // The box shows at once, before the report keeps the event loop waiting.
     dialog->repaint();
 }

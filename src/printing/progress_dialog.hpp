@@ -12,6 +12,12 @@
 
 namespace novek {
 
+// Controls of the progress box.
+enum ProgressControl : int {
+    kIdProgressText = 201,
+    kIdProgressIcon = 10000,
+};
+
 // The bar, painted entirely by itself.
 class TProgressBox : public QWidget {
     Q_OBJECT

@@ -88,18 +88,18 @@ TEST_F(PrintingTest, DruckDialogDefaultsAndNoPrinter) {
     ScriptedChoosers choosers;
     TDruckDialog dialog({f.app->Settings(), prompter, choosers, 0}, nullptr);
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Druck");
-    EXPECT_FALSE(dialog.IsChecked(106));
-    EXPECT_TRUE(dialog.IsChecked(107));
-    EXPECT_EQ(dialog.ControlText(108), "1.0");
-    EXPECT_FALSE(dialog.IsChecked(103));
-    EXPECT_FALSE(dialog.IsChecked(104));
+    EXPECT_FALSE(dialog.IsChecked(kIdMonthsCheck));
+    EXPECT_TRUE(dialog.IsChecked(kIdLinesCheck));
+    EXPECT_EQ(dialog.ControlText(kIdMarginEdit), "1.0");
+    EXPECT_FALSE(dialog.IsChecked(kIdRemindersRadio));
+    EXPECT_FALSE(dialog.IsChecked(kIdAllEventsRadio));
     ASSERT_EQ(prompter.Asked.size(), 1u);
     EXPECT_EQ(prompter.Asked[0].Text, "Kein Zugriff auf konfigurierten Drucker!");
     EXPECT_EQ(prompter.Asked[0].Caption, "Problem!");
     EXPECT_EQ(prompter.Asked[0].Flags, kMbIconStop);
 
     // OK without a printer: the message again, the dialog stays, nothing is written.
-    dialog.SetChecked(104, true);
+    dialog.SetChecked(kIdAllEventsRadio, true);
     Done(dialog, kIdOkButton);
     EXPECT_EQ(prompter.Asked.size(), 2u);
     EXPECT_EQ(dialog.Choice, 0);
@@ -129,15 +129,15 @@ TEST_F(PrintingTest, DruckDialogOkWritesTheSettings) {
         ScriptedChoosers choosers;
         choosers.PdfFile = f.Path("out.pdf");
         TDruckDialog dialog({f.app->Settings(), prompter, choosers, 0}, nullptr);
-        EXPECT_TRUE(dialog.IsChecked(106));
-        EXPECT_FALSE(dialog.IsChecked(107));
-        EXPECT_EQ(dialog.ControlText(108), "2,5");
+        EXPECT_TRUE(dialog.IsChecked(kIdMonthsCheck));
+        EXPECT_FALSE(dialog.IsChecked(kIdLinesCheck));
+        EXPECT_EQ(dialog.ControlText(kIdMarginEdit), "2,5");
         dialog.PrinterSetup();
-        dialog.SetChecked(103, c.Reminders);
-        dialog.SetChecked(104, c.AllEvents);
-        dialog.SetChecked(106, false);
-        dialog.SetChecked(107, true);
-        dialog.SetText(108, "abc");
+        dialog.SetChecked(kIdRemindersRadio, c.Reminders);
+        dialog.SetChecked(kIdAllEventsRadio, c.AllEvents);
+        dialog.SetChecked(kIdMonthsCheck, false);
+        dialog.SetChecked(kIdLinesCheck, true);
+        dialog.SetText(kIdMarginEdit, "abc");
         Done(dialog, kIdOkButton);
         EXPECT_EQ(dialog.result(), kIdOkButton);
         EXPECT_EQ(dialog.Choice, c.Choice);
@@ -154,18 +154,18 @@ TEST_F(PrintingTest, FontsDialogShowsStoresAndKeepsChoices) {
     ScriptedChoosers choosers;
     TFontsDialog fonts({f.app->Settings(), prompter, choosers, 0}, nullptr);
     EXPECT_EQ(fonts.windowTitle().toStdString(), "Zeichensätze");
-    EXPECT_EQ(fonts.ControlText(104), "Arial,Standard,17");
-    EXPECT_EQ(fonts.ControlText(105), "Courier,,");
-    EXPECT_EQ(fonts.ControlText(106), "Arial,Standard,12");
+    EXPECT_EQ(fonts.ControlText(kIdTitleFontText), "Arial,Standard,17");
+    EXPECT_EQ(fonts.ControlText(kIdDateFontText), "Courier,,");
+    EXPECT_EQ(fonts.ControlText(kIdDescFontText), "Arial,Standard,12");
 
     // Cancelled: nothing changes.
-    fonts.ChooseFontFor(104, kDruckUeberschriftFont, 1353);
+    fonts.ChooseFontFor(kIdTitleFontText, kDruckUeberschriftFont, 1353);
     ASSERT_EQ(choosers.Initial.size(), 1u);
     EXPECT_EQ(choosers.Initial[0].family().toStdString(), "Arial");
     EXPECT_NEAR(choosers.Initial[0].pointSizeF(), 17.0, 1.0);
     EXPECT_FALSE(choosers.Initial[0].italic());
     EXPECT_EQ(Setting(f, kDruckUeberschriftFont), "<none>");
-    EXPECT_EQ(fonts.ControlText(104), "Arial,Standard,17");
+    EXPECT_EQ(fonts.ControlText(kIdTitleFontText), "Arial,Standard,17");
 
     QFont chosen(QStringLiteral("Liberation Serif"));
     chosen.setPointSizeF(10.5);
@@ -173,16 +173,16 @@ TEST_F(PrintingTest, FontsDialogShowsStoresAndKeepsChoices) {
     chosen.setItalic(true);
     chosen.setStyleName(QStringLiteral("Bold Italic"));
     choosers.Answer = chosen;
-    fonts.ChooseFontFor(106, kDruckBeschrFont, 1355);
+    fonts.ChooseFontFor(kIdDescFontText, kDruckBeschrFont, 1355);
     EXPECT_EQ(Setting(f, kDruckBeschrFont), "Liberation Serif,Bold Italic,10,1000700");
-    EXPECT_EQ(fonts.ControlText(106), "Liberation Serif,Bold Italic,10");
+    EXPECT_EQ(fonts.ControlText(kIdDescFontText), "Liberation Serif,Bold Italic,10");
     // Cancelling the fonts dialog afterwards keeps the choice.
     Done(fonts, kIdCancelButton);
     EXPECT_EQ(Setting(f, kDruckBeschrFont), "Liberation Serif,Bold Italic,10,1000700");
 
     // The stored choice is preselected the next time.
     choosers.Answer.reset();
-    fonts.ChooseFontFor(106, kDruckBeschrFont, 1355);
+    fonts.ChooseFontFor(kIdDescFontText, kDruckBeschrFont, 1355);
     ASSERT_EQ(choosers.Initial.size(), 3u);
     EXPECT_EQ(choosers.Initial[2].family().toStdString(), "Liberation Serif");
     EXPECT_TRUE(choosers.Initial[2].italic());
@@ -271,7 +271,7 @@ TEST_F(PrintingTest, OneProgressBoxAtATime) {
     EXPECT_TRUE(firstAlive.isNull());
     TProgressDialog* second = OpenProgressDialog();
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->ControlText(201), "zweiter");
+    EXPECT_EQ(second->ControlText(kIdProgressText), "zweiter");
     EXPECT_EQ(second->Bar()->Total(), 20);
     EXPECT_EQ(second->Bar()->Position(), 0);
     SetProgress(7);
@@ -390,7 +390,7 @@ TEST_F(PrintingTest, PrintCommandDisablesTheEventListAndPrints) {
             listEnabled = eventList.isEnabled();
             dialogEnabled = dialog->isEnabled();
             dialog->PrinterSetup();
-            dialog->SetChecked(104, true);
+            dialog->SetChecked(kIdAllEventsRadio, true);
             Done(*dialog, kIdOkButton);
         });
     EXPECT_TRUE(acted);
@@ -430,7 +430,7 @@ TEST_F(PrintingTest, PrintCommandOnTheDefaultQueue) {
             auto* dialog = qobject_cast<TDruckDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
             printerName = dialog->Printer().printerName().toStdString();
-            dialog->SetChecked(104, true);
+            dialog->SetChecked(kIdAllEventsRadio, true);
             Done(*dialog, kIdOkButton);
         });
     EXPECT_EQ(printerName, queue.toStdString());
