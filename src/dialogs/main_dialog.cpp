@@ -130,6 +130,7 @@ void TTermineDialog::OnCommand(int id, int notification) {
         case kEventsButton:
             if (notification == kClicked) {
                 TViewDialog view(app_, prompter_, this);
+                view.SetMainDialog(this, &reminders_);
                 FollowSetupsOf(view);
                 view.exec();
                 BuildReminderList();

@@ -6,6 +6,8 @@
 
 #include "app/terminapp.hpp"
 #include "platform/template_dialog.hpp"
+#include "printing/druck_dialog.hpp"
+#include "reminders/reminder_list.hpp"
 
 namespace novek {
 
@@ -68,6 +70,16 @@ public:
     void New();
     void Edit();
     void Delete();
+    // Button 507: the print dialog, then the report it chose.
+    void Print();
+    // Tests choose printers and fonts without Qt's dialogs; null for those.
+    void SetPrintChoosers(PrintChoosers* choosers) { choosers_ = choosers; }
+    // The reminders report prints what the main dialog shows; without it the
+    // report has no reminders.
+    void SetMainDialog(QWidget* mainDialog, const ReminderCollection* reminders) {
+        mainDialog_ = mainDialog;
+        reminders_ = reminders;
+    }
 
 signals:
     // A setup run from here has closed, and this dialog is relabelled and
@@ -82,6 +94,9 @@ private:
 
     TTerminApp& app_;
     Prompter& prompter_;
+    PrintChoosers* choosers_ = nullptr;
+    QWidget* mainDialog_ = nullptr;
+    const ReminderCollection* reminders_ = nullptr;
 };
 
 // Edits an event of the open calendar. The event leaves the list while the
