@@ -150,7 +150,7 @@ bool TSetupDialog::ValidateSetup() {
         const UserMessage warn{MessageText(app_.Language(), kTextEraseCalendarStart) + name +
                                    MessageText(app_.Language(), kTextEraseCalendarEnd),
                                MessageText(app_.Language(), kTextWarningCaption),
-                               kMbYesNo | kMbIconStop};
+                               kMbYesNo | kMbIconStop | kMbDefButton2};
         if (prompter_.Ask(warn) != kIdYes) {
             return false;
         }

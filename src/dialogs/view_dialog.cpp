@@ -159,7 +159,7 @@ void TViewDialog::Delete() {
                                   Cp1252ToUtf8(event->Description.Text()) +
                                   MessageText(app_.Language(), kTextDeleteEntryEnd),
                               MessageText(app_.Language(), kTextDeleteEventCaption),
-                              kMbOkCancel | kMbIconStop};
+                              kMbOkCancel | kMbIconStop | kMbDefButton2};
     if (prompter_.Ask(confirm) != kIdOk) {
         return;
     }

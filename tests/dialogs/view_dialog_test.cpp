@@ -181,7 +181,7 @@ TEST_F(ViewDialogTest, DeleteAsksWithTheDescription) {
         EXPECT_EQ(prompter.Asked[0].Text,
                   "Sie sind im Begriff, Eintrag Geburtstag Jörg zu löschen!");
         EXPECT_EQ(prompter.Asked[0].Caption, "Löschen eines Termines");
-        EXPECT_EQ(prompter.Asked[0].Flags, kMbOkCancel | kMbIconStop);
+        EXPECT_EQ(prompter.Asked[0].Flags, kMbOkCancel | kMbIconStop | kMbDefButton2);
         const std::vector<std::string> expected =
             answer == kIdOk ? std::vector<std::string>{"Zahnarzt"}
                             : std::vector<std::string>{"Geburtstag Jörg", "Zahnarzt"};
