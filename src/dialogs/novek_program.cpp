@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QIcon>
 #include <QSessionManager>
 
 #include "dialog_templates.hpp"
@@ -14,12 +15,23 @@
 #include "platform/single_instance.hpp"
 #include "platform/template_dialog.hpp"
 
+// The icon lives in a static library's resources, which the linker drops
+// unless something refers to them; outside the namespace, as the resource
+// functions are.
+static void LoadProgramResources() {
+    Q_INIT_RESOURCE(novek);
+}
+
 namespace novek {
 
 NovekProgram::NovekProgram(int& argc, char** argv)
     : qapp_(std::make_unique<QApplication>(argc, argv)) {
     QApplication::setApplicationName(QStringLiteral("Novek"));
     QApplication::setDesktopFileName(QStringLiteral("novek"));
+    // Every window of the program, message boxes and the file chooser
+    // included, shows the icon in its title bar and in task switchers.
+    LoadProgramResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/novek/novek.png")));
     for (int i = 1; i < argc; ++i) {
         args_.emplace_back(argv[i]);
     }
