@@ -111,6 +111,9 @@ void TViewDialog::FillList() {
 }
 
 void TViewDialog::New() {
+    if (!app_.Document().Events.HasRoom()) {
+        return;  // the list has said so; nothing typed is lost
+    }
     TEditTransfer r;
     r.YearText = LoadText(app_.Language(), kTextEveryYear, 6);
     int result = 0;
