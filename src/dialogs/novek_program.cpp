@@ -11,6 +11,7 @@
 #include "dialogs/setup_dialog.hpp"
 #include "model/collections.hpp"
 #include "os/user_folders.hpp"
+#include "platform/qt_translations.hpp"
 #include "platform/shutdown_signals.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/template_dialog.hpp"
@@ -57,7 +58,11 @@ NovekProgram::NovekProgram(int& argc, char** argv)
 NovekProgram::~NovekProgram() = default;
 
 int NovekProgram::Run() {
+    // Qt's own texts speak the language of the settings from the first box
+    // on, and follow every change of it.
+    UseQtTranslations(ReadLanguageSetting(app_->Settings()));
     const auto code = app_->StartUp(args_, TodayDate::FromSystemClock(), *this);
+    UseQtTranslations(app_->Language());
     if (code) {
         return *code;
     }
@@ -95,7 +100,11 @@ SetupChange NovekProgram::RunFirstSetup(TTerminApp& app) {
     if (stopRequested_) {
         return {};
     }
-    return RunSetup(app, prompter_, nullptr, false);
+    SetupChange change = RunSetup(app, prompter_, nullptr, false);
+    if (change.Setup) {
+        UseQtTranslations(change.Setup->Language);
+    }
+    return change;
 }
 
 void NovekProgram::OnActivationRequested(const QByteArray& token) {

@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "platform/cp1252_validator.hpp"
+#include "platform/qt_translations.hpp"
 #include "platform/tab_list_delegate.hpp"
 
 namespace novek {
@@ -254,7 +255,10 @@ QWidget* TemplateDialog::Impl::CreateWidget(const ControlTemplate& c, Entry& ent
 }
 
 QWidget* TemplateDialog::Impl::CreateButton(const ControlTemplate& c) {
-    auto* button = new QPushButton(FromUtf8(c.Text), &Dialog);
+    // Cancel is never relabelled from the program's own texts; Qt's standard
+    // text speaks the language whose translation is loaded.
+    const QString text = c.Id == kIdCancelButton ? StandardCancelText() : FromUtf8(c.Text);
+    auto* button = new QPushButton(text, &Dialog);
     if (c.Kind == ControlKind::DefaultPushButton) {
         button->setDefault(true);
         button->setAutoDefault(true);
