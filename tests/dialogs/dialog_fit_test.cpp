@@ -152,11 +152,41 @@ void FrameFaults(const TemplateDialog& dialog, const DialogTemplate& tmpl,
     }
 }
 
+bool ShowsText(ControlKind kind) {
+    return kind == ControlKind::Static || kind == ControlKind::CheckBox ||
+           kind == ControlKind::RadioButton || kind == ControlKind::PushButton ||
+           kind == ControlKind::DefaultPushButton;
+}
+
+// No control lies over a text: frames lie below everything, so only the
+// other controls can hide one.
+void HiddenFaults(const TemplateDialog& dialog, const DialogTemplate& tmpl,
+                  std::vector<std::string>& faults) {
+    for (std::size_t i = 0; i < tmpl.Controls.size(); ++i) {
+        const ControlTemplate& c = tmpl.Controls[i];
+        if (!ShowsText(c.Kind)) {
+            continue;
+        }
+        const QWidget* w = dialog.ControlAt(static_cast<int>(i));
+        for (std::size_t j = 0; j < tmpl.Controls.size(); ++j) {
+            const ControlTemplate& o = tmpl.Controls[j];
+            if (j == i || o.Kind == ControlKind::GroupBox || o.Kind == ControlKind::ShadePanel) {
+                continue;
+            }
+            if (w->geometry().intersects(dialog.ControlAt(static_cast<int>(j))->geometry())) {
+                faults.push_back(std::string(tmpl.Name) + " " + std::to_string(c.Id) +
+                                 " lies under or over " + std::to_string(o.Id));
+            }
+        }
+    }
+}
+
 std::vector<std::string> Faults(const TemplateDialog& dialog, const DialogTemplate& tmpl) {
     std::vector<std::string> faults;
     for (std::size_t i = 0; i < tmpl.Controls.size(); ++i) {
         ControlFaults(dialog, tmpl, i, faults);
     }
+    HiddenFaults(dialog, tmpl, faults);
     FrameFaults(dialog, tmpl, faults);
     return faults;
 }
