@@ -38,10 +38,10 @@ NovekProgram::NovekProgram(int& argc, char** argv)
     }
     profile_ = std::make_unique<ProfileFile>(ProfileFile::DefaultPath());
     // A list's own error (an index out of range, a full list) is shown over
-    // the main dialog; the program's own use of the lists never causes one.
+    // the dialog in which it happened, as every message is.
     app_ = std::make_unique<TTerminApp>(
-        *profile_, UserFolder(UserFolderKind::Data), [this](int code, int info) {
-            QtPrompter(mainDialog_).Ask({ListErrorText(code, info), "Error", kMbOk});
+        *profile_, UserFolder(UserFolderKind::Data), [](int code, int info) {
+            QtPrompter().Ask({ListErrorText(code, info), "Error", kMbOk});
         });
     signals_ = std::make_unique<ShutdownSignals>();
     connect(signals_.get(), &ShutdownSignals::shutdownRequested, this,
