@@ -16,12 +16,17 @@ void ReminderSettings::SetHolidayFlags(std::string_view flags) {
 }
 
 std::string TErinnerung::Line() const {
-    std::string line(DateText.Text());
-    line += '\t';
-    line += Label.Text();
-    line += '\t';
-    line += Event->Description.Text();
+    std::string line;
+    AppendLine(line);
     return line;
+}
+
+void TErinnerung::AppendLine(std::string& out) const {
+    out += DateText.Text();
+    out += '\t';
+    out += Label.Text();
+    out += '\t';
+    out += Event->Description.Text();
 }
 
 namespace {
@@ -216,6 +221,15 @@ std::string HeaderSentence(int leadDays) {
     }
 }
 
+namespace {
+
+// "Es liegt nichts an.": the one line of a list without reminders.
+std::string EmptyListLine() {
+    return LoadText(1008, 51);
+}
+
+}  // namespace
+
 std::vector<std::string> ReminderLines(const ReminderCollection& reminders) {
     std::vector<std::string> lines;
     lines.reserve(reminders.size() + 1);
@@ -223,7 +237,20 @@ std::vector<std::string> ReminderLines(const ReminderCollection& reminders) {
         lines.push_back(r->Line());
     }
     if (lines.empty()) {
-        lines.push_back(LoadText(1008, 51));
+        lines.push_back(EmptyListLine());
+    }
+    return lines;
+}
+
+LineBlock ReminderLineBlock(const ReminderCollection& reminders) {
+    LineBlock lines;
+    lines.Reserve(reminders.size() + 1, reminders.size() * 48);
+    for (const auto& r : reminders) {
+        r->AppendLine(lines.Open());
+        lines.End();
+    }
+    if (lines.Empty()) {
+        lines.Add(EmptyListLine());
     }
     return lines;
 }
