@@ -53,7 +53,7 @@ void TTermineDialog::BuildReminderList() {
     reminders_ =
         BuildReminders(app_.Document().Events, app_.Today(), app_.ReminderSettingsInEffect());
     SetText(kSummaryText, HeaderSentence(app_.ReminderSettingsInEffect().LeadDays));
-    ListSetLines(kReminderList, ReminderLines(reminders_));
+    ListSetLines(kReminderList, ReminderLineBlock(reminders_));
 }
 
 void TTermineDialog::FillToDoList() {

@@ -2,11 +2,16 @@
 // program's lists line up the way their users know them.
 #pragma once
 
-#include <QHash>
+#include <QFont>
 #include <QString>
-#include <QStyledItemDelegate>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/list_box.hpp"
 
 class QFontMetrics;
 
@@ -22,23 +27,23 @@ std::vector<int> TabStopPixels(const std::vector<int>& stops, int averageCharWid
 std::vector<int> TabColumnX(const std::vector<int>& columnWidths,
                             const std::vector<int>& stopPixels, int defaultInterval);
 
-class TabListDelegate : public QStyledItemDelegate {
+class TabListDelegate : public ListBoxDelegate {
     Q_OBJECT
 
 public:
-    explicit TabListDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+    explicit TabListDelegate(QObject* parent) : ListBoxDelegate(parent) {}
 
     // REQUIRES: stops in the list font's dialog units, ascending.
     void SetTabStops(std::vector<int> stops) { stops_ = std::move(stops); }
     const std::vector<int>& TabStops() const { return stops_; }
 
-    // The list's lines as they are added and cleared. A stop that the widest
-    // text of its column would pass moves right for every line alike, so
-    // that the columns stay straight and never overlap.
-    void Measure(const QString& text, const QFontMetrics& metrics);
+    // The list's lines (Windows-1252) as they are added and cleared. A stop
+    // that the widest text of its column would pass moves right for every
+    // line alike, so that the columns stay straight and never overlap.
+    void Measure(std::string_view line, const QFont& font);
     void ResetMeasure() {
         widest_.clear();
-        widths_.clear();
+        last_.clear();
     }
 
     // Where the columns of `text` start, in pixels from the line's text edge.
@@ -51,9 +56,29 @@ private:
     // The stops in pixels, moved right where a column is wider.
     std::vector<int> EffectiveStops(const QFontMetrics& metrics) const;
 
+    // Looks texts up by their bytes, without a copy.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    using WidthTable = std::unordered_map<std::string, int, TextHash, std::equal_to<>>;
+
+    // The width of a Windows-1252 text in `font`, each text laid out once.
+    int TextWidth(const QFont& font, std::string_view text);
+    WidthTable& TableFor(const QFont& font);
+
+    struct LastColumn {
+        std::string Text;
+        int Width = 0;
+    };
+
     std::vector<int> stops_;
-    std::vector<int> widest_;     // per column before a stop, in pixels
-    QHash<QString, int> widths_;  // of the column texts measured so far
+    std::vector<int> widest_;       // per column before a stop, in pixels
+    std::vector<LastColumn> last_;  // per column: the text of the line before
+    QFont tableFont_;
+    WidthTable* table_ = nullptr;  // the widths of tableFont_
 };
 
 }  // namespace novek
