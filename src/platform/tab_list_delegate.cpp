@@ -99,7 +99,7 @@ void TabListDelegate::Measure(std::string_view line, const QFont& font) {
     }
     if (widest_.size() < stops_.size()) {
         widest_.resize(stops_.size(), 0);
-        last_.resize(stops_.size());
+        recent_.resize(stops_.size());
     }
     std::size_t from = 0;
     for (std::size_t k = 0; k < stops_.size(); ++k) {
@@ -108,12 +108,18 @@ void TabListDelegate::Measure(std::string_view line, const QFont& font) {
             return;
         }
         const std::string_view column = line.substr(from, tab - from);
-        LastColumn& last = last_[k];
-        if (column != last.Text) {
-            last.Text.assign(column);
-            last.Width = TextWidth(font, column);
+        RecentTexts& recent = recent_[k];
+        std::size_t slot = 0;
+        while (slot < RecentTexts::kSize && recent.Text[slot] != column) {
+            ++slot;
         }
-        widest_[k] = std::max(widest_[k], last.Width);
+        if (slot == RecentTexts::kSize) {
+            slot = recent.Next;
+            recent.Next = (recent.Next + 1) % RecentTexts::kSize;
+            recent.Text[slot].assign(column);
+            recent.Width[slot] = TextWidth(font, column);
+        }
+        widest_[k] = std::max(widest_[k], recent.Width[slot]);
         from = tab + 1;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QString>
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -43,7 +44,7 @@ public:
     void Measure(std::string_view line, const QFont& font);
     void ResetMeasure() {
         widest_.clear();
-        last_.clear();
+        recent_.clear();
     }
 
     // Where the columns of `text` start, in pixels from the line's text edge.
@@ -69,14 +70,18 @@ private:
     int TextWidth(const QFont& font, std::string_view text);
     WidthTable& TableFor(const QFont& font);
 
-    struct LastColumn {
-        std::string Text;
-        int Width = 0;
+    // The last few texts of a column and their widths: in a sorted list the
+    // same few dates and labels alternate for many lines.
+    struct RecentTexts {
+        static constexpr std::size_t kSize = 4;
+        std::array<std::string, kSize> Text;
+        std::array<int, kSize> Width{};
+        std::size_t Next = 0;  // the slot to overwrite
     };
 
     std::vector<int> stops_;
-    std::vector<int> widest_;       // per column before a stop, in pixels
-    std::vector<LastColumn> last_;  // per column: the text of the line before
+    std::vector<int> widest_;          // per column before a stop, in pixels
+    std::vector<RecentTexts> recent_;  // per column before a stop
     QFont tableFont_;
     WidthTable* table_ = nullptr;  // the widths of tableFont_
 };
