@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -72,26 +73,28 @@ std::vector<int> TabColumnX(const std::vector<int>& columnWidths,
 // filling and every opening of a list, and laying out a text costs far more
 // than looking it up; so each font keeps the widths of the texts it has
 // measured for the whole run. Only the dialogs' thread measures.
-TabListDelegate::WidthTable& TabListDelegate::TableFor(const QFont& font) {
+TabListDelegate::WidthTable& TabListDelegate::TableFor(const QWidget& list) {
     static std::unordered_map<std::string, WidthTable> tables;
-    if (table_ == nullptr || !(font == tableFont_)) {
-        tableFont_ = font;
-        table_ = &tables[font.key().toStdString()];
+    const int dpi = list.logicalDpiX();
+    if (table_ == nullptr || !(list.font() == tableFont_) || dpi != tableDpi_) {
+        tableFont_ = list.font();
+        tableDpi_ = dpi;
+        table_ = &tables[tableFont_.key().toStdString() + '@' + std::to_string(dpi)];
     }
     return *table_;
 }
 
-int TabListDelegate::TextWidth(const QFont& font, std::string_view text) {
-    WidthTable& widths = TableFor(font);
+int TabListDelegate::TextWidth(const QWidget& list, std::string_view text) {
+    WidthTable& widths = TableFor(list);
     auto it = widths.find(text);
     if (it == widths.end()) {
-        const int width = QFontMetrics(font).horizontalAdvance(FromCp1252(text));
+        const int width = list.fontMetrics().horizontalAdvance(FromCp1252(text));
         it = widths.emplace(text, width).first;
     }
     return it->second;
 }
 
-void TabListDelegate::Measure(std::string_view line, const QFont& font) {
+void TabListDelegate::Measure(std::string_view line, const QWidget& list) {
     // Only the columns before a stop can push it. Their texts repeat (dates,
     // labels), most often from one line to the next.
     if (stops_.empty()) {
@@ -117,7 +120,7 @@ void TabListDelegate::Measure(std::string_view line, const QFont& font) {
             slot = recent.Next;
             recent.Next = (recent.Next + 1) % RecentTexts::kSize;
             recent.Text[slot].assign(column);
-            recent.Width[slot] = TextWidth(font, column);
+            recent.Width[slot] = TextWidth(list, column);
         }
         widest_[k] = std::max(widest_[k], recent.Width[slot]);
         from = tab + 1;

@@ -15,6 +15,7 @@
 #include "platform/list_box.hpp"
 
 class QFontMetrics;
+class QWidget;
 
 namespace novek {
 
@@ -41,7 +42,7 @@ public:
     // The list's lines (Windows-1252) as they are added and cleared. A stop
     // that the widest text of its column would pass moves right for every
     // line alike, so that the columns stay straight and never overlap.
-    void Measure(std::string_view line, const QFont& font);
+    void Measure(std::string_view line, const QWidget& list);
     void ResetMeasure() {
         widest_.clear();
         recent_.clear();
@@ -66,9 +67,10 @@ private:
     };
     using WidthTable = std::unordered_map<std::string, int, TextHash, std::equal_to<>>;
 
-    // The width of a Windows-1252 text in `font`, each text laid out once.
-    int TextWidth(const QFont& font, std::string_view text);
-    WidthTable& TableFor(const QFont& font);
+    // The width of a Windows-1252 text in the list's font, each text laid
+    // out once.
+    int TextWidth(const QWidget& list, std::string_view text);
+    WidthTable& TableFor(const QWidget& list);
 
     // The last few texts of a column and their widths: in a sorted list the
     // same few dates and labels alternate for many lines.
@@ -83,7 +85,8 @@ private:
     std::vector<int> widest_;          // per column before a stop, in pixels
     std::vector<RecentTexts> recent_;  // per column before a stop
     QFont tableFont_;
-    WidthTable* table_ = nullptr;  // the widths of tableFont_
+    int tableDpi_ = 0;
+    WidthTable* table_ = nullptr;  // the widths of tableFont_ at tableDpi_
 };
 
 }  // namespace novek

@@ -527,7 +527,7 @@ int TemplateDialog::ListAdd(int id, const std::string& text) {
     }
     list->Lines().InsertLine(row, text);
     if (auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate())) {
-        delegate->Measure(text, list->font());
+        delegate->Measure(text, *list);
     }
     return row;
 }
@@ -548,9 +548,8 @@ void TemplateDialog::ListSetLines(int id, LineBlock lines) {
     Quiet quiet(impl_->QuietDepth);
     if (auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate())) {
         delegate->ResetMeasure();
-        const QFont font = list->font();
         for (std::size_t i = 0; i < lines.Count(); ++i) {
-            delegate->Measure(lines.Line(i), font);
+            delegate->Measure(lines.Line(i), *list);
         }
     }
     list->Lines().SetLines(std::move(lines));
@@ -627,9 +626,8 @@ void TemplateDialog::ListSetTabStops(int id, const std::vector<int>& stops) {
     // The widest columns count against the new stops.
     delegate->ResetMeasure();
     const LineBlock& lines = list->Lines().Lines();
-    const QFont font = list->font();
     for (std::size_t i = 0; i < lines.Count(); ++i) {
-        delegate->Measure(lines.Line(i), font);
+        delegate->Measure(lines.Line(i), *list);
     }
     list->viewport()->update();
 }
