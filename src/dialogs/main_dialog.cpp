@@ -130,7 +130,7 @@ void TTermineDialog::OnCommand(int id, int notification) {
         case kEventsButton:
             if (notification == kClicked) {
                 TViewDialog view(app_, prompter_, this);
-                FollowSetupsOf(view);
+                ConnectEventList(view);
                 view.exec();
                 BuildReminderList();
             }
@@ -177,7 +177,8 @@ void TTermineDialog::EditReminderEvent(int line) {
     BuildReminderList();
 }
 
-void TTermineDialog::FollowSetupsOf(TViewDialog& view) {
+void TTermineDialog::ConnectEventList(TViewDialog& view) {
+    view.SetCurrentReminders(&reminders_);
     connect(&view, &TViewDialog::setupChanged, this, &TTermineDialog::RefreshAfterSetup);
 }
 

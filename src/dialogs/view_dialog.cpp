@@ -5,6 +5,7 @@
 #include "dialogs/about_dialog.hpp"
 #include "dialogs/setup_dialog.hpp"
 #include "model/event_line.hpp"
+#include "printing/print_command.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
@@ -196,9 +197,22 @@ void TViewDialog::OnCommand(int id, int notification) {
         case kAboutButton:
             RunAbout(app_.Language(), this);
             break;
+        case kPrintButton:
+            Print();
+            break;
         default:
-            break;  // kPrintButton: printing is still to come
+            break;
     }
+}
+
+void TViewDialog::Print() {
+    static PrintChoosers qtChoosers;
+    static const ReminderCollection noReminders;
+    // The main dialog that handed down its reminders is the owner of this
+    // list, and of the progress box that prints them.
+    RunPrintCommand(app_, prompter_, choosers_ != nullptr ? *choosers_ : qtChoosers, this,
+                    reminders_ != nullptr ? parentWidget() : nullptr,
+                    reminders_ != nullptr ? *reminders_ : noReminders);
 }
 
 void TViewDialog::RunSetupFromHere() {

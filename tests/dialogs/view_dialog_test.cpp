@@ -209,7 +209,7 @@ TEST_F(ViewDialogTest, SetupFromTheEventListRelabelsBothDialogs) {
     ScriptedPrompter prompter;
     TTermineDialog main(*f.app, prompter);
     TViewDialog view(*f.app, prompter, &main);
-    main.FollowSetupsOf(view);
+    main.ConnectEventList(view);
     view.show();
     auto* setupButton = qobject_cast<QAbstractButton*>(view.Control(TViewDialog::kSetupButton));
     ASSERT_NE(setupButton, nullptr);
