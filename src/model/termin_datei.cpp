@@ -114,8 +114,11 @@ std::unique_ptr<TTermin> ReadEvent(ByteReader& in, std::int16_t format, const To
     t->DayIndex = in.I16();
     t->MonthIndex = in.I16();
     if (format >= 1) {
+        // Formats 1 to 4 store the year in 6 bytes: a year text of six
+        // characters ("chaque") fills them and has its terminator only in
+        // the seventh byte of the field in memory.
         const std::size_t yearWidth = format == 5 ? 7 : 6;
-        in.Bytes(t->YearText.Bytes.data(), yearWidth, true);
+        in.Bytes(t->YearText.Bytes.data(), yearWidth, yearWidth == 7);
         if (yearWidth == 6) {
             t->YearText.Bytes[6] = '\0';
         }

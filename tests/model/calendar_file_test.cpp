@@ -25,6 +25,7 @@
 #include "model/termin_datei.hpp"
 #include "support/kal_bytes.hpp"
 #include "text/catalogue.hpp"
+#include "text/str_to_num.hpp"
 
 namespace novek {
 namespace {
@@ -345,6 +346,87 @@ TEST_F(CalendarFile, Format4KeepsTheBytesOfItsSixByteYear) {
     EXPECT_EQ(std::string(doc.Events.At(0)->YearText.Bytes.data(), 7), "96\0abc\0"s);
 }
 
+// Texts that fill their fields exactly: 50 characters and the terminator in
+// the description, 3 in duration and lead days, a year of six characters
+// that in formats 1 to 4 takes all 6 bytes without a terminator. Each is
+// read whole and written back whole in format 5.
+struct FullFieldCase {
+    const char* Name;
+    std::int16_t Format;
+    std::string YearText;  // stored; formats 1 to 5
+};
+
+class FullFields : public CalendarFile, public ::testing::WithParamInterface<FullFieldCase> {};
+
+TEST_P(FullFields, AreReadAndWrittenWhole) {
+    const FullFieldCase& c = GetParam();
+    const std::string description = "Geburtstag von \xC9l\xE9onore " + std::string(26, '\xFC');
+    ASSERT_EQ(description.size(), 50u);
+    const KalEvent full{.Description = description,
+                        .DayIndex = 30,
+                        .MonthIndex = 11,
+                        .YearText = c.YearText,
+                        .DurationText = "365",
+                        .LeadDaysText = "365",
+                        .Kind = 1};
+    TTerminDatei doc;
+    LoadResult r;
+    EXPECT_EQ(Load(doc, r, KalFile(c.Format, {full, full}, {std::string(255, 'x')})), "");
+    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(doc.Events.Count(), 2);
+    const TTermin& t = *doc.Events.At(1);
+    EXPECT_EQ(t.Description.Text(), description);
+    EXPECT_EQ(t.DurationText.Text(), "365");
+    if (c.Format >= 1) {
+        EXPECT_EQ(t.YearText.Text(), c.YearText);
+        EXPECT_EQ(t.LeadDaysText.Text(), "365");
+    }
+    const std::string saved = doc.Serialize();
+    const std::string item = saved.substr(84 + 6 + 72, 72);
+    EXPECT_EQ(item.substr(0, 51), description + '\0');
+    EXPECT_EQ(item.substr(55, 7),
+              std::string(t.YearText.Text()) + std::string(7 - t.YearText.Text().size(), '\0'));
+    EXPECT_EQ(item.substr(62, 4), "365\0"s);
+    TTerminDatei again;
+    EXPECT_EQ(Load(again, r, saved), "");
+    EXPECT_EQ(again.Serialize(), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(CalendarFile, FullFields,
+                         ::testing::Values(FullFieldCase{"Format0", 0, ""},
+                                           FullFieldCase{"Format1Chaque", 1, "chaque"},
+                                           FullFieldCase{"Format2Chaque", 2, "chaque"},
+                                           FullFieldCase{"Format3SixDigits", 3, "199612"},
+                                           FullFieldCase{"Format4Chaque", 4, "chaque"},
+                                           FullFieldCase{"Format5Chaque", 5, "chaque"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The French yearly word has six characters and is what format 0's yearly
+// events become; formats 1 to 4 hold it in their 6-byte year without a
+// terminator, as an old French calendar does.
+TEST_F(CalendarFile, FrenchYearlyWordFillsTheOldYearField) {
+    SetLanguageIndex(kFrancais);
+    TTerminDatei doc;
+    LoadResult r;
+    Load(doc, r, KalFile(0, {OnChristmasEve(1)}));
+    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    EXPECT_EQ(doc.Events.At(0)->YearText.Text(), "chaque");
+    const std::string old = KalBytes()
+                                .Header(4)
+                                .ListHead(1)
+                                .Event(4, KalEvent{.YearText = "chaque"})
+                                .ListEnd(1)
+                                .ListHead(0)
+                                .ListEnd(0)
+                                .Bytes();
+    EXPECT_EQ(old.substr(84 + 6 + 55, 6), "chaque");  // no terminator in the field
+    TTerminDatei french;
+    EXPECT_EQ(Load(french, r, old), "");
+    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    EXPECT_EQ(french.Events.At(0)->YearText.Text(), "chaque");
+    EXPECT_EQ(StrToNum(french.Events.At(0)->YearText.Text()), 0);  // yearly
+}
+
 TEST_F(CalendarFile, NewerFormatIsRefusedAndNamesTheFirstRunFile) {
     TTerminDatei doc;
     LoadResult r;
@@ -469,7 +551,6 @@ std::vector<ReadCase> DamagedCases() {
         {"UnterminatedYear", Format5(1, 1, KalEvent{.YearText = "1996199"})},
         {"UnterminatedDuration", Format5(1, 1, KalEvent{.DurationText = "9999"})},
         {"UnterminatedLeadDays", Format5(1, 1, KalEvent{.LeadDaysText = "9999"})},
-        {"Format4UnterminatedYear", KalFile(4, {KalEvent{.YearText = "199619"}})},
         {"Format1UnterminatedLeadDays", KalFile(1, {KalEvent{.LeadDaysText = "9999"}})},
         {"Format0UnterminatedDescription",
          KalFile(0, {KalEvent{.Description = std::string(51, 'x')}})},
