@@ -105,9 +105,10 @@ void SettingsStore::WriteLanguage(std::int16_t index) {
     profile_.WriteProfileString(kSectionName, kLanguageKey, &value);
 }
 
-void SettingsStore::ChangeLanguage(std::int16_t oldLanguage,
-                                   const std::function<void()>& buildValueLists) {
+int SettingsStore::ChangeLanguage(std::int16_t oldLanguage,
+                                  const std::function<void()>& buildValueLists) {
     const std::int16_t current = LanguageIndex();
+    BeginBatch();
     for (const SettingKey& key : kKeys) {
         const bool path = key.Kind == SettingKind::Path;
         const auto encoding = path ? ValueEncoding::Native : ValueEncoding::Cp1252;
@@ -125,9 +126,11 @@ void SettingsStore::ChangeLanguage(std::int16_t oldLanguage,
         profile_.WriteProfileString(kSectionName, KeyName(key.KeyId), &value, encoding);
     }
     WriteLanguage(current);
+    const int err = CommitBatch();
     if (buildValueLists) {
         buildValueLists();
     }
+    return err;
 }
 
 }  // namespace novek

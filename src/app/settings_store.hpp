@@ -82,8 +82,15 @@ public:
 
     // After the language index has changed from `oldLanguage`: moves every
     // setting that has a value to its key name in the current language,
-    // writes "Language", then lets the caller rebuild its value lists.
-    void ChangeLanguage(std::int16_t oldLanguage, const std::function<void()>& buildValueLists);
+    // writes "Language", then lets the caller rebuild its value lists. All of it
+    // is one replacement of the file; returns 0 or the errno of the failure.
+    int ChangeLanguage(std::int16_t oldLanguage, const std::function<void()>& buildValueLists);
+
+    // Every write up to the matching CommitBatch goes into one replacement of
+    // the settings file. CommitBatch returns 0, or the errno of what failed,
+    // and then the file keeps all its old values.
+    void BeginBatch() { profile_.BeginBatch(); }
+    int CommitBatch() { return profile_.CommitBatch(); }
 
     ProfileFile& Profile() { return profile_; }
 

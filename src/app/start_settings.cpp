@@ -57,8 +57,9 @@ StartSettings ReadStartSettings(SettingsStore& store, const TodayDate& today,
     return s;
 }
 
-void WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup,
-                           const TodayDate& today) {
+int WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup,
+                          const TodayDate& today) {
+    store.BeginBatch();
     store.WriteSetting(kVorlauf, setup.VorlaufText);
     store.WriteSetting(kNachlauf, setup.NachlaufText);
     store.WriteSetting(kFeiertage, setup.HolidayText());
@@ -67,6 +68,7 @@ void WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup,
     store.WriteIntSetting(kUSDatum, setup.UsDate ? 1 : 0);
     store.WriteIntSetting(kFensterZentrieren, setup.Center ? 1 : 0);
     store.WriteIntSetting(kToDoRollt, setup.RollingToDo ? 1 : 0);
+    return store.CommitBatch();
 }
 
 }  // namespace novek

@@ -52,8 +52,10 @@ StartSettings ReadStartSettings(SettingsStore& store, const TodayDate& today,
                                 std::int16_t language);
 
 // Writes what the end of a run writes: Vorlauf, Nachlauf, Feiertage,
-// Dateiname, letzterStart (today), USDatum, FensterZentrieren and ToDoRollt.
-void WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup,
-                           const TodayDate& today);
+// Dateiname, letzterStart (today), USDatum, FensterZentrieren and ToDoRollt,
+// in one replacement of the settings file. Returns 0, or the errno of the
+// failure, and then the file keeps all its old values.
+int WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup,
+                          const TodayDate& today);
 
 }  // namespace novek

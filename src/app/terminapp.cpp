@@ -53,7 +53,7 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
             return kExitDeclined;
         }
         if (Setup.Language != before) {
-            ChangeLanguage(before);
+            ReportSettingsWrite(ChangeLanguage(before), shell.Prompt());
         }
         LeadDays = StrToNum(Setup.VorlaufText);
         BackDays = StrToNum(Setup.NachlaufText);
@@ -93,8 +93,14 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
 }
 
 void TTerminApp::ShutDown(Prompter& prompter) {
-    WriteShutdownSettings(store_, Setup, today_);
+    ReportSettingsWrite(WriteShutdownSettings(store_, Setup, today_), prompter);
     SaveDocument(prompter);
+}
+
+void TTerminApp::ReportSettingsWrite(int err, Prompter& prompter) {
+    if (err != 0) {
+        prompter.Ask(ShowFileError(store_.Profile().Path(), 2));
+    }
 }
 
 bool TTerminApp::SaveDocument(Prompter& prompter) {
@@ -109,9 +115,9 @@ ReminderSettings TTerminApp::ReminderSettingsInEffect() const {
     return ReminderSettingsOf(Setup, LeadDays, BackDays);
 }
 
-void TTerminApp::ChangeLanguage(std::int16_t oldLanguage) {
+int TTerminApp::ChangeLanguage(std::int16_t oldLanguage) {
     SetLanguageIndex(Setup.Language);
-    store_.ChangeLanguage(oldLanguage, [this] { Lists.BuildValueLists(today_.Year); });
+    return store_.ChangeLanguage(oldLanguage, [this] { Lists.BuildValueLists(today_.Year); });
 }
 
 }  // namespace novek

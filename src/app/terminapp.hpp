@@ -54,7 +54,8 @@ public:
     std::optional<int> StartUp(const std::vector<std::string>& args, const TodayDate& today,
                                AppShell& shell);
 
-    // Writes the settings back and saves the calendar; a failed save is shown.
+    // Writes the settings back and saves the calendar; a failed settings write
+    // and a failed save are shown.
     void ShutDown(Prompter& prompter);
 
     // Saves the open calendar under the current file name; shows a failure.
@@ -64,7 +65,10 @@ public:
     ReminderSettings ReminderSettingsInEffect() const;
 
     // After the language index in Setup has changed from `oldLanguage`.
-    void ChangeLanguage(std::int16_t oldLanguage);
+    // Returns 0, or the errno of a failed settings write (see ReportSettingsWrite).
+    int ChangeLanguage(std::int16_t oldLanguage);
+    // Shows the message for a settings write that failed with `err`; nothing for 0.
+    void ReportSettingsWrite(int err, Prompter& prompter);
 
     // The open calendar; the setup may replace it.
     TTerminDatei& Document() { return *document_; }

@@ -116,8 +116,11 @@ void TTermineDialog::PlaceOnScreen() {
 
 bool TTermineDialog::OnOk() {
     const QRect frame = FrameRect();
+    // Both coordinates in one replacement of the file, never one without the other.
+    app_.Settings().BeginBatch();
     app_.Settings().WriteIntSetting(kFensterX, static_cast<std::int16_t>(frame.left()));
     app_.Settings().WriteIntSetting(kFensterY, static_cast<std::int16_t>(frame.top()));
+    app_.ReportSettingsWrite(app_.Settings().CommitBatch(), prompter_);
     return true;
 }
 

@@ -215,7 +215,7 @@ bool RunSetupFrom(TTerminApp& app, Prompter& prompter, QWidget* parent) {
     if (app.Setup.Language == language) {
         return false;
     }
-    app.ChangeLanguage(language);
+    app.ReportSettingsWrite(app.ChangeLanguage(language), prompter);
     return true;
 }
 

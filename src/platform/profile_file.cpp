@@ -18,9 +18,6 @@ namespace novek {
 
 namespace {
 
-// WIN.INI was limited to 64 KB; a settings file far beyond that is not ours, and
-// reading only part of it would lose the rest on the next write.
-constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) {
@@ -58,26 +55,25 @@ Document Split(std::string_view bytes) {
         doc.Bom = kBom;
         bytes.remove_prefix(kBom.size());
     }
+    // LF, CRLF and a lone CR each end a line, so that a value never keeps a CR.
     bool styleSeen = false;
     std::size_t start = 0;
     while (start < bytes.size()) {
-        const std::size_t nl = bytes.find('\n', start);
-        if (nl == std::string_view::npos) {
+        const std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
             doc.Lines.push_back({std::string(bytes.substr(start)), ""});
             break;
         }
-        std::string_view text = bytes.substr(start, nl - start);
-        std::string eol = "\n";
-        if (!text.empty() && text.back() == '\r') {
-            text.remove_suffix(1);
+        std::string eol(1, bytes[end]);
+        if (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') {
             eol = "\r\n";
         }
         if (!styleSeen) {
             doc.Eol = eol;
             styleSeen = true;
         }
-        doc.Lines.push_back({std::string(text), std::move(eol)});
-        start = nl + 1;
+        doc.Lines.push_back({std::string(bytes.substr(start, end - start)), eol});
+        start = end + eol.size();
     }
     return doc;
 }
@@ -354,15 +350,23 @@ int ProfileFile::GetProfileString(std::string_view section, std::string_view key
 
 bool ProfileFile::WriteProfileString(std::string_view section, std::string_view key,
                                      const std::string* value, ValueEncoding encoding) {
+    if (batch_ && batch_->Error != 0) {
+        return false;  // the batch is lost already; nothing more goes into it
+    }
     if (!ValidSection(section) || !ValidKey(key) || (value != nullptr && BreaksLine(*value))) {
-        return false;
+        return Refuse(EINVAL);
     }
-    // Another editor may have changed the file since it was last read.
-    const std::optional<std::string> current = Load();
-    if (!current) {
-        return false;
+    std::optional<std::string> current;
+    if (batch_) {
+        current = batch_->Bytes;
+    } else {
+        // Another editor may have changed the file since it was last read.
+        current = Load();
+        if (!current) {
+            return Refuse(EIO);
+        }
+        cache_ = current;
     }
-    cache_ = current;
     Document doc = Split(*current);
     const Location loc = Locate(doc, section, key);
 
@@ -401,20 +405,80 @@ bool ProfileFile::WriteProfileString(std::string_view section, std::string_view 
     }
 
     std::string bytes = Join(doc);
+    // What the program writes it must be able to read again.
+    if (bytes.size() > kMaxFileBytes) {
+        return Refuse(EFBIG);
+    }
+    if (batch_) {
+        batch_->Bytes = bytes;
+        cache_ = std::move(bytes);
+        return true;
+    }
     if (bytes == *current) {
         return true;
     }
+    if (const int err = Store(bytes); err != 0) {
+        return Refuse(err);
+    }
+    cache_ = std::move(bytes);
+    return true;
+}
+
+bool ProfileFile::Refuse(int err) {
+    lastError_ = err;
+    if (batch_) {
+        batch_->Error = err;
+    }
+    return false;
+}
+
+int ProfileFile::Store(const std::string& bytes) {
     const std::size_t slash = path_.rfind('/');
     if (slash != std::string::npos && slash > 0) {
         // A failure here shows in the write below.
         std::error_code ec;
         std::filesystem::create_directories(path_.substr(0, slash), ec);
     }
-    if (WriteFileAtomically(path_, bytes) != 0) {
-        return false;
+    return WriteFileAtomically(path_, bytes);
+}
+
+void ProfileFile::BeginBatch() {
+    if (batchDepth_++ > 0) {
+        return;
     }
-    cache_ = std::move(bytes);
-    return true;
+    batch_.emplace();
+    if (auto current = Load()) {
+        batch_->Bytes = *current;
+        batch_->Original = std::move(*current);
+        cache_ = batch_->Bytes;
+    } else {
+        batch_->Error = EIO;
+        lastError_ = EIO;
+    }
+}
+
+int ProfileFile::CommitBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) {
+        return 0;
+    }
+    Batch batch = std::move(*batch_);
+    batch_.reset();
+    if (batch.Error != 0) {
+        // All or nothing: the file keeps every old value, and the next read
+        // sees the file again.
+        cache_.reset();
+        return batch.Error;
+    }
+    if (batch.Bytes == batch.Original) {
+        return 0;
+    }
+    if (const int err = Store(batch.Bytes); err != 0) {
+        cache_.reset();
+        lastError_ = err;
+        return err;
+    }
+    cache_ = std::move(batch.Bytes);
+    return 0;
 }
 
 }  // namespace novek

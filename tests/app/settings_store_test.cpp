@@ -1,14 +1,18 @@
 #include "app/settings_store.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/start_settings.hpp"
+#include "app/terminapp.hpp"
 #include "app/value_lists.hpp"
+#include "support/scripted_prompter.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 
@@ -157,6 +161,86 @@ TEST_F(SettingsTest, ChangeLanguageMovesEveryKeyWithAValue) {
     SetLanguageIndex(kFrancais);
     EXPECT_EQ(store.ReadSettingOr(kVorlauf, "", 255), "14");
     EXPECT_EQ(ReadLanguageSetting(store), 2);
+}
+
+// How many files were renamed into a folder since the watch began: each
+// replacement of the settings file is one.
+class RenameCount {
+public:
+    explicit RenameCount(const fs::path& dir) : fd_(::inotify_init1(IN_NONBLOCK)) {
+        ::inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO);
+    }
+    ~RenameCount() { ::close(fd_); }
+    int Take() {
+        int count = 0;
+        alignas(inotify_event) char buf[4096];
+        ssize_t n = 0;
+        while ((n = ::read(fd_, buf, sizeof buf)) > 0) {
+            for (ssize_t at = 0; at < n; ++count) {
+                at += static_cast<ssize_t>(sizeof(inotify_event) +
+                                           reinterpret_cast<inotify_event*>(buf + at)->len);
+            }
+        }
+        return count;
+    }
+
+private:
+    int fd_;
+};
+
+// A shutdown and a change of language each write all their settings in one
+// replacement of the file, so that a run killed between two of them cannot
+// leave a mix of old and new values.
+TEST_F(SettingsTest, ShutdownAndChangeOfLanguageReplaceTheFileOnce) {
+    WriteIni("[Novek]\nVorlauf=7\nFensterX=10\nLanguage=0\n");
+    ProfileFile profile(path_);
+    SettingsStore store(profile);
+    const TodayDate today = TodayDate::FromDate(2024, 2, 29);
+    StartSettings s = ReadStartSettings(store, today, 0);
+    s.Setup.VorlaufText = "14";
+    s.Setup.FileName = "/tmp/kalender.kal";
+    s.Setup.RollingToDo = true;
+    RenameCount renames(dir_);
+    EXPECT_EQ(WriteShutdownSettings(store, s.Setup, today), 0);
+    EXPECT_EQ(renames.Take(), 1);
+    EXPECT_EQ(ReadIni(),
+              "[Novek]\nVorlauf=14\nFensterX=10\nLanguage=0\nNachlauf=0\nFeiertage=01000001\n"
+              "Dateiname=/tmp/kalender.kal\nletzterStart=60\nUSDatum=0\nFensterZentrieren=0\n"
+              "ToDoRollt=1\n");
+
+    SetLanguageIndex(kItaliano);
+    EXPECT_EQ(store.ChangeLanguage(kDeutsch, nullptr), 0);
+    EXPECT_EQ(renames.Take(), 1);
+    EXPECT_EQ(store.ReadSettingOr(kVorlauf, "", 255), "14");
+    EXPECT_NE(ReadIni().find("Prima=14\n"), std::string::npos) << ReadIni();
+}
+
+// A shutdown whose settings would make the file too large to be read again
+// writes none of them, and the caller learns it.
+TEST_F(SettingsTest, ShutdownThatWouldPassTheReadLimitWritesNothing) {
+    const std::string big =
+        "[Novek]\nVorlauf=7\n;" + std::string(ProfileFile::kMaxFileBytes - 40, 'x') + "\n";
+    WriteIni(big);
+    ProfileFile profile(path_);
+    SettingsStore store(profile);
+    const TodayDate today = TodayDate::FromDate(2024, 12, 31);
+    StartSettings s = ReadStartSettings(store, today, 0);
+    s.Setup.FileName = "/home/user/kalender.kal";
+    EXPECT_EQ(WriteShutdownSettings(store, s.Setup, today), EFBIG);
+    EXPECT_EQ(ReadIni(), big);
+
+    // The application shows it as a failed write of the settings file.
+    fs::create_directories(dir_ / "data");
+    TTerminApp app(profile, (dir_ / "data").string());
+    app.Setup = s.Setup;
+    app.Setup.FileName = (dir_ / "data" / "kalender.kal").string();
+    testing::ScriptedPrompter prompter;
+    app.ShutDown(prompter);
+    ASSERT_EQ(prompter.Asked.size(), 1u);
+    EXPECT_EQ(prompter.Asked[0].Text,
+              "Fehler beim Öffnen der Datei.\rKein Schreibzugriff möglich auf " + path_);
+    EXPECT_EQ(ReadIni(), big);
+    EXPECT_TRUE(fs::exists(app.Setup.FileName));  // the calendar is saved all the same
 }
 
 TEST_F(SettingsTest, IntSettingsWriteSignedDecimal) {
