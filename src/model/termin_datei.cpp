@@ -1,6 +1,13 @@
 #include "model/termin_datei.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "model/atomic_file.hpp"
 #include "text/catalogue.hpp"
@@ -11,24 +18,26 @@ namespace novek {
 
 static_assert(kBannerText.size() == 48);
 
-namespace {
-
 constexpr std::size_t kHeaderSize = 84;
 constexpr std::size_t kDescriptionSize = 51;
 constexpr std::size_t kOldEventPadding = 200;
 
-// The largest file that can hold data: every list full with its largest items.
-constexpr std::size_t kMaxMeaningfulSize =
-    kHeaderSize + 7 + MaxCollectionSize * 269u + 7 + MaxCollectionSize * (2u + 65535u);
-
-// Bounds-checked little-endian reader over the whole file. Every read that
-// would pass the end fails and leaves the reader failed.
+// Bounds-checked little-endian reader over the bytes of a file. Every read
+// that would pass the end fails and leaves the reader failed. Over an open
+// file it reads only what is asked for, so that it never holds more than the
+// header and the counts of the file call for; a count the file is too short
+// for fails before anything is read.
 class ByteReader {
 public:
-    explicit ByteReader(std::string_view data) : data_(data) {}
+    explicit ByteReader(std::string_view data) : data_(data), size_(data.size()) {}
+    ByteReader(int fd, std::uint64_t fileSize) : fd_(fd), size_(fileSize) {}
 
     bool Ok() const { return ok_; }
-    std::size_t Remaining() const { return ok_ ? data_.size() - pos_ : 0; }
+    std::uint64_t Remaining() const { return ok_ ? size_ - pos_ : 0; }
+    std::uint64_t Consumed() const { return pos_; }
+
+    // Reads the next n bytes of the file in one go; false when it has fewer.
+    bool Prefetch(std::uint64_t n) { return Need(n); }
 
     std::uint16_t U16() {
         if (!Need(2)) {
@@ -71,17 +80,49 @@ public:
     void Fail() { ok_ = false; }
 
 private:
-    bool Need(std::size_t n) {
-        if (!ok_ || data_.size() - pos_ < n) {
+    bool Need(std::uint64_t n) {
+        if (!ok_ || size_ - pos_ < n) {
             ok_ = false;
+            return false;
         }
-        return ok_;
+        if (data_.size() - pos_ >= n) {
+            return true;
+        }
+        if (fd_ < 0) {
+            ok_ = false;
+            return false;
+        }
+        const std::size_t want = static_cast<std::size_t>(pos_ + n - held_.size());
+        if (held_.capacity() < held_.size() + want) {
+            held_.reserve(held_.size() + want);
+        }
+        std::vector<char> chunk(std::min<std::size_t>(want, 1u << 20));
+        std::size_t got = 0;
+        while (got < want) {
+            const ssize_t r = ::read(fd_, chunk.data(), std::min(chunk.size(), want - got));
+            if (r < 0 && errno == EINTR) {
+                continue;
+            }
+            if (r <= 0) {
+                ok_ = false;  // shorter than it said, or unreadable
+                return false;
+            }
+            held_.append(chunk.data(), static_cast<std::size_t>(r));
+            got += static_cast<std::size_t>(r);
+        }
+        data_ = held_;
+        return true;
     }
 
+    int fd_ = -1;
+    std::string held_;  // what was read of the file so far
     std::string_view data_;
+    std::uint64_t size_ = 0;
     std::size_t pos_ = 0;
     bool ok_ = true;
 };
+
+namespace {
 
 class ByteWriter {
 public:
@@ -151,7 +192,8 @@ std::unique_ptr<TTermin> ReadEvent(ByteReader& in, std::int16_t format, const To
     return t;
 }
 
-// Reads count, limit and delta; false for a count that cannot be right.
+// Reads count, limit and delta; false for a count that cannot be right. The
+// items (at least minItemSize each) and the duplicates byte are then read.
 bool ReadListHead(ByteReader& in, std::size_t minItemSize, int& count, std::int16_t& limit,
                   std::int16_t& delta) {
     count = in.I16();
@@ -161,7 +203,7 @@ bool ReadListHead(ByteReader& in, std::size_t minItemSize, int& count, std::int1
         return false;
     }
     // Every item and the duplicates byte must still fit into the file.
-    return in.Remaining() >= static_cast<std::size_t>(count) * minItemSize + 1;
+    return in.Prefetch(static_cast<std::uint64_t>(count) * minItemSize + 1);
 }
 
 bool ReadEvents(ByteReader& in, std::int16_t format, const TodayDate& today, TTerminListe& list) {
@@ -217,21 +259,34 @@ UserMessage ShowFileError(const std::string& fileName, int mode) {
 }
 
 LoadResult TTerminDatei::LoadFile(const std::string& fileName, const TodayDate& today) {
-    LoadResult result;
-    const auto data = ReadWholeFile(fileName, kMaxMeaningfulSize);
-    if (!data) {
+    // Non-blocking, so that opening a FIFO cannot hang; only a regular file is read.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         Signature = 0;
+        LoadResult result;
         result.Status = LoadStatus::CannotOpen;
         result.Message = ShowFileError(fileName, 1);
         return result;
     }
-    return LoadBytes(*data, fileName, today);
+    ByteReader in(fd, static_cast<std::uint64_t>(st.st_size));
+    LoadResult result = Load(in, fileName, today);
+    ::close(fd);
+    return result;
 }
 
 LoadResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fileName,
                                    const TodayDate& today) {
-    LoadResult result;
     ByteReader in(data);
+    return Load(in, fileName, today);
+}
+
+LoadResult TTerminDatei::Load(ByteReader& in, const std::string& fileName, const TodayDate& today) {
+    LoadResult result;
+    tailFile_.clear();
     Signature = in.U16();
     if (!in.Ok() || Signature != kCalendarSignature) {
         if (!in.Ok()) {
@@ -262,6 +317,14 @@ LoadResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fil
         Signature = 0;
         result.Status = LoadStatus::Damaged;
         result.Message = Problem(fileName + MessageText(1214), kMbIconExclamation);
+        return result;
+    }
+    // Bytes behind the lists (a to-do count lowered by damage, something
+    // appended) are not taken, and a save would drop them: the first save
+    // over this file keeps the file as it was beside it.
+    result.UnreadBytes = in.Remaining();
+    if (result.UnreadBytes > 0) {
+        tailFile_ = fileName;
     }
     return result;
 }
@@ -304,11 +367,34 @@ std::string TTerminDatei::Serialize() {
 
 SaveResult TTerminDatei::SaveFile(const std::string& fileName) {
     SaveResult result;
-    const int err = WriteFileAtomically(fileName, Serialize());
+    AtomicWriteOptions options;
+    const bool keepOld = !tailFile_.empty() && tailFile_ == fileName;
+    if (keepOld) {
+        options.BackupPath = fileName + ".bak";
+    }
+    AtomicWriteInfo info;
+    const int err = WriteFileAtomically(fileName, Serialize(), options, &info);
     if (err != 0) {
         result.Ok = false;
         result.Errno = err;
         result.Message = ShowFileError(fileName, 2);
+        return result;
+    }
+    // Once saved, the file holds what the document holds: nothing left to keep.
+    if (keepOld) {
+        tailFile_.clear();
+    }
+    std::string notice;
+    if (!info.BackupMade.empty()) {
+        result.BackupPath = info.BackupMade;
+        notice = fileName + MessageText(1215) + info.BackupMade;
+    }
+    if (info.SplitHardLink && !hardLinkTold_) {
+        hardLinkTold_ = true;
+        notice += (notice.empty() ? "" : "\r\r") + fileName + MessageText(1216);
+    }
+    if (!notice.empty()) {
+        result.Notice = UserMessage{std::move(notice), MessageText(1001), kMbIconExclamation};
     }
     return result;
 }

@@ -29,13 +29,23 @@ struct LoadResult {
     std::optional<UserMessage> Message;
     // Set for a newer format: the caller's file name becomes the first-run name.
     std::optional<std::string> ReplacementName;
+    // Bytes of a sound file behind its lists, which the document does not hold.
+    std::uint64_t UnreadBytes = 0;
 };
 
 struct SaveResult {
     bool Ok = true;
     int Errno = 0;
     std::optional<UserMessage> Message;
+    // After a successful save, what the user is to be told once: the old file
+    // was kept under BackupPath, or the file's other hard links keep the old
+    // contents.
+    std::optional<UserMessage> Notice;
+    std::string BackupPath;
 };
+
+// The bounds-checked reader of the file's bytes.
+class ByteReader;
 
 class TTerminDatei {
 public:
@@ -53,7 +63,8 @@ public:
     // Fills the empty document from a file. `today` dates the one-time events
     // of format 0, which store no year. On any failure the lists stay empty,
     // the document is unusable and the result carries the message to show.
-    // A damaged file leaves Signature at 0.
+    // A damaged file leaves Signature at 0. The header is read and checked
+    // first, and no more of the file is read than its counts call for.
     LoadResult LoadFile(const std::string& fileName, const TodayDate& today);
     // The same for the bytes of a file already read; `fileName` names it in messages.
     LoadResult LoadBytes(std::string_view data, const std::string& fileName,
@@ -64,7 +75,19 @@ public:
     std::string Serialize();
 
     // Replaces the file atomically; on failure the old file stays as it was.
+    // When the file was loaded with bytes behind its lists, the first save over
+    // it keeps the old file as NAME.bak (or NAME.bak.2 ..., never overwriting
+    // an older backup) and says so in the result's Notice.
     SaveResult SaveFile(const std::string& fileName);
+
+    // The file whose unread bytes the next save over it would drop; empty when none.
+    const std::string& UnreadTailFile() const { return tailFile_; }
+
+private:
+    LoadResult Load(ByteReader& in, const std::string& fileName, const TodayDate& today);
+
+    std::string tailFile_;
+    bool hardLinkTold_ = false;
 };
 
 // The banner that this program writes into every file it saves.

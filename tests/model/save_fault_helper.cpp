@@ -1,21 +1,29 @@
 // Saves a small calendar to FILE and prints the outcome, for the save tests
-// that run it with save_fault_shim preloaded. Output: a line "shim ok errno
-// flags", then the message caption and the message text.
+// that run it with save_fault_shim preloaded. With --load it first reads
+// FILE and saves what it read with one more event. Output: a line "shim ok
+// errno flags", then the message caption, the message text and the name the
+// old file was kept under.
 //
-// usage: save_fault_helper FILE
+// usage: save_fault_helper FILE [--load]
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "model/termin_datei.hpp"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: save_fault_helper FILE\n");
+    const bool load = argc == 3 && std::string(argv[2]) == "--load";
+    if (argc != 2 && !load) {
+        std::fprintf(stderr, "usage: save_fault_helper FILE [--load]\n");
         return 2;
     }
     novek::TTerminDatei doc;
+    if (load && doc.LoadFile(argv[1], novek::TodayDate::FromDate(2024, 2, 29)).Status !=
+                    novek::LoadStatus::Ok) {
+        return 3;
+    }
     auto t = std::make_unique<novek::TTermin>();
     t->Description.Set("Neu gespeichert");
     doc.Events.Insert(std::move(t));
@@ -24,7 +32,7 @@ int main(int argc, char** argv) {
     const novek::SaveResult r = doc.SaveFile(argv[1]);
     const bool shim = dlsym(RTLD_DEFAULT, "NovekSaveFaultShim") != nullptr;
     const novek::UserMessage m = r.Message.value_or(novek::UserMessage{});
-    std::printf("%d %d %d %d\n%s\n%s\n", shim ? 1 : 0, r.Ok ? 1 : 0, r.Errno, m.Flags,
-                m.Caption.c_str(), m.Text.c_str());
+    std::printf("%d %d %d %d\n%s\n%s\n%s\n", shim ? 1 : 0, r.Ok ? 1 : 0, r.Errno, m.Flags,
+                m.Caption.c_str(), m.Text.c_str(), r.BackupPath.c_str());
     return 0;
 }
