@@ -1160,6 +1160,21 @@ TEST_F(CalendarFile, SaveRemovesStaleTemporaryFiles) {
     EXPECT_EQ(ReadBytes(path), doc.Serialize());
 }
 
+// In a shared folder the temporary files of other users are theirs to remove.
+TEST_F(CalendarFile, SaveLeavesTemporaryFilesOfOtherUsers) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    TempDir tmp;
+    const std::string path = tmp.Path("kalender.kal");
+    const std::string theirs = tmp.Path(".novek-save-Other1");
+    WriteBytes(theirs, "another user's save");
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    TTerminDatei doc;
+    ASSERT_TRUE(doc.SaveFile(path).Ok);
+    EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{".novek-save-Other1", "kalender.kal"}));
+}
+
 // A POSIX ACL of the replaced file is kept (the xattr as the kernel holds it:
 // version 2, then tag, permissions and id of each entry).
 TEST_F(CalendarFile, SaveKeepsTheAccessAcl) {
