@@ -837,6 +837,29 @@ bool CanCreateIn(const std::string& folder) {
     return true;
 }
 
+// Where the folder cannot be written, the save fails before anything is
+// kept, and the next save that can be made still keeps the old file.
+TEST_F(CalendarFile, TailFileInReadOnlyFolderIsKeptByTheNextSave) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "folder permissions do not bind root";
+    }
+    TempDir tmp;
+    const std::string path = tmp.Path("kalender.kal");
+    const std::string bytes = Format5(1, 1, {}, 1, 1) + "Rest";
+    WriteBytes(path, bytes);
+    TTerminDatei doc;
+    ASSERT_EQ(doc.LoadFile(path, kMarch15).UnreadBytes, 4u);
+    ASSERT_EQ(::chmod(tmp.Path().c_str(), 0500), 0);
+    const SaveResult failed = doc.SaveFile(path);
+    ::chmod(tmp.Path().c_str(), 0700);
+    EXPECT_EQ(CheckFailedSave(failed, EACCES, path, bytes), "");
+    EXPECT_FALSE(failed.Notice);
+    const SaveResult r = doc.SaveFile(path);
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(r.BackupPath, path + ".bak");
+    EXPECT_EQ(ReadBytes(path + ".bak"), bytes);
+}
+
 TEST_F(CalendarFile, SaveIntoReadOnlyFolderFailsAndKeepsTheOldFile) {
     TempDir tmp;
     const std::string path = tmp.Path("kalender.kal");
