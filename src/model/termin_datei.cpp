@@ -92,22 +92,20 @@ private:
             ok_ = false;
             return false;
         }
-        const std::size_t want = static_cast<std::size_t>(pos_ + n - held_.size());
-        if (held_.capacity() < held_.size() + want) {
-            held_.reserve(held_.size() + want);
-        }
-        std::vector<char> chunk(std::min<std::size_t>(want, 1u << 20));
+        const std::size_t had = held_.size();
+        const std::size_t want = static_cast<std::size_t>(pos_ + n - had);
+        held_.resize(had + want);
         std::size_t got = 0;
         while (got < want) {
-            const ssize_t r = ::read(fd_, chunk.data(), std::min(chunk.size(), want - got));
+            const ssize_t r = ::read(fd_, held_.data() + had + got, want - got);
             if (r < 0 && errno == EINTR) {
                 continue;
             }
             if (r <= 0) {
+                held_.resize(had + got);
                 ok_ = false;  // shorter than it said, or unreadable
                 return false;
             }
-            held_.append(chunk.data(), static_cast<std::size_t>(r));
             got += static_cast<std::size_t>(r);
         }
         data_ = held_;
