@@ -116,11 +116,13 @@ void TTermineDialog::PlaceOnScreen() {
 
 bool TTermineDialog::OnOk() {
     const QRect frame = FrameRect();
-    // Both coordinates in one replacement of the file, never one without the other.
+    // Both coordinates in one replacement of the file, never one without the
+    // other. A file that cannot take them fails the shutdown's write as well,
+    // which the user is told about.
     app_.Settings().BeginBatch();
     app_.Settings().WriteIntSetting(kFensterX, static_cast<std::int16_t>(frame.left()));
     app_.Settings().WriteIntSetting(kFensterY, static_cast<std::int16_t>(frame.top()));
-    app_.ReportSettingsWrite(app_.Settings().CommitBatch(), prompter_);
+    app_.Settings().CommitBatch();
     return true;
 }
 
