@@ -56,26 +56,26 @@ std::string Stamp(long round) {
 int SaveRound(const std::string& dir, long round) {
     ProfileFile profile(SettingsPath(dir));
     SettingsStore store(profile);
-    if (WriteShutdownSettings(store, SetupOfRound(dir, round), kToday) != 0) {
+    if (!WriteShutdownSettings(store, SetupOfRound(dir, round), kToday, kDeutsch).Ok()) {
         return 1;
     }
     TTerminDatei doc;
     for (int i = 0; i < kEvents; ++i) {
-        auto t = std::make_unique<TTermin>();
+        auto t = std::make_unique<TTermin>(kDeutsch);
         t->Description.Set(Stamp(round) + " #" + std::to_string(i));
         t->DayIndex = static_cast<std::int16_t>(i % 28);
         t->MonthIndex = static_cast<std::int16_t>(i % 12);
         doc.Events.Insert(std::move(t));
     }
     doc.ToDos.Insert(std::make_unique<std::string>(Stamp(round)));
-    return doc.SaveFile(CalendarPath(dir)).Ok ? 0 : 1;
+    return doc.SaveFile(CalendarPath(dir), kDeutsch).Ok() ? 0 : 1;
 }
 
 // The round the settings file holds; -1 when its values are of several rounds.
 long SettingsRound(const std::string& dir) {
     ProfileFile profile(SettingsPath(dir));
     SettingsStore store(profile);
-    const StartSettings read = ReadStartSettings(store, kToday, 0);
+    const StartSettings read = ReadStartSettings(store, kToday, kDeutsch);
     const std::string& name = read.Setup.FileName;
     const auto hash = name.rfind('#');
     if (hash == std::string::npos) {
@@ -96,8 +96,8 @@ long SettingsRound(const std::string& dir) {
 // The round the calendar holds; -1 when it is torn or of several rounds.
 long CalendarRound(const std::string& dir) {
     TTerminDatei doc;
-    const LoadResult r = doc.LoadFile(CalendarPath(dir), kToday);
-    if (r.Status != LoadStatus::Ok || r.UnreadBytes != 0 || doc.Events.Count() != kEvents ||
+    const IoResult r = doc.LoadFile(CalendarPath(dir), kToday, kDeutsch);
+    if (!r.Ok() || doc.UnreadBytes() != 0 || doc.Events.Count() != kEvents ||
         doc.ToDos.Count() != 1) {
         return -1;
     }

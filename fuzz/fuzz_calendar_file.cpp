@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "model/termin_datei.hpp"
+#include "text/catalogue.hpp"
 
 namespace {
 
@@ -30,18 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     TTerminDatei doc;
-    const LoadResult loaded = doc.LoadBytes(bytes, "fuzz.kal", kToday);
+    const IoResult loaded = doc.LoadBytes(bytes, "fuzz.kal", kToday, kDeutsch);
 
     static const int memFd = ::memfd_create("fuzz.kal", MFD_CLOEXEC);
     if (memFd >= 0 && ::ftruncate(memFd, 0) == 0 &&
         ::pwrite(memFd, data, size, 0) == static_cast<ssize_t>(size)) {
         TTerminDatei fromFile;
-        const LoadResult read = fromFile.LoadFile("/proc/self/fd/" + std::to_string(memFd), kToday);
-        Check(read.Status == loaded.Status && read.UnreadBytes == loaded.UnreadBytes);
-        Check(loaded.Status != LoadStatus::Ok || fromFile.Serialize() == doc.Serialize());
+        const IoResult read =
+            fromFile.LoadFile("/proc/self/fd/" + std::to_string(memFd), kToday, kDeutsch);
+        Check(read.Status == loaded.Status && fromFile.UnreadBytes() == doc.UnreadBytes());
+        Check(!loaded.Ok() || fromFile.Serialize() == doc.Serialize());
     }
 
-    if (loaded.Status != LoadStatus::Ok) {
+    if (loaded.Status != IoStatus::Ok) {
         Check(!doc.IsUsable() && doc.Events.Empty() && doc.ToDos.Empty() &&
               loaded.Message.has_value());
         return 0;
@@ -50,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string written = doc.Serialize();
     TTerminDatei again;
-    Check(loaded.UnreadBytes <= size);
-    const LoadResult reread = again.LoadBytes(written, "fuzz.kal", kToday);
-    Check(reread.Status == LoadStatus::Ok && reread.UnreadBytes == 0);
+    Check(doc.UnreadBytes() <= size);
+    const IoResult reread = again.LoadBytes(written, "fuzz.kal", kToday, kDeutsch);
+    Check(reread.Ok() && again.UnreadBytes() == 0);
     Check(again.Serialize() == written);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "model/calendar.hpp"
 #include "model/termin_datei.hpp"
 #include "reminders/reminder_list.hpp"
+#include "text/catalogue.hpp"
 #include "text/prompter.hpp"
 
 namespace novek {
@@ -55,7 +56,7 @@ public:
                                AppShell& shell);
 
     // Writes the settings back and saves the calendar; a failed settings write
-    // and a failed save are shown.
+    // and a failed save are each shown.
     void ShutDown(Prompter& prompter);
 
     // Saves the open calendar under the current file name; shows a failure.
@@ -65,10 +66,12 @@ public:
     ReminderSettings ReminderSettingsInEffect() const;
 
     // After the language index in Setup has changed from `oldLanguage`.
-    // Returns 0, or the errno of a failed settings write (see ReportSettingsWrite).
-    int ChangeLanguage(std::int16_t oldLanguage);
-    // Shows the message for a settings write that failed with `err`; nothing for 0.
-    void ReportSettingsWrite(int err, Prompter& prompter);
+    void ChangeLanguage(std::int16_t oldLanguage);
+
+    // The language in effect, which every text of the run is loaded in: the
+    // "Language" setting from the start on, then each language that the
+    // setup changes to. Setup.Language is only what the setup dialog edits.
+    std::int16_t Language() const { return language_; }
 
     // The open calendar; the setup may replace it.
     TTerminDatei& Document() { return *document_; }
@@ -81,7 +84,7 @@ public:
     const std::string& DataDir() const { return dataDir_; }
 
     TSetupTransfer Setup;
-    std::int16_t LeadDays = 7;
+    std::int16_t LeadDays = kDefaultLeadDays;
     std::int16_t BackDays = 0;
     std::int16_t LastRunDay = 0;
     TValueLists Lists;
@@ -93,6 +96,7 @@ private:
     void CreateFirstCalendar(AppShell& shell);
 
     SettingsStore store_;
+    std::int16_t language_ = kDeutsch;
     std::string dataDir_;
     TodayDate today_;
     std::unique_ptr<TTerminDatei> document_;

@@ -9,10 +9,11 @@
 #include <cstring>
 #include <vector>
 
-#include "model/atomic_file.hpp"
+#include "os/atomic_file.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -142,13 +143,14 @@ private:
     std::string out_;
 };
 
-UserMessage Problem(std::string text, int flags) {
-    return UserMessage{std::move(text), MessageText(1001), flags};
+UserMessage Problem(std::int16_t language, std::string text, int flags) {
+    return UserMessage{std::move(text), MessageText(language, kTextProblemCaption), flags};
 }
 
 // One event item in the layout of `format`; nullptr when the item is damaged.
-std::unique_ptr<TTermin> ReadEvent(ByteReader& in, std::int16_t format, const TodayDate& today) {
-    auto t = std::make_unique<TTermin>();
+std::unique_ptr<TTermin> ReadEvent(ByteReader& in, std::int16_t format, const TodayDate& today,
+                                   std::int16_t language) {
+    auto t = std::make_unique<TTermin>(language);
     in.Bytes(t->Description.Bytes.data(), kDescriptionSize, true);
     t->DayIndex = in.I16();
     t->MonthIndex = in.I16();
@@ -172,7 +174,7 @@ std::unique_ptr<TTermin> ReadEvent(ByteReader& in, std::int16_t format, const To
         in.Bytes(t->DurationText.Bytes.data(), 4, true);
         const std::int16_t kind = in.I16();
         if (kind > 0) {
-            t->YearText.Set(LoadText(1002, 6));
+            t->YearText.Set(LoadText(language, kTextEveryYear, 6));
         } else {
             // A one-time event of format 0 stores no year: it is the next
             // occurrence from today on, and an event dated today gets next year.
@@ -204,7 +206,8 @@ bool ReadListHead(ByteReader& in, std::size_t minItemSize, int& count, std::int1
     return in.Prefetch(static_cast<std::uint64_t>(count) * minItemSize + 1);
 }
 
-bool ReadEvents(ByteReader& in, std::int16_t format, const TodayDate& today, TTerminListe& list) {
+bool ReadEvents(ByteReader& in, std::int16_t format, const TodayDate& today, std::int16_t language,
+                TTerminListe& list) {
     const std::size_t itemSize = format == 5 ? 72 : format == 4 ? 71 : format >= 1 ? 269 : 261;
     int count = 0;
     std::int16_t limit = 0;
@@ -214,7 +217,7 @@ bool ReadEvents(ByteReader& in, std::int16_t format, const TodayDate& today, TTe
     }
     list.SetStoredState(count, limit, delta, list.DuplicatesByte());
     for (int i = 0; i < count; ++i) {
-        auto event = ReadEvent(in, format, today);
+        auto event = ReadEvent(in, format, today, language);
         if (!event) {
             return false;
         }
@@ -252,60 +255,78 @@ TTerminDatei::TTerminDatei() {
     std::memcpy(Banner.data(), kBannerText.data(), kBannerText.size());
 }
 
-UserMessage ShowFileError(const std::string& fileName, int mode) {
-    return Problem(MessageText(mode == 1 ? 1208 : 1209) + fileName, kMbIconExclamation);
+UserMessage ShowFileError(std::int16_t language, const std::string& fileName, int mode) {
+    return Problem(
+        language,
+        MessageText(language, mode == 1 ? kTextCannotReadFile : kTextCannotWriteFile) + fileName,
+        kMbIconExclamation);
 }
 
-LoadResult TTerminDatei::LoadFile(const std::string& fileName, const TodayDate& today) {
+std::string FirstCalendarName(std::int16_t language) {
+    return LoadText(language, kTextFirstCalendarName, 120);
+}
+
+IoResult TTerminDatei::LoadFile(const std::string& fileName, const TodayDate& today,
+                                std::int16_t language) {
     // Non-blocking, so that opening a FIFO cannot hang; only a regular file is read.
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = 0;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        err = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    }
+    if (err != 0) {
         if (fd >= 0) {
             ::close(fd);
         }
         Signature = 0;
-        LoadResult result;
-        result.Status = LoadStatus::CannotOpen;
-        result.Message = ShowFileError(fileName, 1);
+        IoResult result = IoResult::Failed(IoStatus::CannotOpen, err);
+        result.Message = ShowFileError(language, fileName, 1);
         return result;
     }
     ByteReader in(fd, static_cast<std::uint64_t>(st.st_size));
-    LoadResult result = Load(in, fileName, today);
+    IoResult result = Load(in, fileName, today, language);
     ::close(fd);
     return result;
 }
 
-LoadResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fileName,
-                                   const TodayDate& today) {
+IoResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fileName,
+                                 const TodayDate& today, std::int16_t language) {
     ByteReader in(data);
-    return Load(in, fileName, today);
+    return Load(in, fileName, today, language);
 }
 
-LoadResult TTerminDatei::Load(ByteReader& in, const std::string& fileName, const TodayDate& today) {
-    LoadResult result;
+IoResult TTerminDatei::Load(ByteReader& in, const std::string& fileName, const TodayDate& today,
+                            std::int16_t language) {
+    IoResult result;
     tailFile_.clear();
+    unreadBytes_ = 0;
     Signature = in.U16();
     if (!in.Ok() || Signature != kCalendarSignature) {
         if (!in.Ok()) {
             Signature = 0;
         }
-        result.Status = LoadStatus::NotCalendar;
-        result.Message = Problem(fileName + MessageText(1210), kMbIconExclamation);
+        result.Status = IoStatus::NotCalendar;
+        result.Message = Problem(language, fileName + MessageText(language, kTextNotCalendarFile),
+                                 kMbIconExclamation);
         return result;
     }
     in.Bytes(Banner.data(), Banner.size(), false);
     Format = in.I16();
     bool sound = in.Ok() && Format >= 0;
     if (sound && Format > kCurrentFormat) {
-        result.Status = LoadStatus::NewerFormat;
-        result.Message = Problem(fileName + Cp1252ToUtf8(FormatInt(LoadText(1211, 255), Format)) +
-                                     Cp1252ToUtf8(FormatInt(LoadText(1212, 255), kCurrentFormat)),
-                                 kMbOk);
-        result.ReplacementName = LoadText(1213, 120);
+        result.Status = IoStatus::NewerFormat;
+        result.Message = Problem(
+            language,
+            fileName + Cp1252ToUtf8(FormatInt(LoadText(language, kTextNewerFormat, 255), Format)) +
+                Cp1252ToUtf8(
+                    FormatInt(LoadText(language, kTextReadsFormatsUpTo, 255), kCurrentFormat)),
+            kMbOk);
         return result;
     }
-    sound = sound && ReadEvents(in, Format, today, Events);
+    sound = sound && ReadEvents(in, Format, today, language, Events);
     if (sound && Format >= 2) {
         sound = ReadToDos(in, ToDos);
     }
@@ -313,15 +334,16 @@ LoadResult TTerminDatei::Load(ByteReader& in, const std::string& fileName, const
         Events.FreeAll();
         ToDos.FreeAll();
         Signature = 0;
-        result.Status = LoadStatus::Damaged;
-        result.Message = Problem(fileName + MessageText(1214), kMbIconExclamation);
+        result.Status = IoStatus::Damaged;
+        result.Message = Problem(language, fileName + MessageText(language, kTextDamagedFile),
+                                 kMbIconExclamation);
         return result;
     }
     // Bytes behind the lists (a to-do count lowered by damage, something
     // appended) are not taken, and a save would drop them: the first save
     // over this file keeps the file as it was beside it.
-    result.UnreadBytes = in.Remaining();
-    if (result.UnreadBytes > 0) {
+    unreadBytes_ = in.Remaining();
+    if (unreadBytes_ > 0) {
         tailFile_ = fileName;
     }
     return result;
@@ -363,36 +385,34 @@ std::string TTerminDatei::Serialize() {
     return out.Take();
 }
 
-SaveResult TTerminDatei::SaveFile(const std::string& fileName) {
-    SaveResult result;
+IoResult TTerminDatei::SaveFile(const std::string& fileName, std::int16_t language) {
     AtomicWriteOptions options;
     const bool keepOld = !tailFile_.empty() && tailFile_ == fileName;
     if (keepOld) {
         options.BackupPath = fileName + ".bak";
     }
     AtomicWriteInfo info;
-    const int err = WriteFileAtomically(fileName, Serialize(), options, &info);
-    if (err != 0) {
-        result.Ok = false;
-        result.Errno = err;
-        result.Message = ShowFileError(fileName, 2);
+    IoResult result = WriteFileAtomically(fileName, Serialize(), options, &info);
+    if (!result.Ok()) {
+        result.Message = ShowFileError(language, fileName, 2);
         return result;
     }
     // Once saved, the file holds what the document holds: nothing left to keep.
     if (keepOld) {
         tailFile_.clear();
+        unreadBytes_ = 0;
     }
     std::string notice;
     if (!info.BackupMade.empty()) {
-        result.BackupPath = info.BackupMade;
-        notice = fileName + MessageText(1215) + info.BackupMade;
+        notice = fileName + MessageText(language, kTextOldFileKeptAs) + info.BackupMade;
     }
     if (info.SplitHardLink && !hardLinkTold_) {
         hardLinkTold_ = true;
-        notice += (notice.empty() ? "" : "\r\r") + fileName + MessageText(1216);
+        notice += (notice.empty() ? "" : "\r\r") + fileName +
+                  MessageText(language, kTextHardLinksKeepOldFile);
     }
     if (!notice.empty()) {
-        result.Notice = UserMessage{std::move(notice), MessageText(1001), kMbIconExclamation};
+        result.Notice = Problem(language, std::move(notice), kMbIconExclamation);
     }
     return result;
 }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -13,6 +12,8 @@
 #include <QThread>
 
 #include <cerrno>
+
+#include "os/user_folders.hpp"
 
 namespace novek {
 
@@ -66,11 +67,13 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::DefaultRuntimeDir() {
-    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg) && IsPrivateFolder(xdg, true)) {
+    const QString xdg =
+        QFile::decodeName(QByteArray::fromStdString(UserFolder(UserFolderKind::Runtime)));
+    if (!xdg.isEmpty() && IsPrivateFolder(xdg, true)) {
         return xdg;
     }
-    const QString own = QDir::tempPath() + QStringLiteral("/novek-") + QString::number(::getuid());
+    const QString own =
+        QFile::decodeName(QByteArray::fromStdString(UserFolder(UserFolderKind::RuntimeFallback)));
     if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST) {
         return {};
     }

@@ -24,8 +24,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/atomic_file.hpp"
 #include "model/termin_datei.hpp"
+#include "os/atomic_file.hpp"
 #include "support/kal_bytes.hpp"
 #include "text/catalogue.hpp"
 #include "text/str_to_num.hpp"
@@ -46,20 +46,16 @@ const std::string kWriteError = "Fehler beim Öffnen der Datei.\rKein Schreibzug
 const std::string kNotCalendar = " ist keine Terminkalender-Datei.";
 const std::string kDamaged = " ist beschädigt und kann nicht gelesen werden.";
 
-class CalendarFile : public ::testing::Test {
-protected:
-    void SetUp() override { SetLanguageIndex(kDeutsch); }
-    void TearDown() override { SetLanguageIndex(kDeutsch); }
-};
+class CalendarFile : public ::testing::Test {};
 
-std::string Load(TTerminDatei& doc, LoadResult& result, std::string_view bytes,
-                 const TodayDate& today = kMarch15) {
-    result = doc.LoadBytes(bytes, "test.kal", today);
+std::string Load(TTerminDatei& doc, IoResult& result, std::string_view bytes,
+                 const TodayDate& today = kMarch15, std::int16_t language = kDeutsch) {
+    result = doc.LoadBytes(bytes, "test.kal", today, language);
     return result.Message ? result.Message->Text : "";
 }
 
 std::unique_ptr<TTermin> NewEvent(const std::string& description, int day, int month) {
-    auto t = std::make_unique<TTermin>();
+    auto t = std::make_unique<TTermin>(kDeutsch);
     t->Description.Set(description);
     t->DayIndex = static_cast<std::int16_t>(day - 1);
     t->MonthIndex = static_cast<std::int16_t>(month - 1);
@@ -96,7 +92,8 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 std::string ReadBytes(const std::string& path) {
-    return ReadWholeFile(path, 64u << 20).value_or("<cannot be read>");
+    std::string bytes;
+    return ReadWholeFile(path, 64u << 20, bytes).Ok() ? bytes : "<cannot be read>";
 }
 
 std::vector<std::string> Names(const std::string& folder) {
@@ -121,7 +118,7 @@ TEST_F(CalendarFile, NewDocumentIs98Bytes) {
 
 TEST_F(CalendarFile, OneEventAndOneToDoAre176Bytes) {
     TTerminDatei doc;
-    doc.Events.Insert(std::make_unique<TTermin>());
+    doc.Events.Insert(std::make_unique<TTermin>(kDeutsch));
     doc.ToDos.Insert(std::make_unique<std::string>("Brot"));
     const KalEvent defaults{.Description = "", .DayIndex = 1, .MonthIndex = 1};
     const std::string expected = KalBytes()
@@ -182,9 +179,9 @@ class RoundTrip : public CalendarFile, public ::testing::WithParamInterface<Roun
 TEST_P(RoundTrip, LoadAndSerializeGiveTheSameBytes) {
     const std::string bytes = RoundTripFile(GetParam());
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     EXPECT_EQ(Load(doc, r, bytes), "");
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_EQ(doc.Events.Count(), 2);
     EXPECT_EQ(doc.ToDos.Count(), 3);
     EXPECT_EQ(doc.Serialize(), bytes);
@@ -196,8 +193,8 @@ TEST_P(RoundTrip, LoadFileAndSaveFileGiveTheSameBytes) {
     const std::string bytes = RoundTripFile(GetParam());
     WriteBytes(path, bytes);
     TTerminDatei doc;
-    ASSERT_EQ(doc.LoadFile(path, kMarch15).Status, LoadStatus::Ok);
-    ASSERT_TRUE(doc.SaveFile(path).Ok);
+    ASSERT_EQ(doc.LoadFile(path, kMarch15, kDeutsch).Status, IoStatus::Ok);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
     EXPECT_EQ(ReadBytes(path), bytes);
 }
 
@@ -216,11 +213,11 @@ TEST_F(CalendarFile, WriterMadeCalendarSurvivesSaveAndLoad) {
     AddEvents(doc, 150);  // past the first limit: the list has grown
     doc.ToDos.Insert(std::make_unique<std::string>("Brot"));
     doc.ToDos.Insert(std::make_unique<std::string>("\xC4pfel"));
-    ASSERT_TRUE(doc.SaveFile(path).Ok);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
     const std::string saved = ReadBytes(path);
 
     TTerminDatei again;
-    ASSERT_EQ(again.LoadFile(path, kMarch15).Status, LoadStatus::Ok);
+    ASSERT_EQ(again.LoadFile(path, kMarch15, kDeutsch).Status, IoStatus::Ok);
     EXPECT_EQ(again.Events.Limit(), 150);
     EXPECT_EQ(again.Serialize(), saved);
 }
@@ -238,9 +235,9 @@ TEST_F(CalendarFile, StoredLimitIsBroughtIntoRange) {
                                   .ListEnd(3)
                                   .Bytes();
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     Load(doc, r, bytes);
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_EQ(doc.Events.Limit(), 2);
     EXPECT_EQ(doc.Events.Delta(), -7);
     EXPECT_EQ(doc.Events.DuplicatesByte(), 9);
@@ -297,9 +294,9 @@ class OldFormat : public CalendarFile, public ::testing::WithParamInterface<Form
 TEST_P(OldFormat, IsReadWithItsConversions) {
     const FormatCase& c = GetParam();
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     EXPECT_EQ(Load(doc, r, KalFile(c.Format, {c.Stored}, c.ToDos), c.Today), "");
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_TRUE(doc.IsUsable());
     EXPECT_EQ(doc.Format, c.Format);
     ASSERT_EQ(doc.Events.Count(), 1);
@@ -331,11 +328,10 @@ INSTANTIATE_TEST_SUITE_P(CalendarFile, OldFormat, ::testing::ValuesIn(FormatCase
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(CalendarFile, Format0YearlyWordIsTheCurrentLanguages) {
-    SetLanguageIndex(kEnglish);
     TTerminDatei doc;
-    LoadResult r;
-    Load(doc, r, KalFile(0, {OnChristmasEve(1)}));
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    IoResult r;
+    Load(doc, r, KalFile(0, {OnChristmasEve(1)}), kMarch15, kEnglish);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_EQ(doc.Events.At(0)->YearText.Text(), "every");
 }
 
@@ -343,9 +339,9 @@ TEST_F(CalendarFile, Format4KeepsTheBytesOfItsSixByteYear) {
     KalEvent e;
     e.YearText = "96\0abc"s;
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     Load(doc, r, KalFile(4, {e}));
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_EQ(std::string(doc.Events.At(0)->YearText.Bytes.data(), 7), "96\0abc\0"s);
 }
 
@@ -373,9 +369,9 @@ TEST_P(FullFields, AreReadAndWrittenWhole) {
                         .LeadDaysText = "365",
                         .Kind = 1};
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     EXPECT_EQ(Load(doc, r, KalFile(c.Format, {full, full}, {std::string(255, 'x')})), "");
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     ASSERT_EQ(doc.Events.Count(), 2);
     const TTermin& t = *doc.Events.At(1);
     EXPECT_EQ(t.Description.Text(), description);
@@ -408,11 +404,10 @@ INSTANTIATE_TEST_SUITE_P(CalendarFile, FullFields,
 // events become; formats 1 to 4 hold it in their 6-byte year without a
 // terminator, as an old French calendar does.
 TEST_F(CalendarFile, FrenchYearlyWordFillsTheOldYearField) {
-    SetLanguageIndex(kFrancais);
     TTerminDatei doc;
-    LoadResult r;
-    Load(doc, r, KalFile(0, {OnChristmasEve(1)}));
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    IoResult r;
+    Load(doc, r, KalFile(0, {OnChristmasEve(1)}), kMarch15, kFrancais);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_EQ(doc.Events.At(0)->YearText.Text(), "chaque");
     const std::string old = KalBytes()
                                 .Header(4)
@@ -425,36 +420,35 @@ TEST_F(CalendarFile, FrenchYearlyWordFillsTheOldYearField) {
     EXPECT_EQ(old.substr(84 + 6 + 55, 6), "chaque");  // no terminator in the field
     TTerminDatei french;
     EXPECT_EQ(Load(french, r, old), "");
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_EQ(french.Events.At(0)->YearText.Text(), "chaque");
     EXPECT_EQ(StrToNum(french.Events.At(0)->YearText.Text()), 0);  // yearly
 }
 
 TEST_F(CalendarFile, NewerFormatIsRefusedAndNamesTheFirstRunFile) {
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     const std::string bytes = KalFile(6, {KalEvent{}}, {"Brot"});
-    r = doc.LoadBytes(bytes, "C:\\TERMINE.KAL", kMarch15);
-    EXPECT_EQ(r.Status, LoadStatus::NewerFormat);
+    r = doc.LoadBytes(bytes, "C:\\TERMINE.KAL", kMarch15, kDeutsch);
+    EXPECT_EQ(r.Status, IoStatus::NewerFormat);
     ASSERT_TRUE(r.Message);
     EXPECT_EQ(r.Message->Text,
               "C:\\TERMINE.KAL ist zwar eine Terminkalender-Datei, jedoch vom Format 6.Diese "
               "Version liest nur Dateien bis Format 5.");
     EXPECT_EQ(r.Message->Caption, "Problem!");
     EXPECT_EQ(r.Message->Flags, kMbOk);
-    EXPECT_EQ(r.ReplacementName, "namenlos.kal");
+    EXPECT_EQ(FirstCalendarName(kDeutsch), "namenlos.kal");
     EXPECT_FALSE(doc.IsUsable());
     EXPECT_EQ(doc.Format, 6);
     EXPECT_TRUE(doc.Events.Empty());
     EXPECT_TRUE(doc.ToDos.Empty());
 
-    SetLanguageIndex(kEnglish);
     TTerminDatei english;
-    r = english.LoadBytes(bytes, "a.kal", kMarch15);
+    r = english.LoadBytes(bytes, "a.kal", kMarch15, kEnglish);
     EXPECT_EQ(r.Message->Text,
               "a.kal is a \"Reminder\" file, but it is of type 6.This Version will read files up "
               "to type 5.");
-    EXPECT_EQ(r.ReplacementName, "unnamed.kal");
+    EXPECT_EQ(FirstCalendarName(kEnglish), "unnamed.kal");
 }
 
 // ---------------------------------------------------------------- foreign and unreadable files
@@ -469,9 +463,9 @@ class ForeignFile : public CalendarFile, public ::testing::WithParamInterface<Fo
 
 TEST_P(ForeignFile, IsNoCalendarFile) {
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     EXPECT_EQ(Load(doc, r, GetParam().Bytes), "test.kal" + kNotCalendar);
-    EXPECT_EQ(r.Status, LoadStatus::NotCalendar);
+    EXPECT_EQ(r.Status, IoStatus::NotCalendar);
     EXPECT_EQ(r.Message->Caption, "Problem!");
     EXPECT_EQ(r.Message->Flags, kMbIconExclamation);
     EXPECT_EQ(doc.Signature, GetParam().Signature);
@@ -487,18 +481,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(CalendarFile, ForeignFileMessageInEnglish) {
-    SetLanguageIndex(kEnglish);
     TTerminDatei doc;
-    LoadResult r;
-    EXPECT_EQ(Load(doc, r, "x"), "test.kal is not a \"Reminder\" file.");
+    IoResult r;
+    EXPECT_EQ(Load(doc, r, "x", kMarch15, kEnglish), "test.kal is not a \"Reminder\" file.");
 }
 
 TEST_F(CalendarFile, MissingFileCannotBeOpened) {
     TempDir tmp;
     const std::string path = tmp.Path("fehlt.kal");
     TTerminDatei doc;
-    const LoadResult r = doc.LoadFile(path, kMarch15);
-    EXPECT_EQ(r.Status, LoadStatus::CannotOpen);
+    const IoResult r = doc.LoadFile(path, kMarch15, kDeutsch);
+    EXPECT_EQ(r.Status, IoStatus::CannotOpen);
+    EXPECT_EQ(r.Errno, ENOENT);
     ASSERT_TRUE(r.Message);
     EXPECT_EQ(r.Message->Text, kReadError + path);
     EXPECT_EQ(r.Message->Caption, "Problem!");
@@ -580,12 +574,11 @@ class DamagedFile : public CalendarFile, public ::testing::WithParamInterface<Re
 
 void ExpectRefusedAsDamaged(const std::string& bytes) {
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     EXPECT_EQ(Load(doc, r, bytes), "test.kal" + kDamaged);
-    EXPECT_EQ(r.Status, LoadStatus::Damaged);
+    EXPECT_EQ(r.Status, IoStatus::Damaged);
     EXPECT_EQ(r.Message->Caption, "Problem!");
     EXPECT_EQ(r.Message->Flags, kMbIconExclamation);
-    EXPECT_FALSE(r.ReplacementName);
     EXPECT_EQ(doc.Signature, 0);
     EXPECT_FALSE(doc.IsUsable());
     EXPECT_TRUE(doc.Events.Empty());
@@ -607,9 +600,9 @@ TEST_P(TruncatedFile, IsRefusedAtEveryLength) {
     const std::string whole =
         KalFile(format, {OnChristmasEve(1), OnChristmasEve(0)}, {"Brot", "Milch"});
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     Load(doc, r, whole);
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     for (std::size_t n = 2; n < whole.size(); ++n) {
         SCOPED_TRACE("cut at " + std::to_string(n) + " of " + std::to_string(whole.size()));
         ExpectRefusedAsDamaged(whole.substr(0, n));
@@ -623,10 +616,10 @@ INSTANTIATE_TEST_SUITE_P(CalendarFile, TruncatedFile, ::testing::Values(0, 1, 2,
                          [](const auto& info) { return "Format" + std::to_string(info.param); });
 
 TEST_F(CalendarFile, DamagedFileMessageInEnglish) {
-    SetLanguageIndex(kEnglish);
     TTerminDatei doc;
-    LoadResult r;
-    EXPECT_EQ(Load(doc, r, Format5(-1, 0)), "test.kal is damaged and cannot be read.");
+    IoResult r;
+    EXPECT_EQ(Load(doc, r, Format5(-1, 0), kMarch15, kEnglish),
+              "test.kal is damaged and cannot be read.");
 }
 
 // The limits of what a sound file may hold.
@@ -643,9 +636,9 @@ class SoundFile : public CalendarFile, public ::testing::WithParamInterface<Read
 
 TEST_P(SoundFile, IsRead) {
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     EXPECT_EQ(Load(doc, r, GetParam().Bytes), "");
-    EXPECT_EQ(r.Status, LoadStatus::Ok);
+    EXPECT_EQ(r.Status, IoStatus::Ok);
     EXPECT_TRUE(doc.IsUsable());
 }
 
@@ -655,17 +648,17 @@ INSTANTIATE_TEST_SUITE_P(CalendarFile, SoundFile, ::testing::ValuesIn(SoundCases
 TEST_F(CalendarFile, TrailingBytesAreIgnored) {
     TTerminDatei plain;
     TTerminDatei trailing;
-    LoadResult r;
+    IoResult r;
     Load(plain, r, Format5(1, 1, {}, 1, 1));
     Load(trailing, r, Format5(1, 1, {}, 1, 1) + "hinten dran");
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_EQ(trailing.Serialize(), plain.Serialize());
 
     // Format 1 has no to-do list: one behind its events is just trailing bytes.
     TTerminDatei format1;
     Load(format1, r,
          KalBytes().Header(1).ListHead(0).ListEnd(1).ListHead(1).ToDo("Brot").ListEnd(0).Bytes());
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_TRUE(format1.ToDos.Empty());
 }
 
@@ -711,14 +704,13 @@ TEST_P(TailFile, FirstSaveKeepsTheOldFileOnce) {
     const std::string path = tmp.Path("kalender.kal");
     WriteBytes(path, c.Bytes);
     TTerminDatei doc;
-    const LoadResult loaded = doc.LoadFile(path, kMarch15);
-    ASSERT_EQ(loaded.Status, LoadStatus::Ok);
-    EXPECT_EQ(loaded.UnreadBytes, c.Unread);
+    const IoResult loaded = doc.LoadFile(path, kMarch15, kDeutsch);
+    ASSERT_EQ(loaded.Status, IoStatus::Ok);
+    EXPECT_EQ(doc.UnreadBytes(), c.Unread);
     EXPECT_FALSE(loaded.Message);
 
-    const SaveResult first = doc.SaveFile(path);
-    ASSERT_TRUE(first.Ok);
-    EXPECT_EQ(first.BackupPath, path + ".bak");
+    const IoResult first = doc.SaveFile(path, kDeutsch);
+    ASSERT_TRUE(first.Ok());
     ASSERT_TRUE(first.Notice);
     EXPECT_EQ(first.Notice->Text,
               path +
@@ -730,12 +722,13 @@ TEST_P(TailFile, FirstSaveKeepsTheOldFileOnce) {
     EXPECT_EQ(ReadBytes(path), doc.Serialize());
 
     // The saved file holds all the document holds: no second backup, no notice.
-    const SaveResult second = doc.SaveFile(path);
-    ASSERT_TRUE(second.Ok);
+    const IoResult second = doc.SaveFile(path, kDeutsch);
+    ASSERT_TRUE(second.Ok());
     EXPECT_FALSE(second.Notice);
     EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{"kalender.kal", "kalender.kal.bak"}));
     TTerminDatei again;
-    EXPECT_EQ(again.LoadFile(path, kMarch15).UnreadBytes, 0u);
+    ASSERT_TRUE(again.LoadFile(path, kMarch15, kDeutsch).Ok());
+    EXPECT_EQ(again.UnreadBytes(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(CalendarFile, TailFile, ::testing::ValuesIn(TailCases()),
@@ -751,13 +744,15 @@ TEST_F(CalendarFile, TailBackupTakesAFreeName) {
     WriteBytes(path + ".bak", "older backup");
     WriteBytes(path + ".bak.2", "another one");
     TTerminDatei doc;
-    ASSERT_EQ(doc.LoadFile(path, kMarch15).UnreadBytes, 4u);
-    const SaveResult elsewhere = doc.SaveFile(tmp.Path("anders.kal"));
-    ASSERT_TRUE(elsewhere.Ok);
+    ASSERT_TRUE(doc.LoadFile(path, kMarch15, kDeutsch).Ok());
+    ASSERT_EQ(doc.UnreadBytes(), 4u);
+    const IoResult elsewhere = doc.SaveFile(tmp.Path("anders.kal"), kDeutsch);
+    ASSERT_TRUE(elsewhere.Ok());
     EXPECT_FALSE(elsewhere.Notice);
-    const SaveResult r = doc.SaveFile(path);
-    ASSERT_TRUE(r.Ok);
-    EXPECT_EQ(r.BackupPath, path + ".bak.3");
+    const IoResult r = doc.SaveFile(path, kDeutsch);
+    ASSERT_TRUE(r.Ok());
+    ASSERT_TRUE(r.Notice);
+    EXPECT_TRUE(r.Notice->Text.ends_with(" " + path + ".bak.3"));
     EXPECT_EQ(ReadBytes(path + ".bak"), "older backup");
     EXPECT_EQ(ReadBytes(path + ".bak.2"), "another one");
     EXPECT_EQ(ReadBytes(path + ".bak.3"), bytes);
@@ -778,23 +773,23 @@ TEST_F(CalendarFile, HugeFilesAreReadOnlyAsFarAsTheirCountsGo) {
         GTEST_SKIP() << "no sparse files here";
     }
     TTerminDatei doc;
-    const LoadResult r = doc.LoadFile(calendar, kMarch15);
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
-    EXPECT_EQ(r.UnreadBytes, static_cast<std::uint64_t>(kSize) - small.size());
+    const IoResult r = doc.LoadFile(calendar, kMarch15, kDeutsch);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
+    EXPECT_EQ(doc.UnreadBytes(), static_cast<std::uint64_t>(kSize) - small.size());
     EXPECT_EQ(doc.Events.Count(), 2);
     TTerminDatei other;
-    EXPECT_EQ(other.LoadFile(foreign, kMarch15).Status, LoadStatus::NotCalendar);
+    EXPECT_EQ(other.LoadFile(foreign, kMarch15, kDeutsch).Status, IoStatus::NotCalendar);
 }
 
 // ---------------------------------------------------------------- saves
 
 // What a failed save must leave: the message, the old file as it was, and no
 // temporary file. "" when all holds.
-std::string CheckFailedSave(const SaveResult& r, int expectedErrno, const std::string& path,
+std::string CheckFailedSave(const IoResult& r, int expectedErrno, const std::string& path,
                             const std::string& oldBytes) {
     std::ostringstream bad;
-    if (r.Ok) {
-        bad << "the save reported success; ";
+    if (r.Status != IoStatus::CannotWrite) {
+        bad << "status " << static_cast<int>(r.Status) << " instead of CannotWrite; ";
     }
     if (r.Errno != expectedErrno) {
         bad << "errno " << r.Errno << " instead of " << expectedErrno << "; ";
@@ -822,8 +817,8 @@ std::string WriteOldCalendar(const std::string& path) {
     TTerminDatei old;
     AddEvents(old, 3);
     old.ToDos.Insert(std::make_unique<std::string>("Milch"));
-    const SaveResult r = old.SaveFile(path);
-    return r.Ok ? ReadBytes(path) : "<not written>";
+    const IoResult r = old.SaveFile(path, kDeutsch);
+    return r.Ok() ? ReadBytes(path) : "<not written>";
 }
 
 bool CanCreateIn(const std::string& folder) {
@@ -848,15 +843,17 @@ TEST_F(CalendarFile, TailFileInReadOnlyFolderIsKeptByTheNextSave) {
     const std::string bytes = Format5(1, 1, {}, 1, 1) + "Rest";
     WriteBytes(path, bytes);
     TTerminDatei doc;
-    ASSERT_EQ(doc.LoadFile(path, kMarch15).UnreadBytes, 4u);
+    ASSERT_TRUE(doc.LoadFile(path, kMarch15, kDeutsch).Ok());
+    ASSERT_EQ(doc.UnreadBytes(), 4u);
     ASSERT_EQ(::chmod(tmp.Path().c_str(), 0500), 0);
-    const SaveResult failed = doc.SaveFile(path);
+    const IoResult failed = doc.SaveFile(path, kDeutsch);
     ::chmod(tmp.Path().c_str(), 0700);
     EXPECT_EQ(CheckFailedSave(failed, EACCES, path, bytes), "");
     EXPECT_FALSE(failed.Notice);
-    const SaveResult r = doc.SaveFile(path);
-    ASSERT_TRUE(r.Ok);
-    EXPECT_EQ(r.BackupPath, path + ".bak");
+    const IoResult r = doc.SaveFile(path, kDeutsch);
+    ASSERT_TRUE(r.Ok());
+    ASSERT_TRUE(r.Notice);
+    EXPECT_TRUE(r.Notice->Text.ends_with(" " + path + ".bak"));
     EXPECT_EQ(ReadBytes(path + ".bak"), bytes);
 }
 
@@ -871,7 +868,7 @@ TEST_F(CalendarFile, SaveIntoReadOnlyFolderFailsAndKeepsTheOldFile) {
     }
     TTerminDatei doc;
     AddEvents(doc, 5);
-    EXPECT_EQ(CheckFailedSave(doc.SaveFile(path), EACCES, path, old), "");
+    EXPECT_EQ(CheckFailedSave(doc.SaveFile(path, kDeutsch), EACCES, path, old), "");
 }
 
 // A private mount namespace, so that the tmpfs of a test ends with its process.
@@ -944,7 +941,7 @@ TEST_F(CalendarFile, SaveOntoFullDiskFailsAndKeepsTheOldFile) {
         const std::string old = WriteOldCalendar(path);
         TTerminDatei big;
         AddEvents(big, 1200);  // about 86 KiB
-        return CheckFailedSave(big.SaveFile(path), ENOSPC, path, old);
+        return CheckFailedSave(big.SaveFile(path, kDeutsch), ENOSPC, path, old);
     });
     if (outcome.Skipped) {
         GTEST_SKIP() << "mounting a tmpfs is not permitted here";
@@ -964,7 +961,7 @@ TEST_F(CalendarFile, SaveOntoReadOnlyMountFailsAndKeepsTheOldFile) {
         }
         TTerminDatei doc;
         AddEvents(doc, 5);
-        return CheckFailedSave(doc.SaveFile(path), EROFS, path, old);
+        return CheckFailedSave(doc.SaveFile(path, kDeutsch), EROFS, path, old);
     });
     if (outcome.Skipped) {
         GTEST_SKIP() << "mounting a tmpfs is not permitted here";
@@ -981,7 +978,7 @@ struct ShimCase {
 
 struct HelperRun {
     bool ShimLoaded = false;
-    SaveResult Result;
+    IoResult Result;
 };
 
 HelperRun RunSaveHelper(const std::string& path, const ShimCase& c, bool loadFirst = false) {
@@ -1026,9 +1023,13 @@ HelperRun RunSaveHelper(const std::string& path, const ShimCase& c, bool loadFir
     in.ignore(1);
     std::getline(in, m.Caption);
     std::getline(in, m.Text);
-    std::getline(in, run.Result.BackupPath);
+    std::string notice;
+    std::getline(in, notice);
+    if (!notice.empty()) {
+        run.Result.Notice = UserMessage{notice, "", 0};
+    }
     run.ShimLoaded = WIFEXITED(status) && WEXITSTATUS(status) == 0 && shim == 1;
-    run.Result.Ok = ok == 1;
+    run.Result.Status = ok == 1 ? IoStatus::Ok : IoStatus::CannotWrite;
     if (!m.Text.empty()) {
         run.Result.Message = m;
     }
@@ -1047,7 +1048,7 @@ TEST_P(FailingCall, SaveReportsItAndKeepsTheOldFile) {
     if (c.SaveFails) {
         EXPECT_EQ(CheckFailedSave(run.Result, c.Errno, path, old), "");
     } else {
-        EXPECT_TRUE(run.Result.Ok);
+        EXPECT_TRUE(run.Result.Ok());
         EXPECT_NE(ReadBytes(path), old);
         EXPECT_EQ(Names(tmp.Path()), std::vector<std::string>{"kalender.kal"});
     }
@@ -1070,12 +1071,13 @@ TEST_F(CalendarFile, BackupWithoutHardLinksIsACopy) {
     WriteBytes(path, old);
     const HelperRun run = RunSaveHelper(path, ShimCase{"link", EPERM, false}, true);
     ASSERT_TRUE(run.ShimLoaded);
-    ASSERT_TRUE(run.Result.Ok);
-    EXPECT_EQ(run.Result.BackupPath, path + ".bak");
+    ASSERT_TRUE(run.Result.Ok());
+    ASSERT_TRUE(run.Result.Notice);
+    EXPECT_TRUE(run.Result.Notice->Text.ends_with(" " + path + ".bak"));
     EXPECT_EQ(ReadBytes(path + ".bak"), old);
     EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{"kalender.kal", "kalender.kal.bak"}));
     TTerminDatei saved;
-    ASSERT_EQ(saved.LoadFile(path, kMarch15).Status, LoadStatus::Ok);
+    ASSERT_EQ(saved.LoadFile(path, kMarch15, kDeutsch).Status, IoStatus::Ok);
     EXPECT_EQ(saved.Events.Count(), 2);
 }
 
@@ -1087,7 +1089,7 @@ TEST_F(CalendarFile, SaveKeepsThePermissionsOfTheReplacedFile) {
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
         TTerminDatei doc;
         AddEvents(doc, 7);
-        ASSERT_TRUE(doc.SaveFile(path).Ok);
+        ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
@@ -1105,7 +1107,7 @@ TEST_F(CalendarFile, SaveThroughSymbolicLinkKeepsTheLink) {
 
     TTerminDatei doc;
     AddEvents(doc, 4);
-    ASSERT_TRUE(doc.SaveFile(link).Ok);
+    ASSERT_TRUE(doc.SaveFile(link, kDeutsch).Ok());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::read_symlink(link), "daten/kalender.kal");
     EXPECT_EQ(ReadBytes(target), doc.Serialize());
@@ -1118,7 +1120,7 @@ TEST_F(CalendarFile, SaveThroughDanglingLinkCreatesTheNamedFile) {
     const std::string link = tmp.Path("kalender.kal");
     ASSERT_EQ(::symlink("neu.kal", link.c_str()), 0);
     TTerminDatei doc;
-    ASSERT_TRUE(doc.SaveFile(link).Ok);
+    ASSERT_TRUE(doc.SaveFile(link, kDeutsch).Ok());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadBytes(tmp.Path("neu.kal")), doc.Serialize());
 }
@@ -1128,7 +1130,7 @@ TEST_F(CalendarFile, SaveNearTheNameLengthLimit) {
     const std::string path = tmp.Path(std::string(250, 'k') + ".kal");
     TTerminDatei doc;
     AddEvents(doc, 2);
-    ASSERT_TRUE(doc.SaveFile(path).Ok);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
     EXPECT_EQ(ReadBytes(path), doc.Serialize());
 }
 
@@ -1142,8 +1144,8 @@ TEST_F(CalendarFile, ReadOnlyFileIsNotReplaced) {
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     TTerminDatei doc;
     AddEvents(doc, 3);
-    const SaveResult r = doc.SaveFile(path);
-    EXPECT_FALSE(r.Ok);
+    const IoResult r = doc.SaveFile(path, kDeutsch);
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.Errno, EACCES);
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(Names(tmp.Path()), std::vector<std::string>{"kalender.kal"});
@@ -1170,13 +1172,13 @@ TEST_F(CalendarFile, SaveRemovesStaleTemporaryFiles) {
 
     TTerminDatei doc;
     AddEvents(doc, 2);
-    ASSERT_TRUE(doc.SaveFile(path).Ok);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
     EXPECT_EQ(
         Names(tmp.Path()),
         (std::vector<std::string>{".novek-save-RUN000", ".novek-save-folder", ".novek-save-link00",
                                   ".novek-save-toolong1", "kalender.kal", "novek-save-AbC123"}));
     ::close(held);  // the save ended without its rename: now it is stale
-    ASSERT_TRUE(doc.SaveFile(path).Ok);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
     EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{
                                      ".novek-save-folder", ".novek-save-link00",
                                      ".novek-save-toolong1", "kalender.kal", "novek-save-AbC123"}));
@@ -1194,7 +1196,7 @@ TEST_F(CalendarFile, SaveLeavesTemporaryFilesOfOtherUsers) {
     WriteBytes(theirs, "another user's save");
     ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
     TTerminDatei doc;
-    ASSERT_TRUE(doc.SaveFile(path).Ok);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
     EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{".novek-save-Other1", "kalender.kal"}));
 }
 
@@ -1216,7 +1218,7 @@ TEST_F(CalendarFile, SaveKeepsTheAccessAcl) {
     }
     TTerminDatei doc;
     AddEvents(doc, 3);
-    ASSERT_TRUE(doc.SaveFile(path).Ok);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
     std::string after(256, '\0');
     const ssize_t n =
         ::getxattr(path.c_str(), "system.posix_acl_access", after.data(), after.size());
@@ -1238,8 +1240,8 @@ TEST_F(CalendarFile, SaveOfAHardLinkedFileSaysSoOnce) {
     ASSERT_EQ(::link(path.c_str(), tmp.Path("zweiter-name.kal").c_str()), 0);
     TTerminDatei doc;
     AddEvents(doc, 2);
-    const SaveResult r = doc.SaveFile(path);
-    ASSERT_TRUE(r.Ok);
+    const IoResult r = doc.SaveFile(path, kDeutsch);
+    ASSERT_TRUE(r.Ok());
     ASSERT_TRUE(r.Notice);
     EXPECT_EQ(r.Notice->Text, path +
                                   " hatte weitere Namen (harte Links). Nur unter diesem Namen "
@@ -1248,17 +1250,20 @@ TEST_F(CalendarFile, SaveOfAHardLinkedFileSaysSoOnce) {
     EXPECT_EQ(ReadBytes(path), doc.Serialize());
     EXPECT_EQ(ReadBytes(tmp.Path("zweiter-name.kal")), old);
     ASSERT_EQ(::link(path.c_str(), tmp.Path("dritter-name.kal").c_str()), 0);
-    EXPECT_FALSE(doc.SaveFile(path).Notice);
+    EXPECT_FALSE(doc.SaveFile(path, kDeutsch).Notice);
 }
 
 TEST_F(CalendarFile, OnlyRegularFilesAreRead) {
     TempDir tmp;
     const std::string fifo = tmp.Path("pipe.kal");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {fifo, tmp.Path(), std::string("/dev/zero")}) {
+    const std::pair<std::string, int> cases[] = {
+        {fifo, EINVAL}, {tmp.Path(), EISDIR}, {"/dev/zero", EINVAL}};
+    for (const auto& [path, err] : cases) {
         TTerminDatei doc;
-        const LoadResult r = doc.LoadFile(path, TodayDate::FromDate(2024, 3, 15));
-        EXPECT_EQ(r.Status, LoadStatus::CannotOpen) << path;
+        const IoResult r = doc.LoadFile(path, TodayDate::FromDate(2024, 3, 15), kDeutsch);
+        EXPECT_EQ(r.Status, IoStatus::CannotOpen) << path;
+        EXPECT_EQ(r.Errno, err) << path;
         EXPECT_FALSE(doc.IsUsable());
     }
 }

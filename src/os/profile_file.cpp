@@ -1,4 +1,4 @@
-#include "platform/profile_file.hpp"
+#include "os/profile_file.hpp"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/atomic_file.hpp"
+#include "os/atomic_file.hpp"
+#include "os/user_folders.hpp"
 #include "text/cp1252.hpp"
 
 namespace novek {
@@ -276,64 +277,35 @@ bool ValidKey(std::string_view k) {
            k.front() != '[' && k.front() != ';';
 }
 
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        return home;
-    }
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd pw{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr) {
-        return found->pw_dir;
-    }
-    return {};
-}
-
 }  // namespace
 
 ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 
 std::string ProfileFile::DefaultPath() {
-    std::string base;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG rules say.
-    if (xdg != nullptr && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        base = HomeFolder();
-        if (base.empty()) {
-            return {};
-        }
-        base += base.back() == '/' ? ".config" : "/.config";
-    }
-    if (base.back() != '/') {
-        base += '/';
-    }
-    return base + "novek/novek.ini";
+    const std::string folder = UserFolder(UserFolderKind::Config);
+    return folder.empty() ? std::string() : folder + "/novek.ini";
 }
 
-std::optional<std::string> ProfileFile::Load() const {
-    if (auto bytes = ReadWholeFile(path_, kMaxFileBytes + 1)) {
-        if (bytes->size() > kMaxFileBytes) {
-            return std::nullopt;
-        }
-        return bytes;
+IoResult ProfileFile::Load(std::string& bytes) const {
+    IoResult read = ReadWholeFile(path_, kMaxFileBytes + 1, bytes);
+    if (read.Ok()) {
+        return bytes.size() > kMaxFileBytes ? IoResult::Failed(IoStatus::CannotOpen, EFBIG) : read;
     }
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        return std::string();
+        bytes.clear();
+        return {};
     }
-    return std::nullopt;
+    return read;
 }
 
 int ProfileFile::GetProfileString(std::string_view section, std::string_view key,
                                   std::string_view def, std::string& out, std::size_t size,
                                   ValueEncoding encoding) {
     if (!cache_) {
-        cache_ = Load().value_or(std::string());
+        // A file that cannot be read reads as an empty one; its writes fail.
+        std::string bytes;
+        cache_ = Load(bytes).Ok() ? std::move(bytes) : std::string();
     }
     const Document doc = Split(*cache_);
     const Location loc = Locate(doc, section, key);
@@ -348,26 +320,25 @@ int ProfileFile::GetProfileString(std::string_view section, std::string_view key
     return static_cast<int>(out.size());
 }
 
-bool ProfileFile::WriteProfileString(std::string_view section, std::string_view key,
-                                     const std::string* value, ValueEncoding encoding) {
-    if (batch_ && batch_->Error != 0) {
-        return false;  // the batch is lost already; nothing more goes into it
+IoResult ProfileFile::WriteProfileString(std::string_view section, std::string_view key,
+                                         const std::string* value, ValueEncoding encoding) {
+    if (batch_ && !batch_->Loaded.Ok()) {
+        return batch_->Loaded;  // a file that cannot be read is not written
     }
     if (!ValidSection(section) || !ValidKey(key) || (value != nullptr && BreaksLine(*value))) {
-        return Refuse(EINVAL);
+        return Refuse(IoResult::Failed(IoStatus::NotStorable, 0));
     }
-    std::optional<std::string> current;
+    std::string current;
     if (batch_) {
         current = batch_->Bytes;
     } else {
         // Another editor may have changed the file since it was last read.
-        current = Load();
-        if (!current) {
-            return Refuse(EIO);
+        if (IoResult read = Load(current); !read.Ok()) {
+            return read;
         }
         cache_ = current;
     }
-    Document doc = Split(*current);
+    Document doc = Split(current);
     const Location loc = Locate(doc, section, key);
 
     if (value == nullptr) {
@@ -407,32 +378,31 @@ bool ProfileFile::WriteProfileString(std::string_view section, std::string_view 
     std::string bytes = Join(doc);
     // What the program writes it must be able to read again.
     if (bytes.size() > kMaxFileBytes) {
-        return Refuse(EFBIG);
+        return Refuse(IoResult::Failed(IoStatus::CannotWrite, EFBIG));
     }
     if (batch_) {
         batch_->Bytes = bytes;
         cache_ = std::move(bytes);
-        return true;
+        return {};
     }
-    if (bytes == *current) {
-        return true;
+    if (bytes == current) {
+        return {};
     }
-    if (const int err = Store(bytes); err != 0) {
-        return Refuse(err);
+    IoResult written = Store(bytes);
+    if (written.Ok()) {
+        cache_ = std::move(bytes);
     }
-    cache_ = std::move(bytes);
-    return true;
+    return written;
 }
 
-bool ProfileFile::Refuse(int err) {
-    lastError_ = err;
-    if (batch_) {
-        batch_->Error = err;
+IoResult ProfileFile::Refuse(IoResult failure) {
+    if (batch_ && batch_->FirstRefused.Ok()) {
+        batch_->FirstRefused = failure;
     }
-    return false;
+    return failure;
 }
 
-int ProfileFile::Store(const std::string& bytes) {
+IoResult ProfileFile::Store(const std::string& bytes) {
     const std::size_t slash = path_.rfind('/');
     if (slash != std::string::npos && slash > 0) {
         // A failure here shows in the write below.
@@ -447,38 +417,35 @@ void ProfileFile::BeginBatch() {
         return;
     }
     batch_.emplace();
-    if (auto current = Load()) {
-        batch_->Bytes = *current;
-        batch_->Original = std::move(*current);
+    std::string current;
+    batch_->Loaded = Load(current);
+    if (batch_->Loaded.Ok()) {
+        batch_->Bytes = current;
+        batch_->Original = std::move(current);
         cache_ = batch_->Bytes;
-    } else {
-        batch_->Error = EIO;
-        lastError_ = EIO;
     }
 }
 
-int ProfileFile::CommitBatch() {
+IoResult ProfileFile::CommitBatch() {
     if (batchDepth_ == 0 || --batchDepth_ > 0) {
-        return 0;
+        return {};
     }
     Batch batch = std::move(*batch_);
     batch_.reset();
-    if (batch.Error != 0) {
-        // All or nothing: the file keeps every old value, and the next read
-        // sees the file again.
-        cache_.reset();
-        return batch.Error;
+    if (!batch.Loaded.Ok()) {
+        cache_.reset();  // the next read sees the file again
+        return batch.Loaded;
     }
-    if (batch.Bytes == batch.Original) {
-        return 0;
+    if (batch.Bytes != batch.Original) {
+        IoResult written = Store(batch.Bytes);
+        if (!written.Ok()) {
+            // The file keeps every old value.
+            cache_.reset();
+            return written;
+        }
+        cache_ = std::move(batch.Bytes);
     }
-    if (const int err = Store(batch.Bytes); err != 0) {
-        cache_.reset();
-        lastError_ = err;
-        return err;
-    }
-    cache_ = std::move(batch.Bytes);
-    return 0;
+    return batch.FirstRefused;
 }
 
 }  // namespace novek

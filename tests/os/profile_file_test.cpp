@@ -1,4 +1,4 @@
-#include "platform/profile_file.hpp"
+#include "os/profile_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -66,15 +66,19 @@ protected:
         return out;
     }
 
-    bool Put(std::string_view key, const std::string& value,
-             ValueEncoding enc = ValueEncoding::Cp1252) {
+    IoResult Write(std::string_view key, const std::string& value,
+                   ValueEncoding enc = ValueEncoding::Cp1252) {
         ProfileFile file(Path);
         return file.WriteProfileString("Novek", key, &value, enc);
+    }
+    bool Put(std::string_view key, const std::string& value,
+             ValueEncoding enc = ValueEncoding::Cp1252) {
+        return Write(key, value, enc).Ok();
     }
 
     bool Delete(std::string_view key) {
         ProfileFile file(Path);
-        return file.WriteProfileString("Novek", key, nullptr);
+        return file.WriteProfileString("Novek", key, nullptr).Ok();
     }
 
     std::string Dir;
@@ -333,7 +337,7 @@ TEST_F(ProfileFileTest, HandEditedFileKeepsAllButTheChangedLine) {
         WriteRaw(Path, kHandEdited);
         ProfileFile file(Path);
         const std::string* value = c.Value ? &*c.Value : nullptr;
-        ASSERT_TRUE(file.WriteProfileString("Novek", c.Key, value)) << c.Name;
+        ASSERT_TRUE(file.WriteProfileString("Novek", c.Key, value).Ok()) << c.Name;
         EXPECT_EQ(ReadRaw(Path), c.Expected) << c.Name;
     }
 }
@@ -392,7 +396,7 @@ TEST_F(ProfileFileTest, WriteRereadsTheFileFirst) {
 
     WriteRaw(Path, "[Novek]\nVorlauf=7\nByHand=1\n");  // another editor
     const std::string three = "3";
-    ASSERT_TRUE(file.WriteProfileString("Novek", "Nachlauf", &three));
+    ASSERT_TRUE(file.WriteProfileString("Novek", "Nachlauf", &three).Ok());
     EXPECT_EQ(ReadRaw(Path), "[Novek]\nVorlauf=7\nByHand=1\nNachlauf=3\n");
     EXPECT_EQ(file.GetProfileString("Novek", "ByHand", "", out, 255), 1);
 }
@@ -403,14 +407,16 @@ TEST_F(ProfileFileTest, RefusesWhatALineCannotHold) {
     const std::string ok = "1";
     const std::string bad[] = {"a\rb", "a\nb", std::string("a\0b", 3)};
     for (const std::string& v : bad) {
-        EXPECT_FALSE(file.WriteProfileString("Novek", "Vorlauf", &v));
-        EXPECT_FALSE(file.WriteProfileString("Novek", "Vorlauf", &v, ValueEncoding::Native));
+        EXPECT_EQ(file.WriteProfileString("Novek", "Vorlauf", &v).Status, IoStatus::NotStorable);
+        EXPECT_EQ(file.WriteProfileString("Novek", "Vorlauf", &v, ValueEncoding::Native).Status,
+                  IoStatus::NotStorable);
     }
     for (const char* key : {"", "a=b", " lead", "trail ", ";x", "[x", "a\nb"}) {
-        EXPECT_FALSE(file.WriteProfileString("Novek", key, &ok)) << key;
+        EXPECT_EQ(file.WriteProfileString("Novek", key, &ok).Status, IoStatus::NotStorable) << key;
     }
     for (const char* section : {"", "a]b", " Novek", "a\r"}) {
-        EXPECT_FALSE(file.WriteProfileString(section, "Vorlauf", &ok)) << section;
+        EXPECT_EQ(file.WriteProfileString(section, "Vorlauf", &ok).Status, IoStatus::NotStorable)
+            << section;
     }
     EXPECT_EQ(ReadRaw(Path), "[Novek]\nVorlauf=7\n");
 }
@@ -430,7 +436,10 @@ TEST_F(ProfileFileTest, FailedWriteLeavesTheOldFile) {
     WriteRaw(Dir + "/plain", "x");
     ProfileFile blocked(Dir + "/plain/novek.ini");
     const std::string v = "14";
-    EXPECT_FALSE(blocked.WriteProfileString("Novek", "Vorlauf", &v));
+    const IoResult r = blocked.WriteProfileString("Novek", "Vorlauf", &v);
+    EXPECT_EQ(r.Status, IoStatus::CannotWrite);
+    EXPECT_EQ(r.Errno, ENOTDIR);
+    EXPECT_FALSE(r.Message);  // the settings store words it
     std::filesystem::remove(Dir + "/plain");
 
     if (RunningAsRoot()) {
@@ -438,7 +447,9 @@ TEST_F(ProfileFileTest, FailedWriteLeavesTheOldFile) {
     }
     WriteRaw(Path, "[Novek]\nVorlauf=7\n");
     ::chmod(Dir.c_str(), 0500);
-    EXPECT_FALSE(Put("Vorlauf", "14"));
+    const IoResult denied = Write("Vorlauf", "14");
+    EXPECT_EQ(denied.Status, IoStatus::CannotWrite);
+    EXPECT_EQ(denied.Errno, EACCES);
     ::chmod(Dir.c_str(), 0700);
     EXPECT_EQ(ReadRaw(Path), "[Novek]\nVorlauf=7\n");
     EXPECT_EQ(FolderEntries(Dir), std::vector<std::string>{"novek.ini"} /* no temporary left */);
@@ -448,7 +459,9 @@ TEST_F(ProfileFileTest, RefusesToRewriteAFileItCannotReadWhole) {
     const std::string huge = "[Novek]\nVorlauf=7\n" + std::string(2 * 1024 * 1024, ';') + "\n";
     WriteRaw(Path, huge);
     EXPECT_EQ(Get("Vorlauf", "dflt"), "dflt");
-    EXPECT_FALSE(Put("Vorlauf", "14"));
+    const IoResult r = Write("Vorlauf", "14");
+    EXPECT_EQ(r.Status, IoStatus::CannotOpen);
+    EXPECT_EQ(r.Errno, EFBIG);
     EXPECT_EQ(ReadRaw(Path), huge);
 }
 
@@ -559,17 +572,17 @@ TEST_F(ProfileFileTest, BatchReplacesTheFileOnce) {
     const std::vector<std::pair<std::string, std::string>> values = {
         {"Vorlauf", "14"}, {"Nachlauf", "3"}, {"Feiertage", "10000001"}, {"USDatum", "1"}};
     for (const auto& [key, value] : values) {
-        ASSERT_TRUE(file.WriteProfileString("Novek", key, &value));
+        ASSERT_TRUE(file.WriteProfileString("Novek", key, &value).Ok());
         EXPECT_EQ(ReadRaw(Path), old);  // nothing on disk yet
         std::string out;
         file.GetProfileString("Novek", key, "", out, 255);
         EXPECT_EQ(out, value);  // but the batch reads its own writes
     }
-    ASSERT_TRUE(file.WriteProfileString("Novek", "Nachlauf", nullptr));
+    ASSERT_TRUE(file.WriteProfileString("Novek", "Nachlauf", nullptr).Ok());
     file.BeginBatch();  // nested: only the outermost commits
-    EXPECT_EQ(file.CommitBatch(), 0);
+    EXPECT_TRUE(file.CommitBatch().Ok());
     EXPECT_EQ(ReadRaw(Path), old);
-    EXPECT_EQ(file.CommitBatch(), 0);
+    EXPECT_TRUE(file.CommitBatch().Ok());
     EXPECT_EQ(ReadRaw(Path),
               "; mine\n[Novek]\nVorlauf=14\nFeiertage=10000001\nUSDatum=1\n[Other]\nx=1\n");
     EXPECT_EQ(watch.Renamed().size(), 1u);
@@ -578,40 +591,58 @@ TEST_F(ProfileFileTest, BatchReplacesTheFileOnce) {
     // A batch that changes nothing writes nothing.
     file.BeginBatch();
     const std::string same = "14";
-    ASSERT_TRUE(file.WriteProfileString("Novek", "Vorlauf", &same));
-    EXPECT_EQ(file.CommitBatch(), 0);
+    ASSERT_TRUE(file.WriteProfileString("Novek", "Vorlauf", &same).Ok());
+    EXPECT_TRUE(file.CommitBatch().Ok());
     EXPECT_TRUE(watch.Renamed().empty());
 }
 
-// One refused write loses the whole batch: the file keeps every old value.
-TEST_F(ProfileFileTest, FailedBatchLeavesEveryOldValue) {
+// A refused write is left out of the batch; the others are written, in one
+// replacement, and the commit reports the refusal.
+TEST_F(ProfileFileTest, BatchLeavesOutARefusedWrite) {
     const std::string old = "[Novek]\nVorlauf=7\nNachlauf=0\n";
     struct Case {
         const char* Name;
         std::string Key;
         std::string Value;
+        IoStatus Status;
         int Errno;
     };
     const std::vector<Case> cases = {
-        {"ValueWithLineBreak", "Nachlauf", "1\r2", EINVAL},
-        {"KeyWithEquals", "a=b", "1", EINVAL},
-        {"PastTheReadLimit", "Notiz", std::string(ProfileFile::kMaxFileBytes, 'x'), EFBIG},
+        {"ValueWithLineBreak", "Nachlauf", "1\r2", IoStatus::NotStorable, 0},
+        {"KeyWithEquals", "a=b", "1", IoStatus::NotStorable, 0},
+        {"PastTheReadLimit", "Notiz", std::string(ProfileFile::kMaxFileBytes, 'x'),
+         IoStatus::CannotWrite, EFBIG},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         WriteRaw(Path, old);
+        RenameWatch watch(Dir);
         ProfileFile file(Path);
         file.BeginBatch();
         const std::string v = "14";
-        ASSERT_TRUE(file.WriteProfileString("Novek", "Vorlauf", &v));
-        EXPECT_FALSE(file.WriteProfileString("Novek", c.Key, &c.Value));
-        EXPECT_FALSE(file.WriteProfileString("Novek", "USDatum", &v));  // the batch is lost
-        EXPECT_EQ(file.CommitBatch(), c.Errno);
-        EXPECT_EQ(ReadRaw(Path), old);
-        std::string out;
-        file.GetProfileString("Novek", "Vorlauf", "", out, 255);
-        EXPECT_EQ(out, "7");
+        ASSERT_TRUE(file.WriteProfileString("Novek", "Vorlauf", &v).Ok());
+        EXPECT_EQ(file.WriteProfileString("Novek", c.Key, &c.Value).Status, c.Status);
+        EXPECT_TRUE(file.WriteProfileString("Novek", "USDatum", &v).Ok());
+        const IoResult r = file.CommitBatch();
+        EXPECT_EQ(r.Status, c.Status);
+        EXPECT_EQ(r.Errno, c.Errno);
+        EXPECT_EQ(ReadRaw(Path), "[Novek]\nVorlauf=14\nNachlauf=0\nUSDatum=14\n");
+        EXPECT_EQ(watch.Renamed().size(), 1u);
     }
+}
+
+// A batch over a file that cannot be read writes nothing and says why.
+TEST_F(ProfileFileTest, BatchOverAFileTooLargeToReadWritesNothing) {
+    const std::string huge = "[Novek]\nVorlauf=7\n" + std::string(2 * 1024 * 1024, ';') + "\n";
+    WriteRaw(Path, huge);
+    ProfileFile file(Path);
+    file.BeginBatch();
+    const std::string v = "14";
+    EXPECT_FALSE(file.WriteProfileString("Novek", "Vorlauf", &v).Ok());
+    const IoResult r = file.CommitBatch();
+    EXPECT_EQ(r.Status, IoStatus::CannotOpen);
+    EXPECT_EQ(r.Errno, EFBIG);
+    EXPECT_EQ(ReadRaw(Path), huge);
 }
 
 // Every file the program writes it can read again: a write that would pass
@@ -622,14 +653,14 @@ TEST_F(ProfileFileTest, WriteStopsAtTheReadLimit) {
     // "Nachlauf=12\n" takes 12 bytes: the file then ends exactly at the limit.
     std::string bytes = head + std::string(limit - 12 - head.size() - 1, 'c') + "\n";
     WriteRaw(Path, bytes);
-    EXPECT_FALSE(Put("Nachlauf", "123"));  // one byte too many
-    EXPECT_EQ(ReadRaw(Path), bytes);
     {
         ProfileFile file(Path);
-        const std::string v = "123";
-        EXPECT_FALSE(file.WriteProfileString("Novek", "Nachlauf", &v));
-        EXPECT_EQ(file.LastError(), EFBIG);
+        const std::string v = "123";  // one byte too many
+        const IoResult r = file.WriteProfileString("Novek", "Nachlauf", &v);
+        EXPECT_EQ(r.Status, IoStatus::CannotWrite);
+        EXPECT_EQ(r.Errno, EFBIG);
     }
+    EXPECT_EQ(ReadRaw(Path), bytes);
     ASSERT_TRUE(Put("Nachlauf", "12"));
     EXPECT_EQ(ReadRaw(Path).size(), limit);
     EXPECT_EQ(Get("Nachlauf"), "12");

@@ -2,15 +2,17 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "os/io_result.hpp"
+
 namespace novek {
 
-// The whole file, or nullopt when it cannot be opened or read or is no
-// regular file. Reads at most `maxBytes`; what lies beyond is not read.
-std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes);
+// Reads the whole file into `bytes`, at most `maxBytes`; what lies beyond is
+// not read. CannotOpen, with the errno, when it cannot be opened or read or is
+// no regular file (EISDIR for a folder, EINVAL for any other kind).
+IoResult ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& bytes);
 
 // The name that every temporary file of a save starts with.
 inline constexpr std::string_view kSaveTempPrefix = ".novek-save-";
@@ -38,9 +40,11 @@ struct AtomicWriteInfo {
 // behind beside the target (a run killed during a save) are removed first;
 // one that a running save holds locked is left alone. On failure the
 // temporary file is removed, the old file is left exactly as it was, and the
-// errno of the failing step is returned. Returns 0 on success.
-int WriteFileAtomically(const std::string& path, std::string_view bytes,
-                        const AtomicWriteOptions& options = {}, AtomicWriteInfo* info = nullptr);
+// result is CannotWrite with the errno of the failing step. Neither result
+// carries a message: the caller words it.
+IoResult WriteFileAtomically(const std::string& path, std::string_view bytes,
+                             const AtomicWriteOptions& options = {},
+                             AtomicWriteInfo* info = nullptr);
 
 // Removes the temporary files of saves in `folder` that no running save
 // owns: files of this user named kSaveTempPrefix and six characters that no
