@@ -5,6 +5,7 @@
 // usage: save_loop loop DIR    saves rounds 1, 2, ... until killed
 //        save_loop once DIR    saves one more round and ends
 //        save_loop check DIR   exit 0 when DIR holds whole files of one round each
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -132,9 +133,10 @@ int main(int argc, char** argv) {
             settings > 0 && calendar > 0 && (calendar == settings || calendar + 1 == settings);
         return ok ? 0 : 1;
     }
-    long round = std::filesystem::exists(CalendarPath(dir)) ? SettingsRound(dir) : 0;
-    if (round < 0) {
-        return 1;
+    // Go on from the newest round found, even after a check found a mix.
+    long round = 0;
+    if (std::filesystem::exists(CalendarPath(dir))) {
+        round = std::max({SettingsRound(dir), CalendarRound(dir), 0L});
     }
     if (mode == "once") {
         return SaveRound(dir, round + 1);
