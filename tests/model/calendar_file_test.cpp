@@ -365,6 +365,11 @@ struct FullFieldCase {
     std::string YearText;  // stored; formats 1 to 5
 };
 
+// Printed as its name, so that test names and failures carry no memory dump.
+void PrintTo(const FullFieldCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class FullFields : public CalendarFile, public ::testing::WithParamInterface<FullFieldCase> {};
 
 TEST_P(FullFields, AreReadAndWrittenWhole) {
@@ -714,6 +719,11 @@ std::vector<TailCase> TailCases() {
          6 + 6 + 1},
         {"OneZeroByte", plain + '\0', 1},
     };
+}
+
+// Printed as its name, so that test names and failures carry no memory dump.
+void PrintTo(const TailCase& c, std::ostream* os) {
+    *os << c.Name;
 }
 
 class TailFile : public CalendarFile, public ::testing::WithParamInterface<TailCase> {};
