@@ -9,6 +9,7 @@
 #include "large_calendar.hpp"
 #include "model/event_line.hpp"
 #include "reminders/reminder_list.hpp"
+#include "text/catalogue.hpp"
 
 namespace novek {
 namespace {
@@ -27,11 +28,11 @@ void BM_LoadFile(benchmark::State& state) {
     {
         TTerminDatei doc;
         FillLargeCalendar(doc, n, kToday.Year);
-        doc.SaveFile(path);
+        doc.SaveFile(path, kDeutsch);
     }
     for (auto _ : state) {
         TTerminDatei doc;
-        benchmark::DoNotOptimize(doc.LoadFile(path, kToday));
+        benchmark::DoNotOptimize(doc.LoadFile(path, kToday, kDeutsch));
     }
     std::filesystem::remove(path);
     state.SetComplexityN(n);
@@ -43,7 +44,7 @@ void BM_SaveFile(benchmark::State& state) {
     TTerminDatei doc;
     FillLargeCalendar(doc, n, kToday.Year);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(doc.SaveFile(path));
+        benchmark::DoNotOptimize(doc.SaveFile(path, kDeutsch));
     }
     std::filesystem::remove(path);
     state.SetComplexityN(n);
@@ -61,7 +62,7 @@ void BM_BuildReminders(benchmark::State& state) {
     for (auto _ : state) {
         const auto reminders = BuildReminders(doc.Events, kToday, settings);
         shown = reminders.size();
-        benchmark::DoNotOptimize(ReminderLines(reminders));
+        benchmark::DoNotOptimize(ReminderLines(reminders, kDeutsch));
     }
     state.counters["reminders"] = static_cast<double>(shown);
     state.SetComplexityN(n);

@@ -9,6 +9,9 @@ packages=(
     clang libclang-rt-14-dev clang-format
     qt6-base-dev fonts-dejavu-core libx11-dev
     xvfb xdotool faketime desktop-file-utils
+    fonts-liberation2 cups cups-bsd cups-filters printer-driver-cups-pdf poppler-utils
+    libical-dev appstream librsvg2-bin
+    python3-icalendar python3-recurring-ical-events calcurse
 )
 
 missing=()

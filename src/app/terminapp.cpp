@@ -4,24 +4,24 @@
 #include <system_error>
 
 #include "reminders/start_check.hpp"
-#include "text/catalogue.hpp"
 
 namespace novek {
 
-TTerminApp::TTerminApp(ProfileFile& profile, std::string dataDir)
-    : store_(profile), dataDir_(std::move(dataDir)), document_(std::make_unique<TTerminDatei>()) {
+TTerminApp::TTerminApp(ProfileFile& profile, std::string dataDir, ListErrorHandler onListError)
+    : store_(profile), dataDir_(std::move(dataDir)), onListError_(std::move(onListError)) {
+    Adopt(std::make_unique<TTerminDatei>());
     lists_.BuildFixedLists();
 }
 
 std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, const TodayDate& today,
                                        AppShell& shell) {
     const std::int16_t language = ReadLanguageSetting(store_);
-    SetLanguageIndex(language);
+    language_ = language;
     if (!shell.AcquireSingleInstance()) {
         return kExitDeclined;
     }
     today_ = today;
-    lists_.BuildValueLists(today_.Year);
+    lists_.BuildValueLists(today_.Year, language);
 
     StartSettings start = ReadStartSettings(store_, today_, language);
     setup_ = std::move(start.Setup);
@@ -30,12 +30,13 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
     if (setup_.FileName.empty()) {
         CreateFirstCalendar(shell);
     } else {
-        const LoadResult loaded = document_->LoadFile(setup_.FileName, today_);
+        const IoResult loaded = document_->LoadFile(setup_.FileName, today_, Language());
         if (loaded.Message) {
             shell.Prompt().Ask(*loaded.Message);
         }
-        if (loaded.ReplacementName) {
-            setup_.FileName = *loaded.ReplacementName;
+        if (loaded.Status == IoStatus::NewerFormat) {
+            // The newer file stays untouched: this run goes on with a new one.
+            setup_.FileName = FirstCalendarName(Language());
         }
     }
     if (shell.StopRequested()) {
@@ -43,7 +44,7 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
     }
 
     if (!document_->IsUsable()) {
-        document_ = std::make_unique<TTerminDatei>();
+        Adopt(std::make_unique<TTerminDatei>());
         SetupChange change = shell.RunFirstSetup(*this);
         if (shell.StopRequested()) {
             return kExitDeclined;
@@ -54,7 +55,8 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
         validatedDays_.reset();
     }
 
-    if (!CheckStartDate(document_->Events, today_, lastRunDay_, setup_.UsDate, shell.Prompt())) {
+    if (!CheckStartDate(document_->Events, today_, lastRunDay_, setup_.UsDate, Language(),
+                        shell.Prompt())) {
         return kExitDeclined;
     }
     for (const std::string& arg : args) {
@@ -70,7 +72,7 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
     shell.RunWelcome();
     // The first calendar goes to the user's data folder under an absolute
     // name, so that the next start finds it from whatever folder it runs in.
-    const std::string name = LoadText(1213, 120);
+    const std::string name = FirstCalendarName(Language());
     setup_.FileName = dataDir_.empty() ? name : dataDir_ + "/" + name;
     std::error_code ignored;  // a folder that cannot be made shows when the file is saved
     if (!dataDir_.empty()) {
@@ -79,7 +81,7 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
     // A calendar left there by an earlier installation is never overwritten:
     // the setup that follows offers it under its name.
     if (!std::filesystem::exists(setup_.FileName, ignored)) {
-        const SaveResult saved = document_->SaveFile(setup_.FileName);
+        const IoResult saved = document_->SaveFile(setup_.FileName, Language());
         if (saved.Message) {
             shell.Prompt().Ask(*saved.Message);
         }
@@ -88,21 +90,35 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
 }
 
 void TTerminApp::ShutDown(Prompter& prompter) {
-    WriteShutdownSettings(store_, setup_, today_);
+    const IoResult settings = WriteShutdownSettings(store_, setup_, today_, language_);
+    if (settings.Message) {
+        prompter.Ask(*settings.Message);
+    }
     SaveDocument(prompter);
 }
 
 bool TTerminApp::SaveDocument(Prompter& prompter) {
-    const SaveResult saved = document_->SaveFile(setup_.FileName);
+    const IoResult saved = document_->SaveFile(setup_.FileName, Language());
     if (saved.Message) {
         prompter.Ask(*saved.Message);
     }
-    return saved.Ok;
+    if (saved.Notice) {
+        prompter.Ask(*saved.Notice);
+    }
+    return saved.Ok();
 }
 
 ReminderSettings TTerminApp::ReminderSettingsInEffect() const {
-    return validatedDays_ ? ReminderSettingsOf(setup_, *validatedDays_)
-                          : ReminderSettingsOf(setup_);
+    ReminderSettings s =
+        validatedDays_ ? ReminderSettingsOf(setup_, *validatedDays_) : ReminderSettingsOf(setup_);
+    s.Language = language_;
+    return s;
+}
+
+void TTerminApp::Adopt(std::unique_ptr<TTerminDatei> document) {
+    document->Events.SetErrorHandler(onListError_);
+    document->ToDos.SetErrorHandler(onListError_);
+    document_ = std::move(document);
 }
 
 bool TTerminApp::ApplySetup(SetupChange change) {
@@ -111,7 +127,7 @@ bool TTerminApp::ApplySetup(SetupChange change) {
         validatedDays_ = change.ValidatedDays;
     }
     if (change.Document) {
-        document_ = std::move(change.Document);
+        Adopt(std::move(change.Document));
     }
     if (change.Setup) {
         setup_ = std::move(*change.Setup);
@@ -126,8 +142,11 @@ bool TTerminApp::ApplySetup(SetupChange change) {
 }
 
 void TTerminApp::ChangeLanguage(std::int16_t oldLanguage) {
-    SetLanguageIndex(setup_.Language);
-    store_.ChangeLanguage(oldLanguage, [this] { lists_.BuildValueLists(today_.Year); });
+    language_ = setup_.Language;
+    // A settings file that cannot be written is reported once, at the end of
+    // the run, when the settings are written again.
+    store_.ChangeLanguage(oldLanguage, language_,
+                          [this] { lists_.BuildValueLists(today_.Year, language_); });
 }
 
 }  // namespace novek

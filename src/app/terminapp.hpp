@@ -15,6 +15,7 @@
 #include "model/calendar.hpp"
 #include "model/termin_datei.hpp"
 #include "reminders/reminder_list.hpp"
+#include "text/catalogue.hpp"
 #include "text/prompter.hpp"
 
 namespace novek {
@@ -61,8 +62,9 @@ inline constexpr int kExitRanToday = 2;  // "/E" and the program already ran tod
 class TTerminApp {
 public:
     // `profile` is the settings file; `dataDir` the folder for the first
-    // calendar file ($XDG_DATA_HOME/novek).
-    TTerminApp(ProfileFile& profile, std::string dataDir);
+    // calendar file ($XDG_DATA_HOME/novek). `onListError` shows a list's own
+    // error; every calendar the application opens reports to it.
+    TTerminApp(ProfileFile& profile, std::string dataDir, ListErrorHandler onListError = {});
 
     // Runs the start-up with the command line (without the program name) and
     // today's date. Returns an exit code when the program ends here; nothing
@@ -70,7 +72,8 @@ public:
     std::optional<int> StartUp(const std::vector<std::string>& args, const TodayDate& today,
                                AppShell& shell);
 
-    // Writes the settings back and saves the calendar; a failed save is shown.
+    // Writes the settings back and saves the calendar; a failed settings write
+    // and a failed save are each shown.
     void ShutDown(Prompter& prompter);
 
     // Saves the open calendar under the current file name; shows a failure.
@@ -90,6 +93,11 @@ public:
     std::int16_t LastRunDay() const { return lastRunDay_; }
     const TValueLists& Lists() const { return lists_; }
 
+    // The language in effect, which every text of the run is loaded in: the
+    // "Language" setting from the start on, then each language that the
+    // setup changes to. Setup().Language is only what the setup dialog edits.
+    std::int16_t Language() const { return language_; }
+
     // The open calendar; the setup may replace it.
     TTerminDatei& Document() { return *document_; }
     const TTerminDatei& Document() const { return *document_; }
@@ -102,11 +110,15 @@ private:
     // The first run: the welcome, then an empty calendar in the data folder.
     void CreateFirstCalendar(AppShell& shell);
 
+    // Makes `document` the open calendar, its lists reporting to onListError_.
+    void Adopt(std::unique_ptr<TTerminDatei> document);
     // After the language index in the record has changed from `oldLanguage`.
     void ChangeLanguage(std::int16_t oldLanguage);
 
     SettingsStore store_;
+    std::int16_t language_ = kDeutsch;
     std::string dataDir_;
+    ListErrorHandler onListError_;
     TodayDate today_;
     std::unique_ptr<TTerminDatei> document_;
     TSetupTransfer setup_;

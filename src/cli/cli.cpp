@@ -1,16 +1,21 @@
 #include "cli/cli.hpp"
 
+#include <array>
 #include <ostream>
 #include <string_view>
 
 #include "app/start_settings.hpp"
+#include "cli/autostart.hpp"
 #include "model/calendar.hpp"
 #include "model/event_line.hpp"
 #include "model/termin_datei.hpp"
 #include "reminders/reminder_list.hpp"
+#include "report/recording_canvas.hpp"
+#include "report/report.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -18,6 +23,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: novek-cli [OPTIONS] COMMAND [FILE]\n"
+    "       novek-cli autostart on|off|status\n"
     "\n"
     "Shows what Novek's dialogs show for a calendar file (.kal), as UTF-8 text.\n"
     "Every option and FILE default to Novek's settings file\n"
@@ -34,6 +40,18 @@ constexpr std::string_view kUsage =
     "  todo FILE        the to-do texts in list order (or \"ToDo-Liste leer.\")\n"
     "  settings         every setting in effect, one key=value line each, under\n"
     "                   the key names of the language in effect\n"
+    "  layout reminders|events FILE\n"
+    "                   the printed report of the current reminders or of all\n"
+    "                   events, one drawing operation per line, tab-separated:\n"
+    "                   doc TITLE, page N ORIGIN, text FONT ALIGN X Y TEXT (FONT\n"
+    "                   title, date or desc; ALIGN 6 top centre, 2 top right,\n"
+    "                   8 bottom left), line X1 Y1 X2 Y2, endpage, enddoc\n"
+    "  autostart on|off|status\n"
+    "                   writes, removes or reports the login entry\n"
+    "                   $XDG_CONFIG_HOME/autostart/novek.desktop, which starts the\n"
+    "                   novek beside novek-cli with /E (the reminders once a day);\n"
+    "                   off removes only an entry that autostart on wrote. This is\n"
+    "                   the only file that novek-cli writes.\n"
     "\n"
     "Options:\n"
     "  --date YYYY-MM-DD  today's date (default: the system's local date)\n"
@@ -47,10 +65,22 @@ constexpr std::string_view kUsage =
     "                     (setting Feiertage, else 01000001)\n"
     "  --lang N           language: 0 Deutsch, 1 English, 2 Francais, 3 Italiano,\n"
     "                     4 Espanol, 5 Plattdeutsch (setting Language, else 0)\n"
+    "  --device HORZRES,VERTRES,LOGPIXELSX,LOGPIXELSY\n"
+    "                     layout: the printer's size and resolution in pixels\n"
+    "                     (default 2400,3200,300,300)\n"
+    "  --metrics T,AVG,HDATE,HDESC\n"
+    "                     layout: the title's text height, the date font's average\n"
+    "                     character width, the cell heights of the date and\n"
+    "                     description fonts (default 80,22,56,56)\n"
+    "  --margin TEXT      layout: left margin in centimetres (setting DruckRand,\n"
+    "                     else 1.0)\n"
+    "  --lines 0|1        layout: ruled lines (setting DruckLinien, else 0)\n"
+    "  --months 0|1       layout: month-name rows (setting DruckMonate, else 0)\n"
     "  --help             show this text\n"
     "\n"
     "Exit status: 0 success, 1 the file cannot be read or is no usable calendar\n"
-    "(the reason goes to standard error), 2 a usage error.\n";
+    "(the reason goes to standard error), or an autostart entry that cannot be\n"
+    "written or is not novek-cli's, 2 a usage error.\n";
 
 struct Options {
     std::string Command;
@@ -62,7 +92,38 @@ struct Options {
     bool UsDate = false;
     std::optional<std::int16_t> Language;
     bool Help = false;
+    // layout
+    std::string Report;
+    DeviceCaps Device;
+    RecordedMetrics Metrics;
+    std::optional<std::string> Margin;
+    std::optional<bool> Lines;
+    std::optional<bool> Months;
 };
+
+// "a,b,c,d": four decimal numbers, none negative.
+bool ParseFour(const std::string& text, std::array<int, 4>& values) {
+    std::size_t pos = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::size_t end = k < 3 ? text.find(',', pos) : text.size();
+        if (end == std::string::npos || end == pos || end - pos > 5) {
+            return false;
+        }
+        int v = 0;
+        for (std::size_t c = pos; c < end; ++c) {
+            if (text[c] < '0' || text[c] > '9') {
+                return false;
+            }
+            v = v * 10 + (text[c] - '0');
+        }
+        if (v > 32767) {
+            return false;
+        }
+        values[k] = v;
+        pos = end + 1;
+    }
+    return true;
+}
 
 // The message box text on a terminal: "\r" breaks the line there too.
 std::string ForTerminal(std::string text) {
@@ -110,6 +171,31 @@ std::string Parse(const std::vector<std::string>& args, Options& o) {
                 return "--us-date takes no value";
             }
             o.UsDate = true;
+        } else if (arg == "--device" || arg == "--metrics" || arg == "--margin" ||
+                   arg == "--lines" || arg == "--months") {
+            if (!takeValue()) {
+                return arg + " needs a value";
+            }
+            std::array<int, 4> four{};
+            if (arg == "--device") {
+                if (!ParseFour(value, four)) {
+                    return "--device takes HORZRES,VERTRES,LOGPIXELSX,LOGPIXELSY, four numbers "
+                           "of 0 to 32767";
+                }
+                o.Device = {four[0], four[1], four[2], four[3]};
+            } else if (arg == "--metrics") {
+                if (!ParseFour(value, four)) {
+                    return "--metrics takes T,AVG,HDATE,HDESC, four numbers of 0 to 32767";
+                }
+                o.Metrics = {four[0], four[1], four[2], four[3]};
+            } else if (arg == "--margin") {
+                o.Margin = value;
+            } else {
+                if (value != "0" && value != "1") {
+                    return arg + " takes 0 or 1";
+                }
+                (arg == "--lines" ? o.Lines : o.Months) = value == "1";
+            }
         } else if (arg == "--date" || arg == "--ahead" || arg == "--back" || arg == "--holidays" ||
                    arg == "--lang") {
             if (!takeValue()) {
@@ -143,12 +229,27 @@ std::string Parse(const std::vector<std::string>& args, Options& o) {
         return {};
     }
     if (positional.empty()) {
-        return "missing command: reminders, events, todo or settings";
+        return "missing command: reminders, events, todo, settings, layout or autostart";
     }
     o.Command = positional[0];
+    if (o.Command == "autostart") {
+        if (positional.size() != 2 ||
+            (positional[1] != "on" && positional[1] != "off" && positional[1] != "status")) {
+            return "autostart takes on, off or status";
+        }
+        o.File = positional[1];
+        return {};
+    }
     if (o.Command != "reminders" && o.Command != "events" && o.Command != "todo" &&
-        o.Command != "settings") {
+        o.Command != "settings" && o.Command != "layout") {
         return "unknown command " + o.Command;
+    }
+    if (o.Command == "layout") {
+        if (positional.size() < 2 || (positional[1] != "reminders" && positional[1] != "events")) {
+            return "layout takes the report: reminders or events";
+        }
+        o.Report = positional[1];
+        positional.erase(positional.begin());
     }
     const std::size_t most = o.Command == "settings" ? 1 : 2;
     if (positional.size() > most) {
@@ -166,49 +267,20 @@ void PrintSettings(SettingsStore& store, const StartSettings& start, std::int16_
                    std::ostream& out) {
     const TSetupTransfer& setup = start.Setup;
     std::vector<std::pair<std::uint16_t, std::string>> values;
-    SetLanguageIndex(fileLanguage);
     for (const SettingKey& key : SettingKeys()) {
+        // What the end of a run would write, else what the file holds.
         std::string value;
-        switch (key.KeyId) {
-            case kFensterZentrieren:
-                value = setup.Center ? "1" : "0";
-                break;
-            case kLetzterStart:
-                value = FormatInt("%i", start.LastRunDay);
-                break;
-            case kUSDatum:
-                value = setup.UsDate ? "1" : "0";
-                break;
-            case kVorlauf:
-                value = Utf8(setup.VorlaufText);
-                break;
-            case kDateiname:
-                value = setup.FileName;
-                break;
-            case kNachlauf:
-                value = Utf8(setup.NachlaufText);
-                break;
-            case kToDoRollt:
-                value = setup.RollingToDo ? "1" : "0";
-                break;
-            case kFeiertage:
-                value = setup.HolidayText();
-                break;
-            default:
-                if (key.Kind == SettingKind::Number) {
-                    value = FormatInt("%i", store.ReadIntSetting(key.KeyId, key.DefaultNumber));
-                } else {
-                    value =
-                        Utf8(key.DefaultId != 0 ? store.ReadSetting(key.KeyId, key.DefaultId, 255)
-                                                : store.ReadSettingOr(key.KeyId, key.Default, 255));
-                }
-                break;
+        if (auto text = ShutdownSettingText(setup, start.LastRunDay, key.KeyId)) {
+            value = key.Kind == SettingKind::Path ? *text : Utf8(*text);
+        } else if (key.Kind == SettingKind::Number) {
+            value = FormatInt("%i", store.ReadIntDefaulted(fileLanguage, key.KeyId));
+        } else {
+            value = Utf8(store.ReadDefaulted(fileLanguage, key.KeyId, 255));
         }
         values.emplace_back(key.KeyId, std::move(value));
     }
-    SetLanguageIndex(setup.Language);
     for (const auto& [keyId, value] : values) {
-        out << Utf8(LoadText(keyId, 255)) << '=' << value << '\n';
+        out << Utf8(LoadText(setup.Language, keyId, 255)) << '=' << value << '\n';
     }
     out << kLanguageKey << '=' << setup.Language << '\n';
 }
@@ -216,15 +288,23 @@ void PrintSettings(SettingsStore& store, const StartSettings& start, std::int16_
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return RunCliWith(args, out, err, nullptr, "novek-cli");
+}
+
+int RunCliWith(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const ReportRunner& runner, const std::string& program) {
     Options o;
     const std::string usageError = Parse(args, o);
     if (!usageError.empty()) {
-        err << "novek-cli: " << usageError << " (see novek-cli --help)\n";
+        err << program << ": " << usageError << " (see " << program << " --help)\n";
         return 2;
     }
     if (o.Help) {
         out << kUsage;
         return 0;
+    }
+    if (o.Command == "autostart") {
+        return RunAutostart(*o.File, AutostartEntryPath(), NovekBesideThisProgram(), out, err);
     }
     TodayDate today;
     if (o.Date.empty()) {
@@ -232,7 +312,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     } else if (auto parsed = TodayDate::Parse(o.Date)) {
         today = *parsed;
     } else {
-        err << "novek-cli: --date takes a valid date YYYY-MM-DD (see novek-cli --help)\n";
+        err << program << ": --date takes a valid date YYYY-MM-DD (see " << program << " --help)\n";
         return 2;
     }
     // The settings as the program reads them: the language first, then every
@@ -240,7 +320,6 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     ProfileFile profile(ProfileFile::DefaultPath());
     SettingsStore store(profile);
     const std::int16_t language = ReadLanguageSetting(store);
-    SetLanguageIndex(language);
     StartSettings start = ReadStartSettings(store, today, language);
     TSetupTransfer& setup = start.Setup;
     if (o.Ahead) {
@@ -265,30 +344,54 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         PrintSettings(store, start, language, out);
         return out ? 0 : 1;
     }
-    SetLanguageIndex(setup.Language);
     if (setup.FileName.empty()) {
-        err << "novek-cli: no calendar file given and none in the settings (see novek-cli "
-               "--help)\n";
+        err << program << ": no calendar file given and none in the settings (see " << program
+            << " --help)\n";
         return 2;
     }
 
     const ReminderSettings settings = ReminderSettingsOf(setup);
 
     TTerminDatei doc;
-    const LoadResult loaded = doc.LoadFile(setup.FileName, today);
+    const IoResult loaded = doc.LoadFile(setup.FileName, today, setup.Language);
     if (loaded.Message) {
         err << ForTerminal(loaded.Message->Text) << "\n";
     }
-    if (!doc.IsUsable() || loaded.Status != LoadStatus::Ok) {
+    if (!doc.IsUsable() || !loaded.Ok()) {
         return 1;
     }
 
-    if (o.Command == "reminders") {
-        out << Utf8(HeaderTitle(today, settings.UsDate)) << '\t' << Utf8(WeekText(today)) << '\t'
-            << Utf8(DayOfYearMark(today)) << '\n';
-        out << Utf8(HeaderSentence(settings.LeadDays)) << '\n';
+    if (o.Command == "layout") {
+        // The print settings as the reports read them, unless given here.
+        ReportSettings print = ReadReportSettings(store, setup.Language);
+        if (o.Margin) {
+            print.MarginText = Utf8ToCp1252(*o.Margin).value_or("?");
+        }
+        if (o.Lines) {
+            print.Lines = *o.Lines;
+        }
+        if (o.Months) {
+            print.Months = *o.Months;
+        }
+        if (runner) {
+            return runner({today, settings, setup.Language, doc, print, o.Report == "reminders"});
+        }
+        RecordingCanvas canvas(out, o.Device, o.Metrics);
+        NoProgress progress;
+        if (o.Report == "reminders") {
+            const auto reminders = BuildReminders(doc.Events, today, settings);
+            PrintReminders(canvas, progress, reminders, today, settings.LeadDays, settings.UsDate,
+                           print, setup.Language);
+        } else {
+            PrintAllEvents(canvas, progress, doc.Events, settings.UsDate, print, setup.Language);
+        }
+    } else if (o.Command == "reminders") {
+        out << Utf8(HeaderTitle(today, settings.UsDate, setup.Language)) << '\t'
+            << Utf8(WeekText(today, setup.Language)) << '\t'
+            << Utf8(DayOfYearMark(today, setup.Language)) << '\n';
+        out << Utf8(HeaderSentence(settings.LeadDays, setup.Language)) << '\n';
         const auto reminders = BuildReminders(doc.Events, today, settings);
-        for (const auto& line : ReminderLines(reminders)) {
+        for (const auto& line : ReminderLines(reminders, setup.Language)) {
             out << Utf8(line) << '\n';
         }
     } else if (o.Command == "events") {
@@ -296,7 +399,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             [&](const TTermin& t) { out << Utf8(EventListLine(t, settings.UsDate)) << '\n'; });
     } else {
         if (doc.ToDos.Empty()) {
-            out << Utf8(LoadText(1003, 80)) << '\n';
+            out << Utf8(LoadText(setup.Language, kTextToDoListEmpty, 80)) << '\n';
         }
         doc.ToDos.ForEach([&](const std::string& text) { out << Utf8(text) << '\n'; });
     }

@@ -11,6 +11,7 @@
 #include "dialogs/todo_dialog.hpp"
 #include "dialogs/view_dialog.hpp"
 #include "text/catalogue.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -20,7 +21,7 @@ constexpr int kRollingLines = 4;  // the lines that the to-do list shows at once
 
 TTermineDialog::TTermineDialog(TTerminApp& app, Prompter& prompter, QWidget* parent)
     : TemplateDialog(TermineTemplate(), parent), app_(app), prompter_(prompter) {
-    LocalizeDialog(*this, kLocalizationBlock);
+    LocalizeDialog(*this, kLocalizationBlock, app_.Language());
     ShowHeader();
     // The stops are computed from the base unit and handed to the list box as
     // its own dialog units.
@@ -43,24 +44,25 @@ TTermineDialog::~TTermineDialog() {
 
 void TTermineDialog::ShowHeader() {
     const TodayDate& today = app_.Today();
-    SetText(kTitleText, HeaderTitle(today, app_.Setup().UsDate));
-    SetText(kDayOfYearText, DayOfYearMark(today));
-    SetText(kWeekText, WeekText(today));
+    SetText(kTitleText, HeaderTitle(today, app_.Setup().UsDate, app_.Language()));
+    SetText(kDayOfYearText, DayOfYearMark(today, app_.Language()));
+    SetText(kWeekText, WeekText(today, app_.Language()));
 }
 
 void TTermineDialog::BuildReminderList() {
     ListClear(kReminderList);
     reminders_ =
         BuildReminders(app_.Document().Events, app_.Today(), app_.ReminderSettingsInEffect());
-    SetText(kSummaryText, HeaderSentence(app_.ReminderSettingsInEffect().LeadDays));
-    ListSetLines(kReminderList, ReminderLineBlock(reminders_));
+    SetText(kSummaryText,
+            HeaderSentence(app_.ReminderSettingsInEffect().LeadDays, app_.Language()));
+    ListSetLines(kReminderList, ReminderLineBlock(reminders_, app_.Language()));
 }
 
 void TTermineDialog::FillToDoList() {
     ListClear(kToDoList);
     const TToDoListe& todos = app_.Document().ToDos;
     if (todos.Empty()) {
-        ListAdd(kToDoList, LoadText(1003, 80));
+        ListAdd(kToDoList, LoadText(app_.Language(), kTextToDoListEmpty, 80));
         return;
     }
     todos.ForEach([&](const std::string& text) { ListAdd(kToDoList, text); });
@@ -105,8 +107,8 @@ void TTermineDialog::PlaceOnScreen() {
         }
         return;
     }
-    const int x = app_.Settings().ReadIntSetting(kFensterX, -1);
-    const int y = app_.Settings().ReadIntSetting(kFensterY, -1);
+    const int x = app_.Settings().ReadIntDefaulted(app_.Language(), kFensterX);
+    const int y = app_.Settings().ReadIntDefaulted(app_.Language(), kFensterY);
     if (x > 0 && y > 0) {
         MoveTo(x, y);
     }
@@ -114,8 +116,15 @@ void TTermineDialog::PlaceOnScreen() {
 
 bool TTermineDialog::OnOk() {
     const QRect frame = FrameRect();
-    app_.Settings().WriteIntSetting(kFensterX, static_cast<std::int16_t>(frame.left()));
-    app_.Settings().WriteIntSetting(kFensterY, static_cast<std::int16_t>(frame.top()));
+    // Both coordinates in one replacement of the file, never one without the
+    // other. A settings file that cannot be written is shown once, by the
+    // shutdown that follows, which writes the same file.
+    app_.Settings().BeginBatch();
+    app_.Settings().WriteIntSetting(app_.Language(), kFensterX,
+                                    static_cast<std::int16_t>(frame.left()));
+    app_.Settings().WriteIntSetting(app_.Language(), kFensterY,
+                                    static_cast<std::int16_t>(frame.top()));
+    app_.Settings().CommitBatch(app_.Language());
     return true;
 }
 
@@ -124,7 +133,7 @@ void TTermineDialog::OnCommand(int id, int notification) {
         case kEventsButton:
             if (notification == kClicked) {
                 TViewDialog view(app_, prompter_, this);
-                FollowSetupsOf(view);
+                ConnectEventList(view);
                 view.exec();
                 BuildReminderList();
             }
@@ -171,13 +180,14 @@ void TTermineDialog::EditReminderEvent(int line) {
     BuildReminderList();
 }
 
-void TTermineDialog::FollowSetupsOf(TViewDialog& view) {
+void TTermineDialog::ConnectEventList(TViewDialog& view) {
+    view.SetCurrentReminders(&reminders_);
     connect(&view, &TViewDialog::setupChanged, this, &TTermineDialog::RefreshAfterSetup);
 }
 
 void TTermineDialog::RefreshAfterSetup(bool languageChanged) {
     if (languageChanged) {
-        LocalizeDialog(*this, kLocalizationBlock);
+        LocalizeDialog(*this, kLocalizationBlock, app_.Language());
     }
     BuildReminderList();
     FillToDoList();

@@ -1,36 +1,20 @@
 #include "dialogs/novek_program.hpp"
+#include "printing/progress_dialog.hpp"
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QSessionManager>
 
 #include "dialog_templates.hpp"
 #include "dialogs/main_dialog.hpp"
 #include "dialogs/setup_dialog.hpp"
 #include "model/collections.hpp"
+#include "os/user_folders.hpp"
 #include "platform/shutdown_signals.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/template_dialog.hpp"
 
 namespace novek {
-
-namespace {
-
-// $XDG_DATA_HOME/novek, or ~/.local/share/novek.
-std::string DataDir() {
-    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
-    QString base;
-    if (!xdg.isEmpty() && xdg.startsWith('/')) {
-        base = QFile::decodeName(xdg);
-    } else {
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    }
-    return QFile::encodeName(base + QStringLiteral("/novek")).toStdString();
-}
-
-}  // namespace
 
 NovekProgram::NovekProgram(int& argc, char** argv)
     : qapp_(std::make_unique<QApplication>(argc, argv)) {
@@ -39,13 +23,13 @@ NovekProgram::NovekProgram(int& argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         args_.emplace_back(argv[i]);
     }
+    profile_ = std::make_unique<ProfileFile>(ProfileFile::DefaultPath());
     // A list's own error (an index out of range, a full list) is shown over
     // the main dialog; the program's own use of the lists never causes one.
-    SetListErrorHandler([this](int code, int info) {
-        QtPrompter(mainDialog_).Ask({ListErrorText(code, info), "Error", kMbOk});
-    });
-    profile_ = std::make_unique<ProfileFile>(ProfileFile::DefaultPath());
-    app_ = std::make_unique<TTerminApp>(*profile_, DataDir());
+    app_ = std::make_unique<TTerminApp>(
+        *profile_, UserFolder(UserFolderKind::Data), [this](int code, int info) {
+            QtPrompter(mainDialog_).Ask({ListErrorText(code, info), "Error", kMbOk});
+        });
     signals_ = std::make_unique<ShutdownSignals>();
     connect(signals_.get(), &ShutdownSignals::shutdownRequested, this,
             [this](int) { OnStopRequested(); });
@@ -58,9 +42,7 @@ NovekProgram::NovekProgram(int& argc, char** argv)
     });
 }
 
-NovekProgram::~NovekProgram() {
-    SetListErrorHandler(nullptr);
-}
+NovekProgram::~NovekProgram() = default;
 
 int NovekProgram::Run() {
     const auto code = app_->StartUp(args_, TodayDate::FromSystemClock(), *this);
@@ -75,6 +57,7 @@ int NovekProgram::Run() {
         }
         mainDialog_ = nullptr;
     }
+    CloseProgress();
     app_->ShutDown(prompter_);
     return kExitNormal;
 }

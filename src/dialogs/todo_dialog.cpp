@@ -21,9 +21,9 @@ void InsertCopy(TToDoListe& todos, const std::string& text) {
 }
 }  // namespace
 
-TToDoDialog::TToDoDialog(std::string& buffer, QWidget* parent)
+TToDoDialog::TToDoDialog(std::string& buffer, std::int16_t language, QWidget* parent)
     : TemplateDialog(ToDoTemplate(), parent), buffer_(buffer) {
-    LocalizeDialog(*this, kLocalizationBlock);
+    LocalizeDialog(*this, kLocalizationBlock, language);
     SetText(kIdEntry, CutToBuffer(buffer_));
 }
 
@@ -57,7 +57,7 @@ void ApplyToDoEdit(TToDoListe& todos, int position, int result, const std::strin
 
 std::string NewToDo(TTerminApp& app, QWidget* parent) {
     std::string buffer;
-    TToDoDialog dialog(buffer, parent);
+    TToDoDialog dialog(buffer, app.Language(), parent);
     ApplyNewToDo(app.Document().ToDos, dialog.exec(), buffer);
     return buffer;
 }
@@ -80,7 +80,7 @@ std::string EditToDo(TTerminApp& app, QWidget* parent, int selectedLine,
     }
     std::string buffer = CutToBuffer(lineText);
     const std::string shown = buffer;
-    TToDoDialog dialog(buffer, parent);
+    TToDoDialog dialog(buffer, app.Language(), parent);
     const int result = dialog.exec();
     if (result == kIdOkButton && buffer == shown) {
         // Unchanged: replacing the entry by itself would only cut one that is

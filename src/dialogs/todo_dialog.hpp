@@ -29,7 +29,7 @@ public:
     static constexpr std::uint16_t kLocalizationBlock = 9;
 
     // Shows `buffer` in the edit; only OK writes the edit back into it.
-    TToDoDialog(std::string& buffer, QWidget* parent);
+    TToDoDialog(std::string& buffer, std::int16_t language, QWidget* parent);
 
 protected:
     void OnCommand(int id, int notification) override;

@@ -5,9 +5,11 @@
 #include "dialogs/about_dialog.hpp"
 #include "dialogs/setup_dialog.hpp"
 #include "model/event_line.hpp"
+#include "printing/print_command.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -26,9 +28,10 @@ std::string CapLeadDays(const std::string& text) {
     return StrToNum(text) > MaxLeadDays ? FormatInt("%3d", MaxLeadDays) : text;
 }
 
-TEditDialog::TEditDialog(const TValueLists& lists, const TEditTransfer& record, QWidget* parent)
+TEditDialog::TEditDialog(const TValueLists& lists, const TEditTransfer& record,
+                         std::int16_t language, QWidget* parent)
     : TemplateDialog(EditTemplate(), parent), record_(record) {
-    LocalizeDialog(*this, kLocalizationBlock);
+    LocalizeDialog(*this, kLocalizationBlock, language);
     TransferToControls(lists);
 }
 
@@ -76,7 +79,7 @@ int EditTermin(TTerminApp& app, TTermin& event, QWidget* parent) {
     std::unique_ptr<TTermin> owned = events.Detach(&event);
     int result = 0;
     {
-        TEditDialog editor(app.Lists(), record, parent);
+        TEditDialog editor(app.Lists(), record, app.Language(), parent);
         result = editor.exec();
         record = editor.Record();
     }
@@ -85,14 +88,15 @@ int EditTermin(TTerminApp& app, TTermin& event, QWidget* parent) {
         event.LeadDaysText.Set(CapLeadDays(record.LeadDaysText));
     }
     if (owned) {
-        events.Insert(std::move(owned));
+        // Back in, whatever duplicates byte the file stored.
+        events.PutBack(std::move(owned));
     }
     return result;
 }
 
 TViewDialog::TViewDialog(TTerminApp& app, Prompter& prompter, QWidget* parent)
     : TemplateDialog(ViewTemplate(), parent), app_(app), prompter_(prompter) {
-    LocalizeDialog(*this, kLocalizationBlock);
+    LocalizeDialog(*this, kLocalizationBlock, app_.Language());
     const double w = BaseUnitX();
     ListSetTabStops(kEventList, {static_cast<int>(16 * w / 4), static_cast<int>(24 * w / 4)});
     FillList();
@@ -104,17 +108,17 @@ void TViewDialog::FillList() {
 
 void TViewDialog::New() {
     TEditTransfer r;
-    r.YearText = LoadText(1002, 6);
+    r.YearText = LoadText(app_.Language(), kTextEveryYear, 6);
     int result = 0;
     {
-        TEditDialog editor(app_.Lists(), r, this);
+        TEditDialog editor(app_.Lists(), r, app_.Language(), this);
         result = editor.exec();
         r = editor.Record();
     }
     if (result != kIdOk || r.Description.empty()) {
         return;
     }
-    auto event = std::make_unique<TTermin>();
+    auto event = std::make_unique<TTermin>(app_.Language());
     r.ToExceptLeadDays(*event);
     event->LeadDaysText.Set(CapLeadDays(r.LeadDaysText));
     app_.Document().Events.Insert(std::move(event));
@@ -124,7 +128,9 @@ void TViewDialog::New() {
 void TViewDialog::Edit() {
     const int line = ListSelection(kEventList);
     if (line < 0) {
-        prompter_.Ask({MessageText(1017), MessageText(1018), kMbIconExclamation});
+        prompter_.Ask({MessageText(app_.Language(), kTextChooseEntryToEdit),
+                       MessageText(app_.Language(), kTextNoEventSelectedCaption),
+                       kMbIconExclamation});
         return;
     }
     if (TTermin* event = app_.Document().Events.At(line)) {
@@ -136,16 +142,20 @@ void TViewDialog::Edit() {
 void TViewDialog::Delete() {
     const int line = ListSelection(kEventList);
     if (line < 0) {
-        prompter_.Ask({MessageText(1019), MessageText(1018), kMbIconExclamation});
+        prompter_.Ask({MessageText(app_.Language(), kTextChooseEntryToDelete),
+                       MessageText(app_.Language(), kTextNoEventSelectedCaption),
+                       kMbIconExclamation});
         return;
     }
     TTermin* event = app_.Document().Events.At(line);
     if (event == nullptr) {
         return;
     }
-    const UserMessage confirm{
-        MessageText(1020) + Cp1252ToUtf8(event->Description.Text()) + MessageText(1022),
-        MessageText(1021), kMbOkCancel | kMbIconStop};
+    const UserMessage confirm{MessageText(app_.Language(), kTextDeleteEntryStart) +
+                                  Cp1252ToUtf8(event->Description.Text()) +
+                                  MessageText(app_.Language(), kTextDeleteEntryEnd),
+                              MessageText(app_.Language(), kTextDeleteEventCaption),
+                              kMbOkCancel | kMbIconStop};
     if (prompter_.Ask(confirm) != kIdOk) {
         return;
     }
@@ -181,17 +191,30 @@ void TViewDialog::OnCommand(int id, int notification) {
             RunSetupFromHere();
             break;
         case kAboutButton:
-            RunAbout(this);
+            RunAbout(app_.Language(), this);
+            break;
+        case kPrintButton:
+            Print();
             break;
         default:
-            break;  // kPrintButton: printing is still to come
+            break;
     }
+}
+
+void TViewDialog::Print() {
+    static PrintChoosers qtChoosers;
+    static const ReminderCollection noReminders;
+    // The main dialog that handed down its reminders is the owner of this
+    // list, and of the progress box that prints them.
+    RunPrintCommand(app_, prompter_, choosers_ != nullptr ? *choosers_ : qtChoosers, this,
+                    reminders_ != nullptr ? parentWidget() : nullptr,
+                    reminders_ != nullptr ? *reminders_ : noReminders);
 }
 
 void TViewDialog::RunSetupFromHere() {
     const bool languageChanged = RunSetupFrom(app_, prompter_, this);
     if (languageChanged) {
-        LocalizeDialog(*this, kLocalizationBlock);
+        LocalizeDialog(*this, kLocalizationBlock, app_.Language());
     }
     FillList();
     emit setupChanged(languageChanged);

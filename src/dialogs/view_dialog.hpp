@@ -6,6 +6,7 @@
 
 #include "app/terminapp.hpp"
 #include "platform/template_dialog.hpp"
+#include "printing/druck_dialog.hpp"
 
 namespace novek {
 
@@ -27,7 +28,9 @@ public:
     };
     static constexpr std::uint16_t kLocalizationBlock = 8;
 
-    TEditDialog(const TValueLists& lists, const TEditTransfer& record, QWidget* parent);
+    // `language` is the language in effect, which labels it.
+    TEditDialog(const TValueLists& lists, const TEditTransfer& record, std::int16_t language,
+                QWidget* parent);
 
     const TEditTransfer& Record() const { return record_; }
 
@@ -66,6 +69,13 @@ public:
     void New();
     void Edit();
     void Delete();
+    // Button 507: the print dialog, then the report it chose.
+    void Print();
+    // Tests choose printers and fonts without Qt's dialogs; null for those.
+    void SetPrintChoosers(PrintChoosers* choosers) { choosers_ = choosers; }
+    // The current reminders, which the print dialog may print: those of the
+    // main dialog that owns this list. Without them there are none.
+    void SetCurrentReminders(const ReminderCollection* reminders) { reminders_ = reminders; }
 
 signals:
     // A setup run from here has closed, and this dialog is relabelled and
@@ -80,6 +90,8 @@ private:
 
     TTerminApp& app_;
     Prompter& prompter_;
+    PrintChoosers* choosers_ = nullptr;
+    const ReminderCollection* reminders_ = nullptr;
 };
 
 // Edits an event of the open calendar. The event leaves the list while the

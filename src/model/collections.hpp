@@ -3,6 +3,7 @@
 // the capacity and growth step that the calendar file stores.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,13 +18,11 @@ namespace novek {
 inline constexpr int MaxCollectionSize = 16380;
 
 // A list's own error: code -1 for an index out of range (info: the index),
-// code -2 for an insertion into a full list (info: the count). The program
-// installs the handler that shows it; without one the error goes unseen.
+// code -2 for an insertion into a full list (info: the count). Each list
+// reports to the handler it was given; without one the error goes unseen.
 using ListErrorHandler = std::function<void(int code, int info)>;
-void SetListErrorHandler(ListErrorHandler handler);
 // "Code : -1,  Info : 7 ", the text of the box that shows such an error.
 std::string ListErrorText(int code, int info);
-void ReportListError(int code, int info);
 
 enum class InsertResult { Inserted, Duplicate, Full };
 
@@ -48,6 +47,9 @@ public:
     // The stored duplicates byte; any non-zero value allows equal keys.
     std::uint8_t DuplicatesByte() const { return duplicates_; }
     bool Duplicates() const { return duplicates_ != 0; }
+
+    // Where the list reports its own errors.
+    void SetErrorHandler(ListErrorHandler handler) { onError_ = std::move(handler); }
 
     // nullptr, and the list error -1, for an index outside 0..Count()-1.
     Item* At(int index) const {
@@ -89,6 +91,20 @@ public:
             return InsertResult::Duplicate;
         }
         return AtInsert(r.Position, std::move(item)) ? InsertResult::Inserted : InsertResult::Full;
+    }
+
+    // Puts back an item that Detach took out: at the first place of its key,
+    // as Insert does when equal keys are allowed. It is never refused, not
+    // even when the stored duplicates byte is 0 and the key is already there,
+    // so an event taken out for editing always comes back; the stored byte
+    // stays as it was for the next save.
+    void PutBack(std::unique_ptr<Item> item) {
+        const Key key = Traits::KeyOf(*item);
+        const auto at = std::partition_point(items_.begin(), items_.end(), [&](const auto& p) {
+            return Traits::Compare(Traits::KeyOf(*p), key) < 0;
+        });
+        Grow();
+        items_.insert(at, std::move(item));
     }
 
     // Takes the item out of the list without destroying it.
@@ -146,11 +162,24 @@ public:
     bool Append(std::unique_ptr<Item> item) { return AtInsert(Count(), std::move(item)); }
 
 private:
+    void ReportListError(int code, int info) const {
+        if (onError_) {
+            onError_(code, info);
+        }
+    }
+
     bool AtInsert(int position, std::unique_ptr<Item> item) {
         if (Count() >= MaxCollectionSize) {
             ReportListError(-2, Count());
             return false;
         }
+        Grow();
+        items_.insert(items_.begin() + position, std::move(item));
+        return true;
+    }
+
+    // Makes room for one more item as the stored growth step says.
+    void Grow() {
         if (Count() >= limit_) {
             // A stored growth step of 0 or less would never make room.
             const int step = delta_ > 0 ? delta_ : 1;
@@ -158,14 +187,13 @@ private:
             limit_ =
                 static_cast<std::int16_t>(grown > MaxCollectionSize ? MaxCollectionSize : grown);
         }
-        items_.insert(items_.begin() + position, std::move(item));
-        return true;
     }
 
     std::vector<std::unique_ptr<Item>> items_;
     std::int16_t limit_ = 100;
     std::int16_t delta_ = 10;
     std::uint8_t duplicates_ = 0;
+    ListErrorHandler onError_;
 };
 
 struct TerminTraits {

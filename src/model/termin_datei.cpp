@@ -1,34 +1,44 @@
 #include "model/termin_datei.hpp"
 
-#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "model/atomic_file.hpp"
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "os/atomic_file.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
 static_assert(kBannerText.size() == 48);
 
-namespace {
-
 constexpr std::size_t kHeaderSize = 84;
 constexpr std::size_t kDescriptionSize = 51;
 constexpr std::size_t kOldEventPadding = 200;
 
-// The largest file that can hold data: every list full with its largest items.
-constexpr std::size_t kMaxMeaningfulSize =
-    kHeaderSize + 7 + MaxCollectionSize * 269u + 7 + MaxCollectionSize * (2u + 65535u);
-
-// Bounds-checked little-endian reader over the whole file. Every read that
-// would pass the end fails and leaves the reader failed.
+// Bounds-checked little-endian reader over the bytes of a file. Every read
+// that would pass the end fails and leaves the reader failed. Over an open
+// file it reads only what is asked for, so that it never holds more than the
+// header and the counts of the file call for; a count the file is too short
+// for fails before anything is read.
 class ByteReader {
 public:
-    explicit ByteReader(std::string_view data) : data_(data) {}
+    explicit ByteReader(std::string_view data) : data_(data), size_(data.size()) {}
+    ByteReader(int fd, std::uint64_t fileSize) : fd_(fd), size_(fileSize) {}
 
     bool Ok() const { return ok_; }
-    std::size_t Remaining() const { return ok_ ? data_.size() - pos_ : 0; }
+    std::uint64_t Remaining() const { return ok_ ? size_ - pos_ : 0; }
+    std::uint64_t Consumed() const { return pos_; }
+
+    // Reads the next n bytes of the file in one go; false when it has fewer.
+    bool Prefetch(std::uint64_t n) { return Need(n); }
 
     std::uint16_t U16() {
         if (!Need(2)) {
@@ -71,17 +81,47 @@ public:
     void Fail() { ok_ = false; }
 
 private:
-    bool Need(std::size_t n) {
-        if (!ok_ || data_.size() - pos_ < n) {
+    bool Need(std::uint64_t n) {
+        if (!ok_ || size_ - pos_ < n) {
             ok_ = false;
+            return false;
         }
-        return ok_;
+        if (data_.size() - pos_ >= n) {
+            return true;
+        }
+        if (fd_ < 0) {
+            ok_ = false;
+            return false;
+        }
+        const std::size_t had = held_.size();
+        const std::size_t want = static_cast<std::size_t>(pos_ + n - had);
+        held_.resize(had + want);
+        std::size_t got = 0;
+        while (got < want) {
+            const ssize_t r = ::read(fd_, held_.data() + had + got, want - got);
+            if (r < 0 && errno == EINTR) {
+                continue;
+            }
+            if (r <= 0) {
+                held_.resize(had + got);
+                ok_ = false;  // shorter than it said, or unreadable
+                return false;
+            }
+            got += static_cast<std::size_t>(r);
+        }
+        data_ = held_;
+        return true;
     }
 
+    int fd_ = -1;
+    std::string held_;  // what was read of the file so far
     std::string_view data_;
+    std::uint64_t size_ = 0;
     std::size_t pos_ = 0;
     bool ok_ = true;
 };
+
+namespace {
 
 class ByteWriter {
 public:
@@ -103,19 +143,23 @@ private:
     std::string out_;
 };
 
-UserMessage Problem(std::string text, int flags) {
-    return UserMessage{std::move(text), MessageText(1001), flags};
+UserMessage Problem(std::int16_t language, std::string text, int flags) {
+    return UserMessage{std::move(text), MessageText(language, kTextProblemCaption), flags};
 }
 
 // One event item in the layout of `format`; nullptr when the item is damaged.
-std::unique_ptr<TTermin> ReadEvent(ByteReader& in, std::int16_t format, const TodayDate& today) {
-    auto t = std::make_unique<TTermin>();
+std::unique_ptr<TTermin> ReadEvent(ByteReader& in, std::int16_t format, const TodayDate& today,
+                                   std::int16_t language) {
+    auto t = std::make_unique<TTermin>(language);
     in.Bytes(t->Description.Bytes.data(), kDescriptionSize, true);
     t->DayIndex = in.I16();
     t->MonthIndex = in.I16();
     if (format >= 1) {
+        // Formats 1 to 4 store the year in 6 bytes: a year text of six
+        // characters ("chaque") fills them and has its terminator only in
+        // the seventh byte of the field in memory.
         const std::size_t yearWidth = format == 5 ? 7 : 6;
-        in.Bytes(t->YearText.Bytes.data(), yearWidth, true);
+        in.Bytes(t->YearText.Bytes.data(), yearWidth, yearWidth == 7);
         if (yearWidth == 6) {
             t->YearText.Bytes[6] = '\0';
         }
@@ -130,7 +174,7 @@ std::unique_ptr<TTermin> ReadEvent(ByteReader& in, std::int16_t format, const To
         in.Bytes(t->DurationText.Bytes.data(), 4, true);
         const std::int16_t kind = in.I16();
         if (kind > 0) {
-            t->YearText.Set(LoadText(1002, 6));
+            t->YearText.Set(LoadText(language, kTextEveryYear, 6));
         } else {
             // A one-time event of format 0 stores no year: it is the next
             // occurrence from today on, and an event dated today gets next year.
@@ -148,7 +192,8 @@ std::unique_ptr<TTermin> ReadEvent(ByteReader& in, std::int16_t format, const To
     return t;
 }
 
-// Reads count, limit and delta; false for a count that cannot be right.
+// Reads count, limit and delta; false for a count that cannot be right. The
+// items (at least minItemSize each) and the duplicates byte are then read.
 bool ReadListHead(ByteReader& in, std::size_t minItemSize, int& count, std::int16_t& limit,
                   std::int16_t& delta) {
     count = in.I16();
@@ -158,10 +203,11 @@ bool ReadListHead(ByteReader& in, std::size_t minItemSize, int& count, std::int1
         return false;
     }
     // Every item and the duplicates byte must still fit into the file.
-    return in.Remaining() >= static_cast<std::size_t>(count) * minItemSize + 1;
+    return in.Prefetch(static_cast<std::uint64_t>(count) * minItemSize + 1);
 }
 
-bool ReadEvents(ByteReader& in, std::int16_t format, const TodayDate& today, TTerminListe& list) {
+bool ReadEvents(ByteReader& in, std::int16_t format, const TodayDate& today, std::int16_t language,
+                TTerminListe& list) {
     const std::size_t itemSize = format == 5 ? 72 : format == 4 ? 71 : format >= 1 ? 269 : 261;
     int count = 0;
     std::int16_t limit = 0;
@@ -171,7 +217,7 @@ bool ReadEvents(ByteReader& in, std::int16_t format, const TodayDate& today, TTe
     }
     list.SetStoredState(count, limit, delta, list.DuplicatesByte());
     for (int i = 0; i < count; ++i) {
-        auto event = ReadEvent(in, format, today);
+        auto event = ReadEvent(in, format, today, language);
         if (!event) {
             return false;
         }
@@ -209,47 +255,78 @@ TTerminDatei::TTerminDatei() {
     std::memcpy(Banner.data(), kBannerText.data(), kBannerText.size());
 }
 
-UserMessage ShowFileError(const std::string& fileName, int mode) {
-    return Problem(MessageText(mode == 1 ? 1208 : 1209) + fileName, kMbIconExclamation);
+UserMessage ShowFileError(std::int16_t language, const std::string& fileName, int mode) {
+    return Problem(
+        language,
+        MessageText(language, mode == 1 ? kTextCannotReadFile : kTextCannotWriteFile) + fileName,
+        kMbIconExclamation);
 }
 
-LoadResult TTerminDatei::LoadFile(const std::string& fileName, const TodayDate& today) {
-    LoadResult result;
-    const auto data = ReadWholeFile(fileName, kMaxMeaningfulSize);
-    if (!data) {
+std::string FirstCalendarName(std::int16_t language) {
+    return LoadText(language, kTextFirstCalendarName, 120);
+}
+
+IoResult TTerminDatei::LoadFile(const std::string& fileName, const TodayDate& today,
+                                std::int16_t language) {
+    // Non-blocking, so that opening a FIFO cannot hang; only a regular file is read.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    int err = 0;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        err = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    }
+    if (err != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         Signature = 0;
-        result.Status = LoadStatus::CannotOpen;
-        result.Message = ShowFileError(fileName, 1);
+        IoResult result = IoResult::Failed(IoStatus::CannotOpen, err);
+        result.Message = ShowFileError(language, fileName, 1);
         return result;
     }
-    return LoadBytes(*data, fileName, today);
+    ByteReader in(fd, static_cast<std::uint64_t>(st.st_size));
+    IoResult result = Load(in, fileName, today, language);
+    ::close(fd);
+    return result;
 }
 
-LoadResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fileName,
-                                   const TodayDate& today) {
-    LoadResult result;
+IoResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fileName,
+                                 const TodayDate& today, std::int16_t language) {
     ByteReader in(data);
+    return Load(in, fileName, today, language);
+}
+
+IoResult TTerminDatei::Load(ByteReader& in, const std::string& fileName, const TodayDate& today,
+                            std::int16_t language) {
+    IoResult result;
+    tailFile_.clear();
+    unreadBytes_ = 0;
     Signature = in.U16();
     if (!in.Ok() || Signature != kCalendarSignature) {
         if (!in.Ok()) {
             Signature = 0;
         }
-        result.Status = LoadStatus::NotCalendar;
-        result.Message = Problem(fileName + MessageText(1210), kMbIconExclamation);
+        result.Status = IoStatus::NotCalendar;
+        result.Message = Problem(language, fileName + MessageText(language, kTextNotCalendarFile),
+                                 kMbIconExclamation);
         return result;
     }
     in.Bytes(Banner.data(), Banner.size(), false);
     Format = in.I16();
     bool sound = in.Ok() && Format >= 0;
     if (sound && Format > kCurrentFormat) {
-        result.Status = LoadStatus::NewerFormat;
-        result.Message = Problem(fileName + Cp1252ToUtf8(FormatInt(LoadText(1211, 255), Format)) +
-                                     Cp1252ToUtf8(FormatInt(LoadText(1212, 255), kCurrentFormat)),
-                                 kMbOk);
-        result.ReplacementName = LoadText(1213, 120);
+        result.Status = IoStatus::NewerFormat;
+        result.Message = Problem(
+            language,
+            fileName + Cp1252ToUtf8(FormatInt(LoadText(language, kTextNewerFormat, 255), Format)) +
+                Cp1252ToUtf8(
+                    FormatInt(LoadText(language, kTextReadsFormatsUpTo, 255), kCurrentFormat)),
+            kMbOk);
         return result;
     }
-    sound = sound && ReadEvents(in, Format, today, Events);
+    sound = sound && ReadEvents(in, Format, today, language, Events);
     if (sound && Format >= 2) {
         sound = ReadToDos(in, ToDos);
     }
@@ -257,8 +334,17 @@ LoadResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fil
         Events.FreeAll();
         ToDos.FreeAll();
         Signature = 0;
-        result.Status = LoadStatus::Damaged;
-        result.Message = Problem(fileName + MessageText(1214), kMbIconExclamation);
+        result.Status = IoStatus::Damaged;
+        result.Message = Problem(language, fileName + MessageText(language, kTextDamagedFile),
+                                 kMbIconExclamation);
+        return result;
+    }
+    // Bytes behind the lists (a to-do count lowered by damage, something
+    // appended) are not taken, and a save would drop them: the first save
+    // over this file keeps the file as it was beside it.
+    unreadBytes_ = in.Remaining();
+    if (unreadBytes_ > 0) {
+        tailFile_ = fileName;
     }
     return result;
 }
@@ -299,13 +385,34 @@ std::string TTerminDatei::Serialize() {
     return out.Take();
 }
 
-SaveResult TTerminDatei::SaveFile(const std::string& fileName) {
-    SaveResult result;
-    const int err = WriteFileAtomically(fileName, Serialize());
-    if (err != 0) {
-        result.Ok = false;
-        result.Errno = err;
-        result.Message = ShowFileError(fileName, 2);
+IoResult TTerminDatei::SaveFile(const std::string& fileName, std::int16_t language) {
+    AtomicWriteOptions options;
+    const bool keepOld = !tailFile_.empty() && tailFile_ == fileName;
+    if (keepOld) {
+        options.BackupPath = fileName + ".bak";
+    }
+    AtomicWriteInfo info;
+    IoResult result = WriteFileAtomically(fileName, Serialize(), options, &info);
+    if (!result.Ok()) {
+        result.Message = ShowFileError(language, fileName, 2);
+        return result;
+    }
+    // Once saved, the file holds what the document holds: nothing left to keep.
+    if (keepOld) {
+        tailFile_.clear();
+        unreadBytes_ = 0;
+    }
+    std::string notice;
+    if (!info.BackupMade.empty()) {
+        notice = fileName + MessageText(language, kTextOldFileKeptAs) + info.BackupMade;
+    }
+    if (info.SplitHardLink && !hardLinkTold_) {
+        hardLinkTold_ = true;
+        notice += (notice.empty() ? "" : "\r\r") + fileName +
+                  MessageText(language, kTextHardLinksKeepOldFile);
+    }
+    if (!notice.empty()) {
+        result.Notice = Problem(language, std::move(notice), kMbIconExclamation);
     }
     return result;
 }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -13,6 +12,8 @@
 #include <QThread>
 
 #include <cerrno>
+
+#include "os/user_folders.hpp"
 
 namespace novek {
 
@@ -66,17 +67,23 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::DefaultRuntimeDir() {
-    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg) && IsPrivateFolder(xdg, true)) {
+    const QString xdg =
+        QFile::decodeName(QByteArray::fromStdString(UserFolder(UserFolderKind::Runtime)));
+    if (!xdg.isEmpty() && IsPrivateFolder(xdg, true)) {
         return xdg;
     }
-    const QString own = QDir::tempPath() + QStringLiteral("/novek-") + QString::number(::getuid());
+    const QString own =
+        QFile::decodeName(QByteArray::fromStdString(UserFolder(UserFolderKind::RuntimeFallback)));
     if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST) {
         return {};
     }
     // A folder of that name planted by someone else is never used; the caller
     // then runs without the single-instance guard rather than not at all.
     return IsPrivateFolder(own, false) ? own : QString();
+}
+
+QString SingleInstance::LockPath(const QString& runtimeDir) {
+    return runtimeDir + QStringLiteral("/novek.lock");
 }
 
 bool SingleInstance::Acquire() {
@@ -88,7 +95,7 @@ bool SingleInstance::Acquire() {
     }
 
     const QString socketPath = dir_ + QStringLiteral("/novek.socket");
-    lock_ = std::make_unique<QLockFile>(dir_ + QStringLiteral("/novek.lock"));
+    lock_ = std::make_unique<QLockFile>(LockPath(dir_));
     // The lock is held for the whole run, so it must never go stale by age;
     // a crashed holder is still recognised because its process is gone.
     lock_->setStaleLockTime(0);

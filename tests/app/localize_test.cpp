@@ -6,6 +6,7 @@
 #include <set>
 
 #include "dialog_templates.hpp"
+#include "print_templates.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 
@@ -41,35 +42,31 @@ std::set<std::uint16_t> IdsOf(const DialogTemplate& dialog) {
 }
 
 TEST(LocalizeDialog, RelabelsTheBlockOfTheDialog) {
-    SetLanguageIndex(kDeutsch);
     FakeDialog main(IdsOf(TermineTemplate()));
-    LocalizeDialog(main, 5);
+    LocalizeDialog(main, 5, kDeutsch);
     EXPECT_EQ(main.caption, "Was liegt an?");
     EXPECT_EQ(main.texts, (std::map<std::uint16_t, std::string>{
                               {702, "&Termine"}, {703, "&Setup..."}, {707, "To&Do..."}}));
 
-    SetLanguageIndex(kEnglish);
     FakeDialog setup({804, 805, 814, 822});
-    LocalizeDialog(setup, 1);
+    LocalizeDialog(setup, 1, kEnglish);
     EXPECT_EQ(setup.caption, "Setup");
     EXPECT_EQ(setup.texts, (std::map<std::uint16_t, std::string>{{804, "&erase calendar"},
                                                                  {805, "01/30/69 D&ate format"},
                                                                  {814, "Su"},
                                                                  {822, "scroll &todo-list"}}));
-    SetLanguageIndex(kDeutsch);
 }
 
 TEST(LocalizeDialog, StopsAtTheNextBlockAndIgnoresUnknownBlocks) {
-    SetLanguageIndex(kDeutsch);
     // Block 9 is the last; block 8's walk must not run into it (both have 1000).
     FakeDialog edit({1000, 550, 610});
-    LocalizeDialog(edit, 8);
+    LocalizeDialog(edit, 8, kDeutsch);
     EXPECT_EQ(edit.texts.at(1000), "&Ereignis:");
     EXPECT_EQ(edit.texts.count(550), 0u);
     EXPECT_EQ(edit.texts.at(610), "&Feiertag");
     for (std::uint16_t block : {0, 7, 10, 99}) {
         FakeDialog none({1000, 702});
-        LocalizeDialog(none, block);
+        LocalizeDialog(none, block, kDeutsch);
         EXPECT_EQ(none.caption, "unchanged") << block;
         EXPECT_TRUE(none.texts.empty()) << block;
     }
@@ -89,10 +86,10 @@ TEST(LocalizeDialog, TableHasEveryBlockOnceAndEnds) {
 }
 
 TEST(LocalizeDialog, EveryControlOfABlockIsInItsTemplate) {
-    // Blocks 2 and 3 belong to the print dialogs, which have no template yet.
     const std::map<std::uint16_t, const DialogTemplate*> templates = {
-        {1, &SetupTemplate()}, {4, &AboutTemplate()}, {5, &TermineTemplate()},
-        {6, &ViewTemplate()},  {8, &EditTemplate()},  {9, &ToDoTemplate()},
+        {1, &SetupTemplate()}, {2, &FontsTemplate()},   {3, &DruckTemplate()},
+        {4, &AboutTemplate()}, {5, &TermineTemplate()}, {6, &ViewTemplate()},
+        {8, &EditTemplate()},  {9, &ToDoTemplate()},
     };
     const DialogTemplate* dialog = nullptr;
     std::set<std::uint16_t> seen;

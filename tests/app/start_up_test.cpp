@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/terminapp.hpp"
@@ -68,7 +69,7 @@ public:
         change.Setup->VorlaufText = setup_.VorlaufText;
         change.ValidatedDays = setup_.ValidatedDays;
         change.Document = std::make_unique<TTerminDatei>();
-        EXPECT_EQ(change.Document->LoadFile(chosenFile_, kToday).Status, LoadStatus::Ok);
+        EXPECT_EQ(change.Document->LoadFile(chosenFile_, kToday, kDeutsch).Status, IoStatus::Ok);
         return change;
     }
     Prompter& Prompt() override { return prompter_; }
@@ -119,10 +120,7 @@ protected:
         dir_ = fs::temp_directory_path() / ("novek-start-up-test-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
     }
-    void TearDown() override {
-        fs::remove_all(dir_);
-        SetLanguageIndex(kDeutsch);
-    }
+    void TearDown() override { fs::remove_all(dir_); }
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -130,19 +128,19 @@ protected:
     // January 2024 that the purge removes.
     void WriteUsableCalendar(const std::string& path) const {
         TTerminDatei doc;
-        auto yearly = std::make_unique<TTermin>();
+        auto yearly = std::make_unique<TTermin>(kDeutsch);
         yearly->DayIndex = 19;
         yearly->MonthIndex = 2;
         yearly->YearText.Set("jedes");
         yearly->Description.Set("Jahrestag");
         doc.Events.Insert(std::move(yearly));
-        auto expired = std::make_unique<TTermin>();
+        auto expired = std::make_unique<TTermin>(kDeutsch);
         expired->DayIndex = 4;
         expired->MonthIndex = 0;
         expired->YearText.Set("2024");
         expired->Description.Set("vorbei");
         doc.Events.Insert(std::move(expired));
-        ASSERT_TRUE(doc.SaveFile(path).Ok);
+        ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
     }
 
     void WriteFile(CalendarFile kind, const std::string& path) const {
@@ -304,7 +302,7 @@ TEST_F(StartUpTest, FirstRunCreatesTheFirstCalendarInTheDataFolder) {
     const std::string first = Path("data") + "/namenlos.kal";
     EXPECT_EQ(shell.FileShownInFirstSetup, first);
     TTerminDatei written;
-    ASSERT_EQ(written.LoadFile(first, kToday).Status, LoadStatus::Ok);
+    ASSERT_EQ(written.LoadFile(first, kToday, kDeutsch).Status, IoStatus::Ok);
     EXPECT_EQ(written.Events.Count(), 0);
 }
 
@@ -335,6 +333,19 @@ TEST_F(StartUpTest, NewerFormatOffersTheFirstRunName) {
     EXPECT_EQ(shell.Asked()[0].Text, calendar +
                                          " ist zwar eine Terminkalender-Datei, jedoch vom Format "
                                          "6.Diese Version liest nur Dateien bis Format 5.");
+}
+
+TEST_F(StartUpTest, EveryOpenCalendarReportsListErrorsToTheProgram) {
+    ProfileFile profile(Path("novek.ini"));
+    std::vector<std::pair<int, int>> errors;
+    TTerminApp app(profile, Path("data"),
+                   [&](int code, int info) { errors.emplace_back(code, info); });
+    EXPECT_EQ(app.Document().Events.At(3), nullptr);
+    SetupChange change;
+    change.Document = std::make_unique<TTerminDatei>();
+    app.ApplySetup(std::move(change));
+    app.Document().ToDos.AtFree(0);
+    EXPECT_EQ(errors, (std::vector<std::pair<int, int>>{{-1, 3}, {-1, 0}}));
 }
 
 }  // namespace

@@ -33,11 +33,7 @@ TEST_F(SetupDialogTest, ShowsTheSettingsAndStartsWithEraseOff) {
         s.EraseCalendar = true;
         s.VorlaufText = "14";
         s.FreeWeekdays[6] = true;
-        s.Language = kEnglish;
     });
-    // The dialog is labelled in the language in effect, which stays German
-    // here while the record names English.
-    SetLanguageIndex(kDeutsch);
     ScriptedPrompter prompter;
     TSetupDialog dialog(*f.app, prompter, nullptr, true);
     EXPECT_EQ(dialog.ControlText(TSetupDialog::kLeadCombo), "14");
@@ -47,11 +43,17 @@ TEST_F(SetupDialogTest, ShowsTheSettingsAndStartsWithEraseOff) {
     EXPECT_TRUE(dialog.IsChecked(TSetupDialog::kSaturdayCheck));
     EXPECT_FALSE(dialog.IsChecked(TSetupDialog::kSundayCheck + 1));
     EXPECT_TRUE(dialog.IsChecked(TSetupDialog::kRememberRadio));
-    EXPECT_EQ(dialog.ListSelection(TSetupDialog::kLanguageList), kEnglish);
+    EXPECT_EQ(dialog.ListSelection(TSetupDialog::kLanguageList), kDeutsch);
     EXPECT_EQ(dialog.ListCount(TSetupDialog::kLanguageList), 6);
     // Relabelled in German, the language in effect while it was built.
     EXPECT_EQ(Cp1252ToUtf8(dialog.ControlText(TSetupDialog::kEraseCheck)), "Kalender &löschen");
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Setup");
+
+    // After a change to English the next dialog selects it and speaks it.
+    f.ChangeSetup([](TSetupTransfer& s) { s.Language = kEnglish; });
+    TSetupDialog english(*f.app, prompter, nullptr, true);
+    EXPECT_EQ(english.ListSelection(TSetupDialog::kLanguageList), kEnglish);
+    EXPECT_EQ(english.ControlText(TSetupDialog::kEraseCheck), "&erase calendar");
 }
 
 TEST_F(SetupDialogTest, CapsLeadAndBackDaysAtOnce) {
@@ -127,11 +129,11 @@ TEST_F(SetupDialogTest, ValidationBranches) {
         } else if (c.exists) {
             TTerminDatei other;
             for (int day : {1, 2}) {
-                auto t = std::make_unique<TTermin>();
+                auto t = std::make_unique<TTermin>(kDeutsch);
                 t->DayIndex = static_cast<std::int16_t>(day);
                 other.Events.Insert(std::move(t));
             }
-            ASSERT_TRUE(other.SaveFile(path).Ok);
+            ASSERT_TRUE(other.SaveFile(path, kDeutsch).Ok());
         }
         const std::string before = c.exists ? Bytes(path) : "";
         ScriptedPrompter prompter(c.answers);
@@ -150,7 +152,7 @@ TEST_F(SetupDialogTest, ValidationBranches) {
         if (c.accepted && !c.exists) {
             // The new file holds what is now the open calendar.
             TTerminDatei written;
-            ASSERT_EQ(written.LoadFile(path, kToday).Status, LoadStatus::Ok) << c.name;
+            ASSERT_EQ(written.LoadFile(path, kToday, kDeutsch).Status, IoStatus::Ok) << c.name;
             EXPECT_EQ(written.Events.Count(), c.eventsAfter) << c.name;
         }
         if (!c.accepted && c.exists) {

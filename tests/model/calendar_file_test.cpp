@@ -3,14 +3,17 @@
 // file's permissions and links.
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,10 +24,11 @@
 
 #include <gtest/gtest.h>
 
-#include "model/atomic_file.hpp"
 #include "model/termin_datei.hpp"
+#include "os/atomic_file.hpp"
 #include "support/kal_bytes.hpp"
 #include "text/catalogue.hpp"
+#include "text/str_to_num.hpp"
 
 namespace novek {
 namespace {
@@ -42,20 +46,16 @@ const std::string kWriteError = "Fehler beim Öffnen der Datei.\rKein Schreibzug
 const std::string kNotCalendar = " ist keine Terminkalender-Datei.";
 const std::string kDamaged = " ist beschädigt und kann nicht gelesen werden.";
 
-class CalendarFile : public ::testing::Test {
-protected:
-    void SetUp() override { SetLanguageIndex(kDeutsch); }
-    void TearDown() override { SetLanguageIndex(kDeutsch); }
-};
+class CalendarFile : public ::testing::Test {};
 
-std::string Load(TTerminDatei& doc, LoadResult& result, std::string_view bytes,
-                 const TodayDate& today = kMarch15) {
-    result = doc.LoadBytes(bytes, "test.kal", today);
+std::string Load(TTerminDatei& doc, IoResult& result, std::string_view bytes,
+                 const TodayDate& today = kMarch15, std::int16_t language = kDeutsch) {
+    result = doc.LoadBytes(bytes, "test.kal", today, language);
     return result.Message ? result.Message->Text : "";
 }
 
 std::unique_ptr<TTermin> NewEvent(const std::string& description, int day, int month) {
-    auto t = std::make_unique<TTermin>();
+    auto t = std::make_unique<TTermin>(kDeutsch);
     t->Description.Set(description);
     t->DayIndex = static_cast<std::int16_t>(day - 1);
     t->MonthIndex = static_cast<std::int16_t>(month - 1);
@@ -92,7 +92,8 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 std::string ReadBytes(const std::string& path) {
-    return ReadWholeFile(path, 64u << 20).value_or("<cannot be read>");
+    std::string bytes;
+    return ReadWholeFile(path, 64u << 20, bytes).Ok() ? bytes : "<cannot be read>";
 }
 
 std::vector<std::string> Names(const std::string& folder) {
@@ -117,7 +118,7 @@ TEST_F(CalendarFile, NewDocumentIs98Bytes) {
 
 TEST_F(CalendarFile, OneEventAndOneToDoAre176Bytes) {
     TTerminDatei doc;
-    doc.Events.Insert(std::make_unique<TTermin>());
+    doc.Events.Insert(std::make_unique<TTermin>(kDeutsch));
     doc.ToDos.Insert(std::make_unique<std::string>("Brot"));
     const KalEvent defaults{.Description = "", .DayIndex = 1, .MonthIndex = 1};
     const std::string expected = KalBytes()
@@ -183,9 +184,9 @@ class RoundTrip : public CalendarFile, public ::testing::WithParamInterface<Roun
 TEST_P(RoundTrip, LoadAndSerializeGiveTheSameBytes) {
     const std::string bytes = RoundTripFile(GetParam());
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     EXPECT_EQ(Load(doc, r, bytes), "");
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_EQ(doc.Events.Count(), 2);
     EXPECT_EQ(doc.ToDos.Count(), 3);
     EXPECT_EQ(doc.Serialize(), bytes);
@@ -197,8 +198,8 @@ TEST_P(RoundTrip, LoadFileAndSaveFileGiveTheSameBytes) {
     const std::string bytes = RoundTripFile(GetParam());
     WriteBytes(path, bytes);
     TTerminDatei doc;
-    ASSERT_EQ(doc.LoadFile(path, kMarch15).Status, LoadStatus::Ok);
-    ASSERT_TRUE(doc.SaveFile(path).Ok);
+    ASSERT_EQ(doc.LoadFile(path, kMarch15, kDeutsch).Status, IoStatus::Ok);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
     EXPECT_EQ(ReadBytes(path), bytes);
 }
 
@@ -217,11 +218,11 @@ TEST_F(CalendarFile, WriterMadeCalendarSurvivesSaveAndLoad) {
     AddEvents(doc, 150);  // past the first limit: the list has grown
     doc.ToDos.Insert(std::make_unique<std::string>("Brot"));
     doc.ToDos.Insert(std::make_unique<std::string>("\xC4pfel"));
-    ASSERT_TRUE(doc.SaveFile(path).Ok);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
     const std::string saved = ReadBytes(path);
 
     TTerminDatei again;
-    ASSERT_EQ(again.LoadFile(path, kMarch15).Status, LoadStatus::Ok);
+    ASSERT_EQ(again.LoadFile(path, kMarch15, kDeutsch).Status, IoStatus::Ok);
     EXPECT_EQ(again.Events.Limit(), 150);
     EXPECT_EQ(again.Serialize(), saved);
 }
@@ -239,9 +240,9 @@ TEST_F(CalendarFile, StoredLimitIsBroughtIntoRange) {
                                   .ListEnd(3)
                                   .Bytes();
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     Load(doc, r, bytes);
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_EQ(doc.Events.Limit(), 2);
     EXPECT_EQ(doc.Events.Delta(), -7);
     EXPECT_EQ(doc.Events.DuplicatesByte(), 9);
@@ -303,9 +304,9 @@ class OldFormat : public CalendarFile, public ::testing::WithParamInterface<Form
 TEST_P(OldFormat, IsReadWithItsConversions) {
     const FormatCase& c = GetParam();
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     EXPECT_EQ(Load(doc, r, KalFile(c.Format, {c.Stored}, c.ToDos), c.Today), "");
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_TRUE(doc.IsUsable());
     EXPECT_EQ(doc.Format, c.Format);
     ASSERT_EQ(doc.Events.Count(), 1);
@@ -337,11 +338,10 @@ INSTANTIATE_TEST_SUITE_P(CalendarFile, OldFormat, ::testing::ValuesIn(FormatCase
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(CalendarFile, Format0YearlyWordIsTheCurrentLanguages) {
-    SetLanguageIndex(kEnglish);
     TTerminDatei doc;
-    LoadResult r;
-    Load(doc, r, KalFile(0, {OnChristmasEve(1)}));
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    IoResult r;
+    Load(doc, r, KalFile(0, {OnChristmasEve(1)}), kMarch15, kEnglish);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_EQ(doc.Events.At(0)->YearText.Text(), "every");
 }
 
@@ -349,37 +349,121 @@ TEST_F(CalendarFile, Format4KeepsTheBytesOfItsSixByteYear) {
     KalEvent e;
     e.YearText = "96\0abc"s;
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     Load(doc, r, KalFile(4, {e}));
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_EQ(std::string(doc.Events.At(0)->YearText.Bytes.data(), 7), "96\0abc\0"s);
+}
+
+// Texts that fill their fields exactly: 50 characters and the terminator in
+// the description, 3 in duration and lead days, a year of six characters
+// that in formats 1 to 4 takes all 6 bytes without a terminator. Each is
+// read whole and written back whole in format 5.
+struct FullFieldCase {
+    const char* Name;
+    std::int16_t Format;
+    std::string YearText;  // stored; formats 1 to 5
+};
+
+// Printed as its name, so that test names and failures carry no memory dump.
+void PrintTo(const FullFieldCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class FullFields : public CalendarFile, public ::testing::WithParamInterface<FullFieldCase> {};
+
+TEST_P(FullFields, AreReadAndWrittenWhole) {
+    const FullFieldCase& c = GetParam();
+    const std::string description = "Geburtstag von \xC9l\xE9onore " + std::string(26, '\xFC');
+    ASSERT_EQ(description.size(), 50u);
+    const KalEvent full{.Description = description,
+                        .DayIndex = 30,
+                        .MonthIndex = 11,
+                        .YearText = c.YearText,
+                        .DurationText = "365",
+                        .LeadDaysText = "365",
+                        .Kind = 1};
+    TTerminDatei doc;
+    IoResult r;
+    EXPECT_EQ(Load(doc, r, KalFile(c.Format, {full, full}, {std::string(255, 'x')})), "");
+    ASSERT_EQ(r.Status, IoStatus::Ok);
+    ASSERT_EQ(doc.Events.Count(), 2);
+    const TTermin& t = *doc.Events.At(1);
+    EXPECT_EQ(t.Description.Text(), description);
+    EXPECT_EQ(t.DurationText.Text(), "365");
+    if (c.Format >= 1) {
+        EXPECT_EQ(t.YearText.Text(), c.YearText);
+        EXPECT_EQ(t.LeadDaysText.Text(), "365");
+    }
+    const std::string saved = doc.Serialize();
+    const std::string item = saved.substr(84 + 6 + 72, 72);
+    EXPECT_EQ(item.substr(0, 51), description + '\0');
+    EXPECT_EQ(item.substr(55, 7),
+              std::string(t.YearText.Text()) + std::string(7 - t.YearText.Text().size(), '\0'));
+    EXPECT_EQ(item.substr(62, 4), "365\0"s);
+    TTerminDatei again;
+    EXPECT_EQ(Load(again, r, saved), "");
+    EXPECT_EQ(again.Serialize(), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(CalendarFile, FullFields,
+                         ::testing::Values(FullFieldCase{"Format0", 0, ""},
+                                           FullFieldCase{"Format1Chaque", 1, "chaque"},
+                                           FullFieldCase{"Format2Chaque", 2, "chaque"},
+                                           FullFieldCase{"Format3SixDigits", 3, "199612"},
+                                           FullFieldCase{"Format4Chaque", 4, "chaque"},
+                                           FullFieldCase{"Format5Chaque", 5, "chaque"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The French yearly word has six characters and is what format 0's yearly
+// events become; formats 1 to 4 hold it in their 6-byte year without a
+// terminator, as an old French calendar does.
+TEST_F(CalendarFile, FrenchYearlyWordFillsTheOldYearField) {
+    TTerminDatei doc;
+    IoResult r;
+    Load(doc, r, KalFile(0, {OnChristmasEve(1)}), kMarch15, kFrancais);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
+    EXPECT_EQ(doc.Events.At(0)->YearText.Text(), "chaque");
+    const std::string old = KalBytes()
+                                .Header(4)
+                                .ListHead(1)
+                                .Event(4, KalEvent{.YearText = "chaque"})
+                                .ListEnd(1)
+                                .ListHead(0)
+                                .ListEnd(0)
+                                .Bytes();
+    EXPECT_EQ(old.substr(84 + 6 + 55, 6), "chaque");  // no terminator in the field
+    TTerminDatei french;
+    EXPECT_EQ(Load(french, r, old), "");
+    ASSERT_EQ(r.Status, IoStatus::Ok);
+    EXPECT_EQ(french.Events.At(0)->YearText.Text(), "chaque");
+    EXPECT_EQ(StrToNum(french.Events.At(0)->YearText.Text()), 0);  // yearly
 }
 
 TEST_F(CalendarFile, NewerFormatIsRefusedAndNamesTheFirstRunFile) {
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     const std::string bytes = KalFile(6, {KalEvent{}}, {"Brot"});
-    r = doc.LoadBytes(bytes, "C:\\TERMINE.KAL", kMarch15);
-    EXPECT_EQ(r.Status, LoadStatus::NewerFormat);
+    r = doc.LoadBytes(bytes, "C:\\TERMINE.KAL", kMarch15, kDeutsch);
+    EXPECT_EQ(r.Status, IoStatus::NewerFormat);
     ASSERT_TRUE(r.Message);
     EXPECT_EQ(r.Message->Text,
               "C:\\TERMINE.KAL ist zwar eine Terminkalender-Datei, jedoch vom Format 6.Diese "
               "Version liest nur Dateien bis Format 5.");
     EXPECT_EQ(r.Message->Caption, "Problem!");
     EXPECT_EQ(r.Message->Flags, kMbOk);
-    EXPECT_EQ(r.ReplacementName, "namenlos.kal");
+    EXPECT_EQ(FirstCalendarName(kDeutsch), "namenlos.kal");
     EXPECT_FALSE(doc.IsUsable());
     EXPECT_EQ(doc.Format, 6);
     EXPECT_TRUE(doc.Events.Empty());
     EXPECT_TRUE(doc.ToDos.Empty());
 
-    SetLanguageIndex(kEnglish);
     TTerminDatei english;
-    r = english.LoadBytes(bytes, "a.kal", kMarch15);
+    r = english.LoadBytes(bytes, "a.kal", kMarch15, kEnglish);
     EXPECT_EQ(r.Message->Text,
               "a.kal is a \"Reminder\" file, but it is of type 6.This Version will read files up "
               "to type 5.");
-    EXPECT_EQ(r.ReplacementName, "unnamed.kal");
+    EXPECT_EQ(FirstCalendarName(kEnglish), "unnamed.kal");
 }
 
 // ---------------------------------------------------------------- foreign and unreadable files
@@ -399,9 +483,9 @@ class ForeignFile : public CalendarFile, public ::testing::WithParamInterface<Fo
 
 TEST_P(ForeignFile, IsNoCalendarFile) {
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     EXPECT_EQ(Load(doc, r, GetParam().Bytes), "test.kal" + kNotCalendar);
-    EXPECT_EQ(r.Status, LoadStatus::NotCalendar);
+    EXPECT_EQ(r.Status, IoStatus::NotCalendar);
     EXPECT_EQ(r.Message->Caption, "Problem!");
     EXPECT_EQ(r.Message->Flags, kMbIconExclamation);
     EXPECT_EQ(doc.Signature, GetParam().Signature);
@@ -417,18 +501,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(CalendarFile, ForeignFileMessageInEnglish) {
-    SetLanguageIndex(kEnglish);
     TTerminDatei doc;
-    LoadResult r;
-    EXPECT_EQ(Load(doc, r, "x"), "test.kal is not a \"Reminder\" file.");
+    IoResult r;
+    EXPECT_EQ(Load(doc, r, "x", kMarch15, kEnglish), "test.kal is not a \"Reminder\" file.");
 }
 
 TEST_F(CalendarFile, MissingFileCannotBeOpened) {
     TempDir tmp;
     const std::string path = tmp.Path("fehlt.kal");
     TTerminDatei doc;
-    const LoadResult r = doc.LoadFile(path, kMarch15);
-    EXPECT_EQ(r.Status, LoadStatus::CannotOpen);
+    const IoResult r = doc.LoadFile(path, kMarch15, kDeutsch);
+    EXPECT_EQ(r.Status, IoStatus::CannotOpen);
+    EXPECT_EQ(r.Errno, ENOENT);
     ASSERT_TRUE(r.Message);
     EXPECT_EQ(r.Message->Text, kReadError + path);
     EXPECT_EQ(r.Message->Caption, "Problem!");
@@ -484,7 +568,6 @@ std::vector<ReadCase> DamagedCases() {
         {"UnterminatedYear", Format5(1, 1, KalEvent{.YearText = "1996199"})},
         {"UnterminatedDuration", Format5(1, 1, KalEvent{.DurationText = "9999"})},
         {"UnterminatedLeadDays", Format5(1, 1, KalEvent{.LeadDaysText = "9999"})},
-        {"Format4UnterminatedYear", KalFile(4, {KalEvent{.YearText = "199619"}})},
         {"Format1UnterminatedLeadDays", KalFile(1, {KalEvent{.LeadDaysText = "9999"}})},
         {"Format0UnterminatedDescription",
          KalFile(0, {KalEvent{.Description = std::string(51, 'x')}})},
@@ -516,12 +599,11 @@ class DamagedFile : public CalendarFile, public ::testing::WithParamInterface<Re
 
 void ExpectRefusedAsDamaged(const std::string& bytes) {
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     EXPECT_EQ(Load(doc, r, bytes), "test.kal" + kDamaged);
-    EXPECT_EQ(r.Status, LoadStatus::Damaged);
+    EXPECT_EQ(r.Status, IoStatus::Damaged);
     EXPECT_EQ(r.Message->Caption, "Problem!");
     EXPECT_EQ(r.Message->Flags, kMbIconExclamation);
-    EXPECT_FALSE(r.ReplacementName);
     EXPECT_EQ(doc.Signature, 0);
     EXPECT_FALSE(doc.IsUsable());
     EXPECT_TRUE(doc.Events.Empty());
@@ -543,9 +625,9 @@ TEST_P(TruncatedFile, IsRefusedAtEveryLength) {
     const std::string whole =
         KalFile(format, {OnChristmasEve(1), OnChristmasEve(0)}, {"Brot", "Milch"});
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     Load(doc, r, whole);
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     for (std::size_t n = 2; n < whole.size(); ++n) {
         SCOPED_TRACE("cut at " + std::to_string(n) + " of " + std::to_string(whole.size()));
         ExpectRefusedAsDamaged(whole.substr(0, n));
@@ -559,10 +641,10 @@ INSTANTIATE_TEST_SUITE_P(CalendarFile, TruncatedFile, ::testing::Values(0, 1, 2,
                          [](const auto& info) { return "Format" + std::to_string(info.param); });
 
 TEST_F(CalendarFile, DamagedFileMessageInEnglish) {
-    SetLanguageIndex(kEnglish);
     TTerminDatei doc;
-    LoadResult r;
-    EXPECT_EQ(Load(doc, r, Format5(-1, 0)), "test.kal is damaged and cannot be read.");
+    IoResult r;
+    EXPECT_EQ(Load(doc, r, Format5(-1, 0), kMarch15, kEnglish),
+              "test.kal is damaged and cannot be read.");
 }
 
 // The limits of what a sound file may hold.
@@ -579,9 +661,9 @@ class SoundFile : public CalendarFile, public ::testing::WithParamInterface<Read
 
 TEST_P(SoundFile, IsRead) {
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     EXPECT_EQ(Load(doc, r, GetParam().Bytes), "");
-    EXPECT_EQ(r.Status, LoadStatus::Ok);
+    EXPECT_EQ(r.Status, IoStatus::Ok);
     EXPECT_TRUE(doc.IsUsable());
 }
 
@@ -591,29 +673,153 @@ INSTANTIATE_TEST_SUITE_P(CalendarFile, SoundFile, ::testing::ValuesIn(SoundCases
 TEST_F(CalendarFile, TrailingBytesAreIgnored) {
     TTerminDatei plain;
     TTerminDatei trailing;
-    LoadResult r;
+    IoResult r;
     Load(plain, r, Format5(1, 1, {}, 1, 1));
     Load(trailing, r, Format5(1, 1, {}, 1, 1) + "hinten dran");
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_EQ(trailing.Serialize(), plain.Serialize());
 
     // Format 1 has no to-do list: one behind its events is just trailing bytes.
     TTerminDatei format1;
     Load(format1, r,
          KalBytes().Header(1).ListHead(0).ListEnd(1).ListHead(1).ToDo("Brot").ListEnd(0).Bytes());
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_TRUE(format1.ToDos.Empty());
+}
+
+// ---------------------------------------------------------------- tails
+
+// Sound files with bytes behind their lists: they are read as before, and the
+// first save over them keeps the file as it was, once.
+struct TailCase {
+    const char* Name;
+    std::string Bytes;
+    std::uint64_t Unread;
+};
+
+std::vector<TailCase> TailCases() {
+    const std::string plain = Format5(1, 1, {}, 1, 1);
+    // Three to-do entries stored, but the count damaged down to one.
+    const std::string lowered = KalBytes()
+                                    .Header(5)
+                                    .ListHead(0)
+                                    .ListEnd(1)
+                                    .ListHead(1)
+                                    .ToDo("Brot")
+                                    .ListEnd(0)
+                                    .ToDo("Milch")
+                                    .ToDo("K\xE4se")
+                                    .ListEnd(0)
+                                    .Bytes();
+    return {
+        {"Appended", plain + "hinten dran", 11},
+        {"ToDoCountLowered", lowered, 2 + 5 + 2 + 4 + 1},
+        {"Format1WithAToDoList",
+         KalBytes().Header(1).ListHead(0).ListEnd(1).ListHead(1).ToDo("Brot").ListEnd(0).Bytes(),
+         6 + 6 + 1},
+        {"OneZeroByte", plain + '\0', 1},
+    };
+}
+
+// Printed as its name, so that test names and failures carry no memory dump.
+void PrintTo(const TailCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class TailFile : public CalendarFile, public ::testing::WithParamInterface<TailCase> {};
+
+TEST_P(TailFile, FirstSaveKeepsTheOldFileOnce) {
+    const TailCase& c = GetParam();
+    TempDir tmp;
+    const std::string path = tmp.Path("kalender.kal");
+    WriteBytes(path, c.Bytes);
+    TTerminDatei doc;
+    const IoResult loaded = doc.LoadFile(path, kMarch15, kDeutsch);
+    ASSERT_EQ(loaded.Status, IoStatus::Ok);
+    EXPECT_EQ(doc.UnreadBytes(), c.Unread);
+    EXPECT_FALSE(loaded.Message);
+
+    const IoResult first = doc.SaveFile(path, kDeutsch);
+    ASSERT_TRUE(first.Ok());
+    ASSERT_TRUE(first.Notice);
+    EXPECT_EQ(first.Notice->Text,
+              path +
+                  " enthielt Daten, die diese Version nicht liest. Die Datei wurde vor dem "
+                  "Speichern unverändert aufbewahrt als " +
+                  path + ".bak");
+    EXPECT_EQ(first.Notice->Caption, "Problem!");
+    EXPECT_EQ(ReadBytes(path + ".bak"), c.Bytes);
+    EXPECT_EQ(ReadBytes(path), doc.Serialize());
+
+    // The saved file holds all the document holds: no second backup, no notice.
+    const IoResult second = doc.SaveFile(path, kDeutsch);
+    ASSERT_TRUE(second.Ok());
+    EXPECT_FALSE(second.Notice);
+    EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{"kalender.kal", "kalender.kal.bak"}));
+    TTerminDatei again;
+    ASSERT_TRUE(again.LoadFile(path, kMarch15, kDeutsch).Ok());
+    EXPECT_EQ(again.UnreadBytes(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(CalendarFile, TailFile, ::testing::ValuesIn(TailCases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// An older backup is never overwritten: the next free numbered name is taken.
+// A save under another name drops nothing and keeps nothing.
+TEST_F(CalendarFile, TailBackupTakesAFreeName) {
+    TempDir tmp;
+    const std::string path = tmp.Path("kalender.kal");
+    const std::string bytes = Format5(1, 1, {}, 1, 1) + "Rest";
+    WriteBytes(path, bytes);
+    WriteBytes(path + ".bak", "older backup");
+    WriteBytes(path + ".bak.2", "another one");
+    TTerminDatei doc;
+    ASSERT_TRUE(doc.LoadFile(path, kMarch15, kDeutsch).Ok());
+    ASSERT_EQ(doc.UnreadBytes(), 4u);
+    const IoResult elsewhere = doc.SaveFile(tmp.Path("anders.kal"), kDeutsch);
+    ASSERT_TRUE(elsewhere.Ok());
+    EXPECT_FALSE(elsewhere.Notice);
+    const IoResult r = doc.SaveFile(path, kDeutsch);
+    ASSERT_TRUE(r.Ok());
+    ASSERT_TRUE(r.Notice);
+    EXPECT_TRUE(r.Notice->Text.ends_with(" " + path + ".bak.3"));
+    EXPECT_EQ(ReadBytes(path + ".bak"), "older backup");
+    EXPECT_EQ(ReadBytes(path + ".bak.2"), "another one");
+    EXPECT_EQ(ReadBytes(path + ".bak.3"), bytes);
+}
+
+// A calendar followed by gigabytes of zeros, and a large file that is no
+// calendar: the header is checked first and only what the counts call for is
+// read, so neither takes the file's size in memory (sparse files, no disk).
+TEST_F(CalendarFile, HugeFilesAreReadOnlyAsFarAsTheirCountsGo) {
+    TempDir tmp;
+    const std::string calendar = tmp.Path("kalender.kal");
+    const std::string foreign = tmp.Path("fremd.kal");
+    const std::string small = Format5(2, 2, {}, 1, 1);
+    WriteBytes(calendar, small);
+    WriteBytes(foreign, "PK\x03\x04");
+    constexpr off_t kSize = off_t{4} << 30;
+    if (::truncate(calendar.c_str(), kSize) != 0 || ::truncate(foreign.c_str(), kSize) != 0) {
+        GTEST_SKIP() << "no sparse files here";
+    }
+    TTerminDatei doc;
+    const IoResult r = doc.LoadFile(calendar, kMarch15, kDeutsch);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
+    EXPECT_EQ(doc.UnreadBytes(), static_cast<std::uint64_t>(kSize) - small.size());
+    EXPECT_EQ(doc.Events.Count(), 2);
+    TTerminDatei other;
+    EXPECT_EQ(other.LoadFile(foreign, kMarch15, kDeutsch).Status, IoStatus::NotCalendar);
 }
 
 // ---------------------------------------------------------------- saves
 
 // What a failed save must leave: the message, the old file as it was, and no
 // temporary file. "" when all holds.
-std::string CheckFailedSave(const SaveResult& r, int expectedErrno, const std::string& path,
+std::string CheckFailedSave(const IoResult& r, int expectedErrno, const std::string& path,
                             const std::string& oldBytes) {
     std::ostringstream bad;
-    if (r.Ok) {
-        bad << "the save reported success; ";
+    if (r.Status != IoStatus::CannotWrite) {
+        bad << "status " << static_cast<int>(r.Status) << " instead of CannotWrite; ";
     }
     if (r.Errno != expectedErrno) {
         bad << "errno " << r.Errno << " instead of " << expectedErrno << "; ";
@@ -641,8 +847,8 @@ std::string WriteOldCalendar(const std::string& path) {
     TTerminDatei old;
     AddEvents(old, 3);
     old.ToDos.Insert(std::make_unique<std::string>("Milch"));
-    const SaveResult r = old.SaveFile(path);
-    return r.Ok ? ReadBytes(path) : "<not written>";
+    const IoResult r = old.SaveFile(path, kDeutsch);
+    return r.Ok() ? ReadBytes(path) : "<not written>";
 }
 
 bool CanCreateIn(const std::string& folder) {
@@ -656,6 +862,31 @@ bool CanCreateIn(const std::string& folder) {
     return true;
 }
 
+// Where the folder cannot be written, the save fails before anything is
+// kept, and the next save that can be made still keeps the old file.
+TEST_F(CalendarFile, TailFileInReadOnlyFolderIsKeptByTheNextSave) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "folder permissions do not bind root";
+    }
+    TempDir tmp;
+    const std::string path = tmp.Path("kalender.kal");
+    const std::string bytes = Format5(1, 1, {}, 1, 1) + "Rest";
+    WriteBytes(path, bytes);
+    TTerminDatei doc;
+    ASSERT_TRUE(doc.LoadFile(path, kMarch15, kDeutsch).Ok());
+    ASSERT_EQ(doc.UnreadBytes(), 4u);
+    ASSERT_EQ(::chmod(tmp.Path().c_str(), 0500), 0);
+    const IoResult failed = doc.SaveFile(path, kDeutsch);
+    ::chmod(tmp.Path().c_str(), 0700);
+    EXPECT_EQ(CheckFailedSave(failed, EACCES, path, bytes), "");
+    EXPECT_FALSE(failed.Notice);
+    const IoResult r = doc.SaveFile(path, kDeutsch);
+    ASSERT_TRUE(r.Ok());
+    ASSERT_TRUE(r.Notice);
+    EXPECT_TRUE(r.Notice->Text.ends_with(" " + path + ".bak"));
+    EXPECT_EQ(ReadBytes(path + ".bak"), bytes);
+}
+
 TEST_F(CalendarFile, SaveIntoReadOnlyFolderFailsAndKeepsTheOldFile) {
     TempDir tmp;
     const std::string path = tmp.Path("kalender.kal");
@@ -667,7 +898,7 @@ TEST_F(CalendarFile, SaveIntoReadOnlyFolderFailsAndKeepsTheOldFile) {
     }
     TTerminDatei doc;
     AddEvents(doc, 5);
-    EXPECT_EQ(CheckFailedSave(doc.SaveFile(path), EACCES, path, old), "");
+    EXPECT_EQ(CheckFailedSave(doc.SaveFile(path, kDeutsch), EACCES, path, old), "");
 }
 
 // A private mount namespace, so that the tmpfs of a test ends with its process.
@@ -740,7 +971,7 @@ TEST_F(CalendarFile, SaveOntoFullDiskFailsAndKeepsTheOldFile) {
         const std::string old = WriteOldCalendar(path);
         TTerminDatei big;
         AddEvents(big, 1200);  // about 86 KiB
-        return CheckFailedSave(big.SaveFile(path), ENOSPC, path, old);
+        return CheckFailedSave(big.SaveFile(path, kDeutsch), ENOSPC, path, old);
     });
     if (outcome.Skipped) {
         GTEST_SKIP() << "mounting a tmpfs is not permitted here";
@@ -760,7 +991,7 @@ TEST_F(CalendarFile, SaveOntoReadOnlyMountFailsAndKeepsTheOldFile) {
         }
         TTerminDatei doc;
         AddEvents(doc, 5);
-        return CheckFailedSave(doc.SaveFile(path), EROFS, path, old);
+        return CheckFailedSave(doc.SaveFile(path, kDeutsch), EROFS, path, old);
     });
     if (outcome.Skipped) {
         GTEST_SKIP() << "mounting a tmpfs is not permitted here";
@@ -777,10 +1008,10 @@ struct ShimCase {
 
 struct HelperRun {
     bool ShimLoaded = false;
-    SaveResult Result;
+    IoResult Result;
 };
 
-HelperRun RunSaveHelper(const std::string& path, const ShimCase& c) {
+HelperRun RunSaveHelper(const std::string& path, const ShimCase& c, bool loadFirst = false) {
     int fds[2];
     if (::pipe(fds) != 0) {
         return {};
@@ -798,7 +1029,8 @@ HelperRun RunSaveHelper(const std::string& path, const ShimCase& c) {
         ::setenv("LD_PRELOAD", NOVEK_SAVE_FAULT_SHIM, 1);
         ::setenv("NOVEK_FAIL_CALL", c.Call, 1);
         ::setenv("NOVEK_FAIL_ERRNO", std::to_string(c.Errno).c_str(), 1);
-        ::execl(NOVEK_SAVE_FAULT_HELPER, NOVEK_SAVE_FAULT_HELPER, path.c_str(), nullptr);
+        ::execl(NOVEK_SAVE_FAULT_HELPER, NOVEK_SAVE_FAULT_HELPER, path.c_str(),
+                loadFirst ? "--load" : nullptr, nullptr);
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -821,8 +1053,13 @@ HelperRun RunSaveHelper(const std::string& path, const ShimCase& c) {
     in.ignore(1);
     std::getline(in, m.Caption);
     std::getline(in, m.Text);
+    std::string notice;
+    std::getline(in, notice);
+    if (!notice.empty()) {
+        run.Result.Notice = UserMessage{notice, "", 0};
+    }
     run.ShimLoaded = WIFEXITED(status) && WEXITSTATUS(status) == 0 && shim == 1;
-    run.Result.Ok = ok == 1;
+    run.Result.Status = ok == 1 ? IoStatus::Ok : IoStatus::CannotWrite;
     if (!m.Text.empty()) {
         run.Result.Message = m;
     }
@@ -846,7 +1083,7 @@ TEST_P(FailingCall, SaveReportsItAndKeepsTheOldFile) {
     if (c.SaveFails) {
         EXPECT_EQ(CheckFailedSave(run.Result, c.Errno, path, old), "");
     } else {
-        EXPECT_TRUE(run.Result.Ok);
+        EXPECT_TRUE(run.Result.Ok());
         EXPECT_NE(ReadBytes(path), old);
         EXPECT_EQ(Names(tmp.Path()), std::vector<std::string>{"kalender.kal"});
     }
@@ -856,8 +1093,28 @@ INSTANTIATE_TEST_SUITE_P(
     CalendarFile, FailingCall,
     ::testing::Values(ShimCase{"write", ENOSPC, true}, ShimCase{"fchmod", EPERM, true},
                       ShimCase{"fdatasync", EIO, true}, ShimCase{"close", EDQUOT, true},
-                      ShimCase{"rename", EBUSY, true}, ShimCase{"fsync", EIO, false}),
+                      ShimCase{"rename", EBUSY, true}, ShimCase{"fsync", EIO, false},
+                      ShimCase{"flock", ENOLCK, true}),
     [](const auto& info) { return std::string(info.param.Call); });
+
+// On a file system without hard links (vfat, some network shares) the old
+// file is kept by a copy.
+TEST_F(CalendarFile, BackupWithoutHardLinksIsACopy) {
+    TempDir tmp;
+    const std::string path = tmp.Path("kalender.kal");
+    const std::string old = KalFile(5, {KalEvent{}}, {"Brot"}) + "angeh\xE4ngt";
+    WriteBytes(path, old);
+    const HelperRun run = RunSaveHelper(path, ShimCase{"link", EPERM, false}, true);
+    ASSERT_TRUE(run.ShimLoaded);
+    ASSERT_TRUE(run.Result.Ok());
+    ASSERT_TRUE(run.Result.Notice);
+    EXPECT_TRUE(run.Result.Notice->Text.ends_with(" " + path + ".bak"));
+    EXPECT_EQ(ReadBytes(path + ".bak"), old);
+    EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{"kalender.kal", "kalender.kal.bak"}));
+    TTerminDatei saved;
+    ASSERT_EQ(saved.LoadFile(path, kMarch15, kDeutsch).Status, IoStatus::Ok);
+    EXPECT_EQ(saved.Events.Count(), 2);
+}
 
 TEST_F(CalendarFile, SaveKeepsThePermissionsOfTheReplacedFile) {
     for (const mode_t mode : {0640, 0604, 0600}) {
@@ -867,7 +1124,7 @@ TEST_F(CalendarFile, SaveKeepsThePermissionsOfTheReplacedFile) {
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
         TTerminDatei doc;
         AddEvents(doc, 7);
-        ASSERT_TRUE(doc.SaveFile(path).Ok);
+        ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
@@ -885,7 +1142,7 @@ TEST_F(CalendarFile, SaveThroughSymbolicLinkKeepsTheLink) {
 
     TTerminDatei doc;
     AddEvents(doc, 4);
-    ASSERT_TRUE(doc.SaveFile(link).Ok);
+    ASSERT_TRUE(doc.SaveFile(link, kDeutsch).Ok());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::read_symlink(link), "daten/kalender.kal");
     EXPECT_EQ(ReadBytes(target), doc.Serialize());
@@ -898,7 +1155,7 @@ TEST_F(CalendarFile, SaveThroughDanglingLinkCreatesTheNamedFile) {
     const std::string link = tmp.Path("kalender.kal");
     ASSERT_EQ(::symlink("neu.kal", link.c_str()), 0);
     TTerminDatei doc;
-    ASSERT_TRUE(doc.SaveFile(link).Ok);
+    ASSERT_TRUE(doc.SaveFile(link, kDeutsch).Ok());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadBytes(tmp.Path("neu.kal")), doc.Serialize());
 }
@@ -908,7 +1165,7 @@ TEST_F(CalendarFile, SaveNearTheNameLengthLimit) {
     const std::string path = tmp.Path(std::string(250, 'k') + ".kal");
     TTerminDatei doc;
     AddEvents(doc, 2);
-    ASSERT_TRUE(doc.SaveFile(path).Ok);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
     EXPECT_EQ(ReadBytes(path), doc.Serialize());
 }
 
@@ -922,21 +1179,126 @@ TEST_F(CalendarFile, ReadOnlyFileIsNotReplaced) {
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     TTerminDatei doc;
     AddEvents(doc, 3);
-    const SaveResult r = doc.SaveFile(path);
-    EXPECT_FALSE(r.Ok);
+    const IoResult r = doc.SaveFile(path, kDeutsch);
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.Errno, EACCES);
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(Names(tmp.Path()), std::vector<std::string>{"kalender.kal"});
+}
+
+// Temporary files of saves that were killed are removed at the next save;
+// one that a running save holds locked, and whatever else lies there, stay.
+TEST_F(CalendarFile, SaveRemovesStaleTemporaryFiles) {
+    TempDir tmp;
+    const std::string path = tmp.Path("kalender.kal");
+    WriteOldCalendar(path);
+    for (const char* stale : {".novek-save-AbC123", ".novek-save-zzzzzz"}) {
+        WriteBytes(tmp.Path(stale), std::string(4096, 'x'));
+    }
+    const std::string running = tmp.Path(".novek-save-RUN000");
+    WriteBytes(running, "a save in progress");
+    const int held = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    WriteBytes(tmp.Path(".novek-save-toolong1"), "not ours");
+    WriteBytes(tmp.Path("novek-save-AbC123"), "not ours");
+    ASSERT_EQ(::mkdir(tmp.Path(".novek-save-folder").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("kalender.kal", tmp.Path(".novek-save-link00").c_str()), 0);
+
+    TTerminDatei doc;
+    AddEvents(doc, 2);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
+    EXPECT_EQ(
+        Names(tmp.Path()),
+        (std::vector<std::string>{".novek-save-RUN000", ".novek-save-folder", ".novek-save-link00",
+                                  ".novek-save-toolong1", "kalender.kal", "novek-save-AbC123"}));
+    ::close(held);  // the save ended without its rename: now it is stale
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
+    EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{
+                                     ".novek-save-folder", ".novek-save-link00",
+                                     ".novek-save-toolong1", "kalender.kal", "novek-save-AbC123"}));
+    EXPECT_EQ(ReadBytes(path), doc.Serialize());
+}
+
+// In a shared folder the temporary files of other users are theirs to remove.
+TEST_F(CalendarFile, SaveLeavesTemporaryFilesOfOtherUsers) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    TempDir tmp;
+    const std::string path = tmp.Path("kalender.kal");
+    const std::string theirs = tmp.Path(".novek-save-Other1");
+    WriteBytes(theirs, "another user's save");
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    TTerminDatei doc;
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
+    EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{".novek-save-Other1", "kalender.kal"}));
+}
+
+// A POSIX ACL of the replaced file is kept (the xattr as the kernel holds it:
+// version 2, then tag, permissions and id of each entry).
+TEST_F(CalendarFile, SaveKeepsTheAccessAcl) {
+    TempDir tmp;
+    const std::string path = tmp.Path("kalender.kal");
+    WriteOldCalendar(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    auto entry = [](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+        return KalBytes().U16(tag).U16(perm).U16(id & 0xFFFF).U16(id >> 16).Bytes();
+    };
+    const std::string acl = KalBytes().U16(2).U16(0).Bytes() + entry(0x01, 6, 0xFFFFFFFF) +
+                            entry(0x02, 6, 4242) + entry(0x04, 4, 0xFFFFFFFF) +
+                            entry(0x10, 6, 0xFFFFFFFF) + entry(0x20, 0, 0xFFFFFFFF);
+    if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+        GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+    }
+    TTerminDatei doc;
+    AddEvents(doc, 3);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
+    std::string after(256, '\0');
+    const ssize_t n =
+        ::getxattr(path.c_str(), "system.posix_acl_access", after.data(), after.size());
+    ASSERT_GT(n, 0) << "the ACL was dropped";
+    after.resize(static_cast<std::size_t>(n));
+    EXPECT_EQ(after, acl);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);  // the group bits show the ACL's mask
+    EXPECT_EQ(ReadBytes(path), doc.Serialize());
+}
+
+// A hard-linked calendar is still replaced atomically; the other name keeps
+// the old contents, and the user is told so once.
+TEST_F(CalendarFile, SaveOfAHardLinkedFileSaysSoOnce) {
+    TempDir tmp;
+    const std::string path = tmp.Path("kalender.kal");
+    const std::string old = WriteOldCalendar(path);
+    ASSERT_EQ(::link(path.c_str(), tmp.Path("zweiter-name.kal").c_str()), 0);
+    TTerminDatei doc;
+    AddEvents(doc, 2);
+    const IoResult r = doc.SaveFile(path, kDeutsch);
+    ASSERT_TRUE(r.Ok());
+    ASSERT_TRUE(r.Notice);
+    EXPECT_EQ(r.Notice->Text, path +
+                                  " hatte weitere Namen (harte Links). Nur unter diesem Namen "
+                                  "steht jetzt der neue Stand; die anderen Namen zeigen den "
+                                  "alten.");
+    EXPECT_EQ(ReadBytes(path), doc.Serialize());
+    EXPECT_EQ(ReadBytes(tmp.Path("zweiter-name.kal")), old);
+    ASSERT_EQ(::link(path.c_str(), tmp.Path("dritter-name.kal").c_str()), 0);
+    EXPECT_FALSE(doc.SaveFile(path, kDeutsch).Notice);
 }
 
 TEST_F(CalendarFile, OnlyRegularFilesAreRead) {
     TempDir tmp;
     const std::string fifo = tmp.Path("pipe.kal");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {fifo, tmp.Path(), std::string("/dev/zero")}) {
+    const std::pair<std::string, int> cases[] = {
+        {fifo, EINVAL}, {tmp.Path(), EISDIR}, {"/dev/zero", EINVAL}};
+    for (const auto& [path, err] : cases) {
         TTerminDatei doc;
-        const LoadResult r = doc.LoadFile(path, TodayDate::FromDate(2024, 3, 15));
-        EXPECT_EQ(r.Status, LoadStatus::CannotOpen) << path;
+        const IoResult r = doc.LoadFile(path, TodayDate::FromDate(2024, 3, 15), kDeutsch);
+        EXPECT_EQ(r.Status, IoStatus::CannotOpen) << path;
+        EXPECT_EQ(r.Errno, err) << path;
         EXPECT_FALSE(doc.IsUsable());
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text/catalogue.hpp"
+
 namespace novek {
 namespace {
 
@@ -25,7 +27,7 @@ TEST(EventListLine, Pieces) {
     };
     TTerminListe list;
     for (const auto& c : cases) {
-        TTermin t;
+        TTermin t(kDeutsch);
         t.DayIndex = static_cast<std::int16_t>(c.day - 1);
         t.MonthIndex = static_cast<std::int16_t>(c.month - 1);
         t.YearText.Set(c.year);

@@ -1,4 +1,4 @@
-#include "platform/profile_file.hpp"
+#include "os/profile_file.hpp"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -11,16 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "model/atomic_file.hpp"
+#include "os/atomic_file.hpp"
+#include "os/user_folders.hpp"
 #include "text/cp1252.hpp"
 
 namespace novek {
 
 namespace {
 
-// WIN.INI was limited to 64 KB; a settings file far beyond that is not ours, and
-// reading only part of it would lose the rest on the next write.
-constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) {
@@ -58,26 +56,25 @@ Document Split(std::string_view bytes) {
         doc.Bom = kBom;
         bytes.remove_prefix(kBom.size());
     }
+    // LF, CRLF and a lone CR each end a line, so that a value never keeps a CR.
     bool styleSeen = false;
     std::size_t start = 0;
     while (start < bytes.size()) {
-        const std::size_t nl = bytes.find('\n', start);
-        if (nl == std::string_view::npos) {
+        const std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
             doc.Lines.push_back({std::string(bytes.substr(start)), ""});
             break;
         }
-        std::string_view text = bytes.substr(start, nl - start);
-        std::string eol = "\n";
-        if (!text.empty() && text.back() == '\r') {
-            text.remove_suffix(1);
+        std::string eol(1, bytes[end]);
+        if (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') {
             eol = "\r\n";
         }
         if (!styleSeen) {
             doc.Eol = eol;
             styleSeen = true;
         }
-        doc.Lines.push_back({std::string(text), std::move(eol)});
-        start = nl + 1;
+        doc.Lines.push_back({std::string(bytes.substr(start, end - start)), eol});
+        start = end + eol.size();
     }
     return doc;
 }
@@ -280,64 +277,35 @@ bool ValidKey(std::string_view k) {
            k.front() != '[' && k.front() != ';';
 }
 
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        return home;
-    }
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd pw{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr) {
-        return found->pw_dir;
-    }
-    return {};
-}
-
 }  // namespace
 
 ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 
 std::string ProfileFile::DefaultPath() {
-    std::string base;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG rules say.
-    if (xdg != nullptr && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        base = HomeFolder();
-        if (base.empty()) {
-            return {};
-        }
-        base += base.back() == '/' ? ".config" : "/.config";
-    }
-    if (base.back() != '/') {
-        base += '/';
-    }
-    return base + "novek/novek.ini";
+    const std::string folder = UserFolder(UserFolderKind::Config);
+    return folder.empty() ? std::string() : folder + "/novek.ini";
 }
 
-std::optional<std::string> ProfileFile::Load() const {
-    if (auto bytes = ReadWholeFile(path_, kMaxFileBytes + 1)) {
-        if (bytes->size() > kMaxFileBytes) {
-            return std::nullopt;
-        }
-        return bytes;
+IoResult ProfileFile::Load(std::string& bytes) const {
+    IoResult read = ReadWholeFile(path_, kMaxFileBytes + 1, bytes);
+    if (read.Ok()) {
+        return bytes.size() > kMaxFileBytes ? IoResult::Failed(IoStatus::CannotOpen, EFBIG) : read;
     }
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        return std::string();
+        bytes.clear();
+        return {};
     }
-    return std::nullopt;
+    return read;
 }
 
 int ProfileFile::GetProfileString(std::string_view section, std::string_view key,
                                   std::string_view def, std::string& out, std::size_t size,
                                   ValueEncoding encoding) {
     if (!cache_) {
-        cache_ = Load().value_or(std::string());
+        // A file that cannot be read reads as an empty one; its writes fail.
+        std::string bytes;
+        cache_ = Load(bytes).Ok() ? std::move(bytes) : std::string();
     }
     const Document doc = Split(*cache_);
     const Location loc = Locate(doc, section, key);
@@ -352,18 +320,25 @@ int ProfileFile::GetProfileString(std::string_view section, std::string_view key
     return static_cast<int>(out.size());
 }
 
-bool ProfileFile::WriteProfileString(std::string_view section, std::string_view key,
-                                     const std::string* value, ValueEncoding encoding) {
+IoResult ProfileFile::WriteProfileString(std::string_view section, std::string_view key,
+                                         const std::string* value, ValueEncoding encoding) {
+    if (batch_ && !batch_->Loaded.Ok()) {
+        return batch_->Loaded;  // a file that cannot be read is not written
+    }
     if (!ValidSection(section) || !ValidKey(key) || (value != nullptr && BreaksLine(*value))) {
-        return false;
+        return Refuse(IoResult::Failed(IoStatus::NotStorable, 0));
     }
-    // Another editor may have changed the file since it was last read.
-    const std::optional<std::string> current = Load();
-    if (!current) {
-        return false;
+    std::string current;
+    if (batch_) {
+        current = batch_->Bytes;
+    } else {
+        // Another editor may have changed the file since it was last read.
+        if (IoResult read = Load(current); !read.Ok()) {
+            return read;
+        }
+        cache_ = current;
     }
-    cache_ = current;
-    Document doc = Split(*current);
+    Document doc = Split(current);
     const Location loc = Locate(doc, section, key);
 
     if (value == nullptr) {
@@ -401,20 +376,76 @@ bool ProfileFile::WriteProfileString(std::string_view section, std::string_view 
     }
 
     std::string bytes = Join(doc);
-    if (bytes == *current) {
-        return true;
+    // What the program writes it must be able to read again.
+    if (bytes.size() > kMaxFileBytes) {
+        return Refuse(IoResult::Failed(IoStatus::CannotWrite, EFBIG));
     }
+    if (batch_) {
+        batch_->Bytes = bytes;
+        cache_ = std::move(bytes);
+        return {};
+    }
+    if (bytes == current) {
+        return {};
+    }
+    IoResult written = Store(bytes);
+    if (written.Ok()) {
+        cache_ = std::move(bytes);
+    }
+    return written;
+}
+
+IoResult ProfileFile::Refuse(IoResult failure) {
+    if (batch_ && batch_->FirstRefused.Ok()) {
+        batch_->FirstRefused = failure;
+    }
+    return failure;
+}
+
+IoResult ProfileFile::Store(const std::string& bytes) {
     const std::size_t slash = path_.rfind('/');
     if (slash != std::string::npos && slash > 0) {
         // A failure here shows in the write below.
         std::error_code ec;
         std::filesystem::create_directories(path_.substr(0, slash), ec);
     }
-    if (WriteFileAtomically(path_, bytes) != 0) {
-        return false;
+    return WriteFileAtomically(path_, bytes);
+}
+
+void ProfileFile::BeginBatch() {
+    if (batchDepth_++ > 0) {
+        return;
     }
-    cache_ = std::move(bytes);
-    return true;
+    batch_.emplace();
+    std::string current;
+    batch_->Loaded = Load(current);
+    if (batch_->Loaded.Ok()) {
+        batch_->Bytes = current;
+        batch_->Original = std::move(current);
+        cache_ = batch_->Bytes;
+    }
+}
+
+IoResult ProfileFile::CommitBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) {
+        return {};
+    }
+    Batch batch = std::move(*batch_);
+    batch_.reset();
+    if (!batch.Loaded.Ok()) {
+        cache_.reset();  // the next read sees the file again
+        return batch.Loaded;
+    }
+    if (batch.Bytes != batch.Original) {
+        IoResult written = Store(batch.Bytes);
+        if (!written.Ok()) {
+            // The file keeps every old value.
+            cache_.reset();
+            return written;
+        }
+        cache_ = std::move(batch.Bytes);
+    }
+    return batch.FirstRefused;
 }
 
 }  // namespace novek
