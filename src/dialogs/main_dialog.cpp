@@ -55,7 +55,7 @@ void TTermineDialog::BuildReminderList() {
         BuildReminders(app_.Document().Events, app_.Today(), app_.ReminderSettingsInEffect());
     SetText(kSummaryText,
             HeaderSentence(app_.ReminderSettingsInEffect().LeadDays, app_.Language()));
-    ListSetLines(kReminderList, ReminderLines(reminders_, app_.Language()));
+    ListSetLines(kReminderList, ReminderLineBlock(reminders_, app_.Language()));
 }
 
 void TTermineDialog::FillToDoList() {
@@ -116,12 +116,15 @@ void TTermineDialog::PlaceOnScreen() {
 
 bool TTermineDialog::OnOk() {
     const QRect frame = FrameRect();
-    // A settings file that cannot be written is shown once, by the shutdown
-    // that follows, which writes the same file.
+    // Both coordinates in one replacement of the file, never one without the
+    // other. A settings file that cannot be written is shown once, by the
+    // shutdown that follows, which writes the same file.
+    app_.Settings().BeginBatch();
     app_.Settings().WriteIntSetting(app_.Language(), kFensterX,
                                     static_cast<std::int16_t>(frame.left()));
     app_.Settings().WriteIntSetting(app_.Language(), kFensterY,
                                     static_cast<std::int16_t>(frame.top()));
+    app_.Settings().CommitBatch(app_.Language());
     return true;
 }
 
@@ -130,8 +133,7 @@ void TTermineDialog::OnCommand(int id, int notification) {
         case kEventsButton:
             if (notification == kClicked) {
                 TViewDialog view(app_, prompter_, this);
-                view.SetMainDialog(this, &reminders_);
-                FollowSetupsOf(view);
+                ConnectEventList(view);
                 view.exec();
                 BuildReminderList();
             }
@@ -178,7 +180,8 @@ void TTermineDialog::EditReminderEvent(int line) {
     BuildReminderList();
 }
 
-void TTermineDialog::FollowSetupsOf(TViewDialog& view) {
+void TTermineDialog::ConnectEventList(TViewDialog& view) {
+    view.SetCurrentReminders(&reminders_);
     connect(&view, &TViewDialog::setupChanged, this, &TTermineDialog::RefreshAfterSetup);
 }
 

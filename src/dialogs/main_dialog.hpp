@@ -41,8 +41,9 @@ public:
     // After a setup: relabels the dialog when the language changed, then
     // rebuilds the reminders, the to-do list and the header.
     void RefreshAfterSetup(bool languageChanged);
-    // Refreshes after every setup that the event list runs.
-    void FollowSetupsOf(TViewDialog& view);
+    // Hands the event list the reminders it may print, and refreshes after
+    // every setup that it runs.
+    void ConnectEventList(TViewDialog& view);
     // One period of the rolling to-do list.
     void TimerTick();
 

@@ -88,7 +88,8 @@ int EditTermin(TTerminApp& app, TTermin& event, QWidget* parent) {
         event.LeadDaysText.Set(CapLeadDays(record.LeadDaysText));
     }
     if (owned) {
-        events.Insert(std::move(owned));
+        // Back in, whatever duplicates byte the file stored.
+        events.PutBack(std::move(owned));
     }
     return result;
 }
@@ -102,12 +103,7 @@ TViewDialog::TViewDialog(TTerminApp& app, Prompter& prompter, QWidget* parent)
 }
 
 void TViewDialog::FillList() {
-    const bool usDate = app_.Setup().UsDate;
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(app_.Document().Events.Count()));
-    app_.Document().Events.ForEach(
-        [&](const TTermin& t) { lines.push_back(EventListLine(t, usDate)); });
-    ListSetLines(kEventList, lines);
+    ListSetLines(kEventList, EventListLines(app_.Document().Events, app_.Setup().UsDate));
 }
 
 void TViewDialog::New() {
@@ -211,8 +207,11 @@ void TViewDialog::OnCommand(int id, int notification) {
 void TViewDialog::Print() {
     static PrintChoosers qtChoosers;
     static const ReminderCollection noReminders;
+    // The main dialog that handed down its reminders is the owner of this
+    // list, and of the progress box that prints them.
     RunPrintCommand(app_, prompter_, choosers_ != nullptr ? *choosers_ : qtChoosers, this,
-                    mainDialog_, reminders_ != nullptr ? *reminders_ : noReminders);
+                    reminders_ != nullptr ? parentWidget() : nullptr,
+                    reminders_ != nullptr ? *reminders_ : noReminders);
 }
 
 void TViewDialog::RunSetupFromHere() {

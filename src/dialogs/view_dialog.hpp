@@ -74,12 +74,9 @@ public:
     void Print();
     // Tests choose printers and fonts without Qt's dialogs; null for those.
     void SetPrintChoosers(PrintChoosers* choosers) { choosers_ = choosers; }
-    // The reminders report prints what the main dialog shows; without it the
-    // report has no reminders.
-    void SetMainDialog(QWidget* mainDialog, const ReminderCollection* reminders) {
-        mainDialog_ = mainDialog;
-        reminders_ = reminders;
-    }
+    // The current reminders, which the print dialog may print: those of the
+    // main dialog that owns this list. Without them there are none.
+    void SetCurrentReminders(const ReminderCollection* reminders) { reminders_ = reminders; }
 
 signals:
     // A setup run from here has closed, and this dialog is relabelled and
@@ -95,7 +92,6 @@ private:
     TTerminApp& app_;
     Prompter& prompter_;
     PrintChoosers* choosers_ = nullptr;
-    QWidget* mainDialog_ = nullptr;
     const ReminderCollection* reminders_ = nullptr;
 };
 

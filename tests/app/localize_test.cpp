@@ -6,6 +6,7 @@
 #include <set>
 
 #include "dialog_templates.hpp"
+#include "print_templates.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 
@@ -85,10 +86,10 @@ TEST(LocalizeDialog, TableHasEveryBlockOnceAndEnds) {
 }
 
 TEST(LocalizeDialog, EveryControlOfABlockIsInItsTemplate) {
-    // Blocks 2 and 3 belong to the print dialogs, which have no template yet.
     const std::map<std::uint16_t, const DialogTemplate*> templates = {
-        {1, &SetupTemplate()}, {4, &AboutTemplate()}, {5, &TermineTemplate()},
-        {6, &ViewTemplate()},  {8, &EditTemplate()},  {9, &ToDoTemplate()},
+        {1, &SetupTemplate()}, {2, &FontsTemplate()},   {3, &DruckTemplate()},
+        {4, &AboutTemplate()}, {5, &TermineTemplate()}, {6, &ViewTemplate()},
+        {8, &EditTemplate()},  {9, &ToDoTemplate()},
     };
     const DialogTemplate* dialog = nullptr;
     std::set<std::uint16_t> seen;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialog_templates.hpp"
+#include "print_templates.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
@@ -256,21 +257,21 @@ const std::vector<Place>& Places() {
         Group(861, WidthOf(SetupTemplate(), 821), "SETUP group 821"),
         Check(863, WidthOf(SetupTemplate(), 822), "SETUP check box 822"),
         // FONTS, 272 du wide
-        Caption(812, 272, "caption of FONTS"),
-        Button(811, 51, "FONTS button 101"),
-        Button(813, 51, "FONTS button 102"),
-        Button(814, 51, "FONTS button 103"),
+        Caption(812, FontsTemplate().W, "caption of FONTS"),
+        Button(811, WidthOf(FontsTemplate(), 101), "FONTS button 101"),
+        Button(813, WidthOf(FontsTemplate(), 102), "FONTS button 102"),
+        Button(814, WidthOf(FontsTemplate(), 103), "FONTS button 103"),
         // DRUCK, 192 du wide
-        Caption(815, 192, "caption of DRUCK"),
-        Group(816, 96, "DRUCK group 101"),
-        Check(817, 87, "DRUCK radio button 103"),
-        Check(818, 86, "DRUCK radio button 104"),
-        Group(819, 96, "DRUCK group 1000"),
-        Check(820, 84, "DRUCK check box 106"),
-        Check(821, 86, "DRUCK check box 107"),
-        Static(822, 42, "DRUCK 1001, label of the margin edit"),
-        Button(823, 78, "DRUCK button 102"),
-        Button(824, 78, "DRUCK button 105"),
+        Caption(815, DruckTemplate().W, "caption of DRUCK"),
+        Group(816, WidthOf(DruckTemplate(), 101), "DRUCK group 101"),
+        Check(817, WidthOf(DruckTemplate(), 103), "DRUCK radio button 103"),
+        Check(818, WidthOf(DruckTemplate(), 104), "DRUCK radio button 104"),
+        Group(819, WidthOf(DruckTemplate(), 1000), "DRUCK group 1000"),
+        Check(820, WidthOf(DruckTemplate(), 106), "DRUCK check box 106"),
+        Check(821, WidthOf(DruckTemplate(), 107), "DRUCK check box 107"),
+        Static(822, WidthOf(DruckTemplate(), 1001), "DRUCK 1001, label of the margin edit"),
+        Button(823, WidthOf(DruckTemplate(), 102), "DRUCK button 102"),
+        Button(824, WidthOf(DruckTemplate(), 105), "DRUCK button 105"),
         // ABOUT, 309 du wide
         Static(825, WidthOf(AboutTemplate(), 1000), "ABOUT 1000, the author line"),
         Static(826, WidthOf(AboutTemplate(), 1001), "ABOUT 1001, 117 x 24 du: three lines")
@@ -333,13 +334,14 @@ const std::vector<Place>& Places() {
         Loaded(1055, 1055, 255, "description heading, the last column"),
         Loaded(1056, 1056, 255, "when heading: column 3 starts 12 average widths later")
             .Within(PrintColumns(12)),
-        Loaded(1356, 1356, 255, "progress text: control 201 is 100 du wide").Within(Du(100)),
+        Loaded(1356, 1356, 255, "progress text: control 201 is 100 du wide")
+            .Within(Du(WidthOf(ProgressTemplate(), 201))),
 
         // Calendar file
         Loaded(1200, 1200, 31, "caption of the file dialog, at most 31"),
         Loaded(1201, 1212, 255, "messages and captions, each piece loaded with 255").Taking(32767),
         Loaded(1213, 1213, 120, "first-run file name, loaded with 120"),
-        Loaded(1214, 1215, 255, "messages, each loaded with 255"),
+        Loaded(1214, 1217, 255, "messages, each loaded with 255"),
 
         // Settings
         Loaded(1300, 1309, 254, "key name: the old key is loaded with 254"),
@@ -709,12 +711,12 @@ TEST(CatalogueTextsTest, TextsKeepTheFormTheirUsersNeed) {
 
         // Pieces joined to a file name or a description carry the blank or
         // the mark that keeps them apart from it.
-        for (const std::uint16_t id : {1020, 1203, 1206, 1208, 1209, 1215}) {
+        for (const std::uint16_t id : {1020, 1203, 1206, 1208, 1209, 1215, 1216}) {
             const auto text = Text(language, id).value_or("x");
             EXPECT_FALSE(IsLetterOrDigit(static_cast<unsigned char>(text.back())))
                 << Show(language, id, text);
         }
-        for (const std::uint16_t id : {1022, 1204, 1207, 1210, 1211, 1214}) {
+        for (const std::uint16_t id : {1022, 1204, 1207, 1210, 1211, 1214, 1216, 1217}) {
             const auto text = Text(language, id).value_or("x");
             EXPECT_FALSE(IsLetterOrDigit(static_cast<unsigned char>(text.front())))
                 << Show(language, id, text);
