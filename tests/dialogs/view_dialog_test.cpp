@@ -5,12 +5,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "dialog_fixture.hpp"
 #include "dialogs/main_dialog.hpp"
 #include "dialogs/setup_dialog.hpp"
 #include "dialogs/todo_dialog.hpp"
+#include "platform/qt_prompter.hpp"
 #include "platform/qt_test_support.hpp"
 
 namespace novek {
@@ -231,6 +234,35 @@ TEST_F(ViewDialogTest, NothingSelected) {
 // A full list says so when New is pressed, before the editor opens, so
 // that nothing the user types is thrown away; one place short of full, the
 // editor opens as always.
+// The program's message boxes have no fixed owner: each belongs to the
+// dialog that asks, over which it appears, and the Delete question starts
+// on Cancel.
+TEST_F(ViewDialogTest, BoxesBelongToTheDialogThatAsks) {
+    QtPrompter prompter;
+    TViewDialog view(*f.app, prompter, nullptr);
+    QWidget* owner = nullptr;
+    QString defaultText;
+    const bool shown =
+        test::WhileModal([&] { view.exec(); },
+                         [&](QWidget* modal) {
+                             ASSERT_EQ(modal, &view);
+                             view.ListSetSelection(TViewDialog::kEventList, 0);
+                             test::WhileModal([&] { view.Delete(); },
+                                              [&](QWidget* box) {
+                                                  owner = box->parentWidget();
+                                                  auto* b = qobject_cast<QMessageBox*>(box);
+                                                  ASSERT_NE(b, nullptr);
+                                                  defaultText = b->defaultButton()->text();
+                                                  b->defaultButton()->click();
+                                              });
+                             view.accept();
+                         });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(owner, &view);
+    EXPECT_EQ(defaultText, QStringLiteral("Cancel"));
+    EXPECT_EQ(Events().Count(), 3) << "Enter on the question deletes nothing";
+}
+
 TEST_F(ViewDialogTest, FullListsSayItBeforeTheEditorOpens) {
     const struct {
         const char* Name;
