@@ -57,7 +57,12 @@ StoredText ToStored(std::string_view utf8, std::size_t maximum) {
 }
 
 std::string Quoted(std::string_view utf8) {
-    return "\"" + std::string(utf8) + "\"";
+    std::string q;
+    q.reserve(utf8.size() + 2);
+    q += '"';
+    q += utf8;
+    q += '"';
+    return q;
 }
 
 std::string DateText(const CivilDate& d) {

@@ -65,15 +65,13 @@ Document Split(std::string_view bytes) {
             doc.Lines.push_back({std::string(bytes.substr(start)), ""});
             break;
         }
-        std::string eol(1, bytes[end]);
-        if (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') {
-            eol = "\r\n";
-        }
+        const bool crlf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
+        const std::string_view eol = bytes.substr(end, crlf ? 2 : 1);
         if (!styleSeen) {
-            doc.Eol = eol;
+            doc.Eol = std::string(eol);
             styleSeen = true;
         }
-        doc.Lines.push_back({std::string(bytes.substr(start, end - start)), eol});
+        doc.Lines.push_back({std::string(bytes.substr(start, end - start)), std::string(eol)});
         start = end + eol.size();
     }
     return doc;
