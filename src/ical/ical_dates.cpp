@@ -4,15 +4,6 @@
 
 namespace novek {
 
-namespace {
-
-int DaysInMonth(int year, int month) {
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-}  // namespace
-
 CivilDate PlaceInYear(int year, int day, int month) {
     const int length = DaysInMonth(year, month);
     if (day <= length) {

@@ -24,16 +24,16 @@ int Length(const LeapFlagTable& leap, int slot) {
     return Before(leap, slot, 13);
 }
 
-int DaysInMonth(int year, int month) {
-    const int row = IsLeapYear(year) ? 1 : 0;
-    return kMonthTable[static_cast<std::size_t>(row)][static_cast<std::size_t>(month + 1)] -
-           kMonthTable[static_cast<std::size_t>(row)][static_cast<std::size_t>(month)];
-}
-
 }  // namespace
 
 bool IsLeapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month) {
+    const int row = IsLeapYear(year) ? 1 : 0;
+    return kMonthTable[static_cast<std::size_t>(row)][static_cast<std::size_t>(month + 1)] -
+           kMonthTable[static_cast<std::size_t>(row)][static_cast<std::size_t>(month)];
 }
 
 LeapFlagTable ComputeLeapFlags(int year) {
@@ -48,9 +48,6 @@ std::int16_t AxisDay(const LeapFlagTable& leap, int day, int month, int slot) {
     return static_cast<std::int16_t>(base + Before(leap, slot, month) + day);
 }
 
-namespace {
-
-// "%02d", without the general formatter for the usual case.
 void AppendTwoDigits(std::string& out, int value) {
     if (value >= 0 && value <= 99) {
         out += static_cast<char>('0' + value / 10);
@@ -59,8 +56,6 @@ void AppendTwoDigits(std::string& out, int value) {
         out += FormatInt("%02d", value);
     }
 }
-
-}  // namespace
 
 std::string DayMonthText(int day, int month, bool usDate) {
     std::string text;

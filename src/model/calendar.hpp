@@ -18,10 +18,17 @@ using LeapFlagTable = std::array<bool, 4>;
 bool IsLeapYear(int year);
 LeapFlagTable ComputeLeapFlags(int year);
 
+// 28 to 31. REQUIRES: 1 <= month <= 12.
+int DaysInMonth(int year, int month);
+
 // The day number of (day, month) in a year slot. Axis day 1 is 1 January of
 // Y-1. REQUIRES: 0 <= day <= 31 (a day beyond the month counts on into the
 // next month), 1 <= month <= 13, -1 <= slot <= 2.
 std::int16_t AxisDay(const LeapFlagTable& leap, int day, int month, int slot);
+
+// Appends "%02d" of `value`, the two-digit field of the date texts, without
+// the general formatter for the values 0 to 99 that nearly every field has.
+void AppendTwoDigits(std::string& out, int value);
 
 // "%02d.%02d." (24.12.) or, with the US-date flag, "%02d/%02d" (12/24).
 std::string DayMonthText(int day, int month, bool usDate);

@@ -5,21 +5,6 @@
 
 namespace novek {
 
-namespace {
-
-// "%02d", without the general formatter for the two-digit values that nearly
-// every line has.
-void AppendTwoDigits(std::string& out, int value) {
-    if (value >= 0 && value <= 99) {
-        out += static_cast<char>('0' + value / 10);
-        out += static_cast<char>('0' + value % 10);
-    } else {
-        out += FormatInt("%02d", value);
-    }
-}
-
-}  // namespace
-
 std::string EventListLine(const TTermin& event, bool usDate) {
     std::string line;
     AppendEventListLine(line, event, usDate);
