@@ -196,17 +196,15 @@ bool TDruckDialog::OnOk() {
     }
     SettingsStore& store = context_.Settings;
     const std::int16_t language = context_.Language;
-    const IoResult results[] = {
-        store.WriteIntSetting(language, kDruckMonate, IsChecked(kIdMonthsCheck) ? 1 : 0),
-        store.WriteIntSetting(language, kDruckLinien, IsChecked(kIdLinesCheck) ? 1 : 0),
-        store.WriteSetting(language, kDruckRand, ControlText(kIdMarginEdit).substr(0, 255)),
-    };
-    // A settings file that cannot be written is told once; the report still prints.
-    for (const IoResult& r : results) {
-        if (r.Message) {
-            context_.Prompt.Ask(*r.Message);
-            break;
-        }
+    // The three choices in one replacement of the file; a write the batch
+    // left out is in the commit's result. A settings file that cannot be
+    // written is told once; the report still prints.
+    store.BeginBatch();
+    store.WriteIntSetting(language, kDruckMonate, IsChecked(kIdMonthsCheck) ? 1 : 0);
+    store.WriteIntSetting(language, kDruckLinien, IsChecked(kIdLinesCheck) ? 1 : 0);
+    store.WriteSetting(language, kDruckRand, ControlText(kIdMarginEdit).substr(0, 255));
+    if (const IoResult written = store.CommitBatch(language); written.Message) {
+        context_.Prompt.Ask(*written.Message);
     }
     return true;
 }
