@@ -183,7 +183,10 @@ int RunAutostart(const std::string& action, const std::string& entryPath,
     }
     int rc = MakeParents(entryPath);
     if (rc == 0) {
-        rc = WriteFileAtomically(entryPath, *entry).Errno;
+        // By the status, not the errno: a failure without one is a failure too.
+        if (const IoResult written = WriteFileAtomically(entryPath, *entry); !written.Ok()) {
+            rc = written.Errno != 0 ? written.Errno : EIO;
+        }
     }
     if (rc != 0) {
         err << "novek-cli: cannot write " << entryPath << ": " << std::strerror(rc) << '\n';
