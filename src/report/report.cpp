@@ -18,27 +18,25 @@ std::int16_t Int16(long v) {
     return static_cast<std::int16_t>(v);
 }
 
-// Halves away from zero; out-of-range values stay at the 16-bit limits.
-std::int16_t Nearest(double x) {
-    const double r = std::round(x);
-    if (!(r > -32768.0)) {
+// A whole number of pixels; out-of-range values (and NaN, at the low end)
+// stay at the 16-bit limits.
+std::int16_t Saturate(double whole) {
+    if (!(whole > -32768.0)) {
         return -32768;
     }
-    if (r > 32767.0) {
+    if (whole > 32767.0) {
         return 32767;
     }
-    return static_cast<std::int16_t>(r);
+    return static_cast<std::int16_t>(whole);
+}
+
+// Halves away from zero.
+std::int16_t Nearest(double x) {
+    return Saturate(std::round(x));
 }
 
 std::int16_t Trunc(double x) {
-    const double t = std::trunc(x);
-    if (!(t > -32768.0)) {
-        return -32768;
-    }
-    if (t > 32767.0) {
-        return 32767;
-    }
-    return static_cast<std::int16_t>(t);
+    return Saturate(std::trunc(x));
 }
 
 // Every text a report prints, loaded once.
