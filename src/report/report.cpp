@@ -91,17 +91,12 @@ std::string EventDateText(const TTermin& event, bool usDate) {
     const int day = event.DayIndex + 1;
     const int month = event.MonthIndex + 1;
     const int year = StrToNum(event.YearText.Text());
-    std::string text;
-    if (usDate) {
-        text = FormatInt("%02d/", month) + FormatInt("%02d", day);
-        if (year != 0) {
-            text += FormatInt("/%02d", year);
+    std::string text = DayMonthText(day, month, usDate);
+    if (year != 0) {
+        if (usDate) {
+            text += '/';
         }
-    } else {
-        text = FormatInt("%02d.", day) + FormatInt("%02d.", month);
-        if (year != 0) {
-            text += FormatInt("%02d", year);
-        }
+        text += FormatInt("%02d", year);
     }
     return text;
 }
