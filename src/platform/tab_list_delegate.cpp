@@ -139,8 +139,14 @@ std::vector<int> TabListDelegate::EffectiveStops(const QFontMetrics& metrics) co
 }
 
 std::vector<int> TabListDelegate::ColumnX(const QString& text, const QFontMetrics& metrics) const {
+    return ColumnX(text.split(QLatin1Char('\t')), metrics);
+}
+
+std::vector<int> TabListDelegate::ColumnX(const QStringList& columns,
+                                          const QFontMetrics& metrics) const {
     std::vector<int> widths;
-    for (const QString& column : text.split(QLatin1Char('\t'))) {
+    widths.reserve(static_cast<std::size_t>(columns.size()));
+    for (const QString& column : columns) {
         widths.push_back(metrics.horizontalAdvance(column));
     }
     const int average = metrics.averageCharWidth();
@@ -160,7 +166,8 @@ void TabListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setPen(TextColour(opt));
     painter->setClipRect(textRect);
     const QStringList columns = opt.text.split(QLatin1Char('\t'));
-    const std::vector<int> xs = ColumnX(opt.text, opt.fontMetrics);
+    // Split once: the columns are both measured and drawn.
+    const std::vector<int> xs = ColumnX(columns, opt.fontMetrics);
     for (qsizetype i = 0; i < columns.size(); ++i) {
         QRect cell = textRect;
         cell.setLeft(textRect.left() + xs[static_cast<std::size_t>(i)]);

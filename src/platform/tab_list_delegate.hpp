@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <string>
@@ -50,6 +51,8 @@ public:
 
     // Where the columns of `text` start, in pixels from the line's text edge.
     std::vector<int> ColumnX(const QString& text, const QFontMetrics& metrics) const;
+    // The same for a line already split at its tabs.
+    std::vector<int> ColumnX(const QStringList& columns, const QFontMetrics& metrics) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
