@@ -16,6 +16,7 @@
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
 #include "text/text_ids.hpp"
+#include "text/user_message.hpp"
 
 namespace novek {
 
@@ -123,16 +124,6 @@ bool ParseFour(const std::string& text, std::array<int, 4>& values) {
         pos = end + 1;
     }
     return true;
-}
-
-// The message box text on a terminal: "\r" breaks the line there too.
-std::string ForTerminal(std::string text) {
-    for (char& c : text) {
-        if (c == '\r') {
-            c = '\n';
-        }
-    }
-    return text;
 }
 
 std::string Utf8(std::string_view cp1252) {
@@ -355,7 +346,7 @@ int RunCliWith(const std::vector<std::string>& args, std::ostream& out, std::ost
     TTerminDatei doc;
     const IoResult loaded = doc.LoadFile(setup.FileName, today, setup.Language);
     if (loaded.Message) {
-        err << ForTerminal(loaded.Message->Text) << "\n";
+        err << TerminalText(loaded.Message->Text) << "\n";
     }
     if (!doc.IsUsable() || !loaded.Ok()) {
         return 1;

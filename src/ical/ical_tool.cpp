@@ -12,6 +12,7 @@
 #include "os/atomic_file.hpp"
 #include "text/catalogue.hpp"
 #include "text/text_ids.hpp"
+#include "text/user_message.hpp"
 
 namespace novek {
 
@@ -34,16 +35,6 @@ constexpr std::string_view kUsage =
 
 constexpr std::size_t kMaxIcsBytes = 64u << 20;
 
-// The message box text on a terminal: "\r" breaks the line there too.
-std::string ForTerminal(std::string text) {
-    for (char& c : text) {
-        if (c == '\r') {
-            c = '\n';
-        }
-    }
-    return text;
-}
-
 // The settings' language: the calendar's messages and the yearly word of
 // imported events come in it, as in the program.
 std::int16_t LanguageOfSettings() {
@@ -56,7 +47,7 @@ bool LoadCalendar(TTerminDatei& doc, const std::string& file, std::int16_t langu
                   std::ostream& err) {
     const IoResult loaded = doc.LoadFile(file, TodayDate::FromSystemClock(), language);
     if (loaded.Message) {
-        err << "novek-ical: " << ForTerminal(loaded.Message->Text) << '\n';
+        err << "novek-ical: " << TerminalText(loaded.Message->Text) << '\n';
     }
     if (!doc.IsUsable() || !loaded.Ok()) {
         if (!loaded.Message) {
@@ -140,11 +131,11 @@ int Import(const std::string& icsFile, const std::string& file, bool dryRun, std
     const IoResult saved = doc.SaveFile(file, language);
     if (!saved.Ok()) {
         err << "novek-ical: "
-            << (saved.Message ? ForTerminal(saved.Message->Text) : "cannot write " + file) << '\n';
+            << (saved.Message ? TerminalText(saved.Message->Text) : "cannot write " + file) << '\n';
         return 1;
     }
     if (saved.Notice) {
-        err << "novek-ical: " << ForTerminal(saved.Notice->Text) << '\n';
+        err << "novek-ical: " << TerminalText(saved.Notice->Text) << '\n';
     }
     return 0;
 }

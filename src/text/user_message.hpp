@@ -27,4 +27,14 @@ struct UserMessage {
     int Flags = kMbOk;
 };
 
+// A message's text for a terminal: each "\r" becomes a line break there too.
+inline std::string TerminalText(std::string text) {
+    for (char& c : text) {
+        if (c == '\r') {
+            c = '\n';
+        }
+    }
+    return text;
+}
+
 }  // namespace novek
