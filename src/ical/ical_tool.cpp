@@ -43,9 +43,9 @@ std::int16_t LanguageOfSettings() {
     return ReadLanguageSetting(store);
 }
 
-bool LoadCalendar(TTerminDatei& doc, const std::string& file, std::int16_t language,
-                  std::ostream& err) {
-    const IoResult loaded = doc.LoadFile(file, TodayDate::FromSystemClock(), language);
+bool LoadCalendar(TTerminDatei& doc, const std::string& file, const TodayDate& today,
+                  std::int16_t language, std::ostream& err) {
+    const IoResult loaded = doc.LoadFile(file, today, language);
     if (loaded.Message) {
         err << "novek-ical: " << TerminalText(loaded.Message->Text) << '\n';
     }
@@ -58,10 +58,10 @@ bool LoadCalendar(TTerminDatei& doc, const std::string& file, std::int16_t langu
     return true;
 }
 
-int Export(const std::string& file, const std::string* outFile, std::int16_t language,
-           std::ostream& out, std::ostream& err) {
+int Export(const std::string& file, const std::string* outFile, const TodayDate& today,
+           std::int16_t language, std::ostream& out, std::ostream& err) {
     TTerminDatei doc;
-    if (!LoadCalendar(doc, file, language, err)) {
+    if (!LoadCalendar(doc, file, today, language, err)) {
         return 1;
     }
     const ExportResult result = ExportICalendar(doc, std::time(nullptr));
@@ -83,8 +83,9 @@ int Export(const std::string& file, const std::string* outFile, std::int16_t lan
     return 0;
 }
 
-int Import(const std::string& icsFile, const std::string& file, bool dryRun, std::int16_t language,
-           std::ostream& out, std::ostream& err, const LockAgainstNovek& lock) {
+int Import(const std::string& icsFile, const std::string& file, bool dryRun, const TodayDate& today,
+           std::int16_t language, std::ostream& out, std::ostream& err,
+           const LockAgainstNovek& lock) {
     std::string ics;
     if (!ReadWholeFile(icsFile, kMaxIcsBytes + 1, ics).Ok()) {
         err << "novek-ical: cannot read " << icsFile << '\n';
@@ -102,11 +103,11 @@ int Import(const std::string& icsFile, const std::string& file, bool dryRun, std
         return 1;
     }
     TTerminDatei doc;
-    if (!LoadCalendar(doc, file, language, err)) {
+    if (!LoadCalendar(doc, file, today, language, err)) {
         return 1;
     }
-    const ImportReport report = ImportICalendar(ics, doc, LoadText(language, kTextEveryYear, 6),
-                                                TodayDate::FromSystemClock());
+    const ImportReport report =
+        ImportICalendar(ics, doc, LoadText(language, kTextEveryYear, 6), today);
     if (!report.Parsed) {
         err << "novek-ical: " << icsFile << " is no iCalendar file: " << report.Error << '\n';
         return 1;
@@ -170,11 +171,14 @@ int RunIcal(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 2;
     }
     const std::int16_t language = LanguageOfSettings();
+    // Read once, so that the load and the import agree on the day even
+    // across midnight.
+    const TodayDate today = TodayDate::FromSystemClock();
     if (exportOk) {
-        return Export(positional[1], positional.size() == 3 ? &positional[2] : nullptr, language,
-                      out, err);
+        return Export(positional[1], positional.size() == 3 ? &positional[2] : nullptr, today,
+                      language, out, err);
     }
-    return Import(positional[1], positional[2], dryRun, language, out, err, lock);
+    return Import(positional[1], positional[2], dryRun, today, language, out, err, lock);
 }
 
 }  // namespace novek
