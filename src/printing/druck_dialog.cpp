@@ -74,7 +74,7 @@ std::optional<QFont> PrintChoosers::ChooseFont(const QFont& initial, QWidget* pa
 
 TFontsDialog::TFontsDialog(PrintDialogContext context, QWidget* parent)
     : TemplateDialog(FontsTemplate(), parent), context_(context) {
-    LocalizeDialog(*this, 2, context_.Language);
+    LocalizeDialog(*this, kLocalizationBlock, context_.Language);
     for (std::uint16_t k = 0; k < 3; ++k) {
         const std::string text = context_.Settings.ReadSetting(
             context_.Language, static_cast<std::uint16_t>(kDruckUeberschriftFont + k),
@@ -142,7 +142,7 @@ TDruckDialog::TDruckDialog(PrintDialogContext context, QWidget* parent)
     : TemplateDialog(DruckTemplate(), parent),
       context_(context),
       printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
-    LocalizeDialog(*this, 3, context_.Language);
+    LocalizeDialog(*this, kLocalizationBlock, context_.Language);
     CentreOverParent(this);
     SettingsStore& store = context_.Settings;
     const std::int16_t language = context_.Language;

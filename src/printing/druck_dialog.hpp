@@ -59,6 +59,8 @@ class TFontsDialog : public TemplateDialog {
     Q_OBJECT
 
 public:
+    static constexpr std::uint16_t kLocalizationBlock = 2;
+
     TFontsDialog(PrintDialogContext context, QWidget* parent);
 
     // Lets the user choose the font of `keyId` (default text `defaultId`),
@@ -76,6 +78,8 @@ class TDruckDialog : public TemplateDialog {
     Q_OBJECT
 
 public:
+    static constexpr std::uint16_t kLocalizationBlock = 3;
+
     // Starts with the print server's default printer; without one, shows
     // that no printer can be reached.
     TDruckDialog(PrintDialogContext context, QWidget* parent);
