@@ -161,6 +161,11 @@ bool TSetupDialog::ValidateSetup() {
             prompter_.Ask(*saved.Message);
             return false;
         }
+        // Emptying a hard-linked calendar splits the link now; the later saves
+        // of the new document find nothing left to tell.
+        if (saved.Notice) {
+            prompter_.Ask(*saved.Notice);
+        }
         change_.Document = std::move(empty);
         return true;
     }

@@ -1,6 +1,7 @@
 #include "dialogs/setup_dialog.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -162,6 +163,28 @@ TEST_F(SetupDialogTest, ValidationBranches) {
             EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
         }
     }
+}
+
+TEST_F(SetupDialogTest, ErasingAHardLinkedCalendarSaysSo) {
+    const std::string path = f.Path("geteilt.kal");
+    TTerminDatei other;
+    other.Events.Insert(std::make_unique<TTermin>(kDeutsch));
+    ASSERT_TRUE(other.SaveFile(path, kDeutsch).Ok());
+    const std::string before = Bytes(path);
+    const std::string second = f.Path("zweiter-name.kal");
+    ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
+    ScriptedPrompter prompter({kIdYes});
+    TSetupDialog dialog(*f.app, prompter, nullptr, true);
+    dialog.SetFileNameText(path);
+    dialog.SetChecked(TSetupDialog::kEraseCheck, true);
+    EXPECT_TRUE(dialog.ValidateSetup());
+    // The warning, then what became of the other name.
+    ASSERT_EQ(prompter.Asked.size(), 2u);
+    EXPECT_EQ(prompter.Asked[1].Text, path +
+                                          " hatte weitere Namen (harte Links). Nur unter diesem "
+                                          "Namen steht jetzt der neue Stand; die anderen Namen "
+                                          "zeigen den alten.");
+    EXPECT_EQ(Bytes(second), before);
 }
 
 TEST_F(SetupDialogTest, MessagesNameTheFile) {
