@@ -11,33 +11,10 @@
 #include "dialogs/main_dialog.hpp"
 #include "dialogs/view_dialog.hpp"
 #include "large_calendar.hpp"
+#include "quiet_shell.hpp"
 
 namespace novek {
 namespace {
-
-class NullPrompter : public Prompter {
-public:
-    int Ask(const UserMessage&) override { return kIdYes; }
-};
-
-class Shell : public AppShell {
-public:
-    bool AcquireSingleInstance() override { return true; }
-    void RunWelcome() override {}
-    SetupChange RunFirstSetup(TTerminApp&) override { return {}; }
-    Prompter& Prompt() override { return prompter; }
-    bool StopRequested() override { return false; }
-    NullPrompter prompter;
-};
-
-// Shown and painted once: every event the showing posts has been handled.
-void ShowAndWait(QWidget& w) {
-    w.show();
-    while (!w.isVisible()) {
-        QApplication::processEvents();
-    }
-    QApplication::processEvents();
-}
 
 // A calendar of `events` events in a folder of its own, started on a fixed
 // day with the given days ahead.
@@ -66,7 +43,7 @@ struct Started {
         std::filesystem::remove_all(dir);
     }
     std::filesystem::path dir;
-    Shell shell;
+    QuietShell shell;
     std::unique_ptr<ProfileFile> profile;
     std::unique_ptr<TTerminApp> app;
 };

@@ -15,33 +15,11 @@
 #include "dialogs/main_dialog.hpp"
 #include "dialogs/view_dialog.hpp"
 #include "large_calendar.hpp"
+#include "quiet_shell.hpp"
 #include "text/catalogue.hpp"
 
 namespace novek {
 namespace {
-
-class NullPrompter : public Prompter {
-public:
-    int Ask(const UserMessage&) override { return kIdYes; }
-};
-
-class Shell : public AppShell {
-public:
-    bool AcquireSingleInstance() override { return true; }
-    void RunWelcome() override {}
-    SetupChange RunFirstSetup(TTerminApp&) override { return {}; }
-    Prompter& Prompt() override { return prompter; }
-    bool StopRequested() override { return false; }
-    NullPrompter prompter;
-};
-
-void ShowAndWait(QWidget& w) {
-    w.show();
-    while (!w.isVisible()) {
-        QApplication::processEvents();
-    }
-    QApplication::processEvents();
-}
 
 struct Home {
     Home() {
@@ -70,7 +48,7 @@ void BM_NovekStartToMainDialog(benchmark::State& state) {
     for (auto _ : state) {
         ProfileFile profile(home.ini);
         TTerminApp app(profile, home.dir.string());
-        Shell shell;
+        QuietShell shell;
         app.StartUp({}, today, shell);
         TTermineDialog dialog(app, shell.prompter);
         ShowAndWait(dialog);
@@ -99,7 +77,7 @@ struct Opened {
     Home home;
     ProfileFile profile;
     TTerminApp app;
-    Shell shell;
+    QuietShell shell;
 };
 
 void BM_OpenEventList(benchmark::State& state) {
