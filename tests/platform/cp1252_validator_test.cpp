@@ -38,6 +38,55 @@ TEST(Cp1252ValidatorTest, AcceptsWhatTheCodePageHoldsWithinTheLimit) {
     }
 }
 
+TEST(Cp1252ValidatorTest, UpperCaseEditTakesTheCapitalsOfTheCodePage) {
+    // Which byte of Windows-1252 has a capital in the code page, from its
+    // table: a-z, š œ ž ÿ, and à to þ but for ÷; ß and µ have none there.
+    const auto capital = [](int b) -> int {
+        if (b >= 'a' && b <= 'z') {
+            return b - 0x20;
+        }
+        switch (b) {
+            case 0x9A:  // š
+            case 0x9C:  // œ
+            case 0x9E:  // ž
+                return b - 0x10;
+            case 0xFF:  // ÿ
+                return 0x9F;
+            default:
+                break;
+        }
+        return b >= 0xE0 && b <= 0xFE && b != 0xF7 ? b - 0x20 : b;
+    };
+    for (int b = 1; b < 256; ++b) {
+        const QString c = FromCp1252(std::string(1, static_cast<char>(b)));
+        ASSERT_EQ(c.size(), 1) << b;
+        EXPECT_EQ(ToCp1252(QString(Cp1252Upper(c.at(0)))),
+                  std::string(1, static_cast<char>(capital(b))))
+            << "byte " << b;
+    }
+
+    Cp1252Validator upper(6, nullptr, true);
+    const struct {
+        QString Input;
+        QString Expected;
+        QValidator::State State;
+    } cases[] = {
+        {QStringLiteral("1,5cm"), QStringLiteral("1,5CM"), QValidator::Acceptable},
+        {QStringLiteral("straße"), QStringLiteral("STRAßE"), QValidator::Acceptable},
+        {QStringLiteral("µs"), QStringLiteral("µS"), QValidator::Acceptable},
+        // Refused input stays as it was.
+        {QStringLiteral("abcdefg"), QStringLiteral("abcdefg"), QValidator::Invalid},
+        {QStringLiteral("a会"), QStringLiteral("a会"), QValidator::Invalid},
+    };
+    for (const auto& c : cases) {
+        QString input = c.Input;
+        int pos = 1;
+        EXPECT_EQ(upper.validate(input, pos), c.State) << c.Input.toStdString();
+        EXPECT_EQ(input, c.Expected) << c.Input.toStdString();
+        EXPECT_EQ(pos, 1);
+    }
+}
+
 TEST(Cp1252ValidatorTest, ConvertsBothWays) {
     EXPECT_EQ(FromCp1252("Gr\xFC\xDF"
                          "e \x80 \x8C"),

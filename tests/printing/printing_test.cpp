@@ -143,7 +143,8 @@ TEST_F(PrintingTest, DruckDialogOkWritesTheSettings) {
         EXPECT_EQ(dialog.Choice, c.Choice);
         EXPECT_EQ(Setting(f, kDruckMonate), "0");
         EXPECT_EQ(Setting(f, kDruckLinien), "1");
-        EXPECT_EQ(Setting(f, kDruckRand), "abc");
+        // The margin edit shows letters as capitals and OK stores what it shows.
+        EXPECT_EQ(Setting(f, kDruckRand), "ABC");
     }
 }
 
