@@ -81,8 +81,10 @@ void PainterCanvas::StartPage(int, int originX) {
         device_.newPage();
     }
     ++pages_;
-    painter_.resetTransform();
-    painter_.translate(-originX, 0);
+    // The page's origin is added to each x here rather than set as the
+    // painter's transform: with a transform, the PDF engine writes a matrix
+    // before every text, a sixth of the bytes that it then compresses.
+    offsetX_ = -originX;
     painter_.setPen(QPen(Qt::black, 0));
     painter_.setBrush(Qt::NoBrush);
 }
@@ -120,14 +122,14 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
     }
     const QString s = FromCp1252(text);
     const QFontMetrics& m = *f.Metrics;
-    int left = x;
+    int left = x + offsetX_;
     int baseline = y + m.ascent();
     switch (align_) {
         case kAlignCenterTop:
-            left = x - m.horizontalAdvance(s) / 2;
+            left -= m.horizontalAdvance(s) / 2;
             break;
         case kAlignRightTop:
-            left = x - m.horizontalAdvance(s);
+            left -= m.horizontalAdvance(s);
             break;
         case kAlignLeftBottom:
             baseline = y - m.descent();
@@ -140,7 +142,7 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
 
 void PainterCanvas::Line(int x1, int y1, int x2, int y2) {
     if (painter_.isActive()) {
-        painter_.drawLine(x1, y1, x2, y2);
+        painter_.drawLine(x1 + offsetX_, y1, x2 + offsetX_, y2);
     }
 }
 

@@ -50,6 +50,7 @@ private:
     int selected_ = 0;
     int align_ = 0;
     int pages_ = 0;
+    int offsetX_ = 0;  // device x of logical x 0 on the current page
 };
 
 }  // namespace novek
