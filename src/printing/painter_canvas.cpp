@@ -1,5 +1,6 @@
 #include "printing/painter_canvas.hpp"
 
+#include <QGlyphRun>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -93,13 +94,73 @@ void PainterCanvas::CreateFont(ReportFont which, const TLogFont& font) {
     Font& f = fonts_[static_cast<std::size_t>(which)];
     f.Face = QFontOf(font, device_.logicalDpiY());
     f.Metrics.emplace(f.Face, &device_);
+    if (static_cast<int>(which) == painterFont_) {
+        painterFont_ = -1;
+    }
+    // A report draws some 50,000 texts; laying each one out again costs more
+    // than drawing it. Every byte of the code page has one glyph, placed at
+    // the advance of the glyphs before it, as the layout of a font without
+    // shaping places it.
+    f.Raw = QRawFont::fromFont(QFont(f.Face, &device_));
+    f.Direct.fill(false);
+    if (!f.Raw.isValid() || f.Face.underline() || f.Face.strikeOut()) {
+        return;
+    }
+    for (int b = 1; b < 256; ++b) {
+        const char32_t cp = Cp1252CodePoint(static_cast<unsigned char>(b));
+        if (cp > 0xFFFF) {
+            continue;
+        }
+        const QChar c(static_cast<char16_t>(cp));
+        if (!c.isPrint() || c.category() == QChar::Other_Format || c == QChar::SoftHyphen) {
+            continue;
+        }
+        const QList<quint32> glyphs = f.Raw.glyphIndexesForString(QString(c));
+        if (glyphs.size() != 1 || glyphs.front() == 0) {
+            continue;
+        }
+        const QList<QPointF> advances = f.Raw.advancesForGlyphIndexes(glyphs);
+        if (advances.size() != 1) {
+            continue;
+        }
+        f.Glyphs[static_cast<std::size_t>(b)] = glyphs.front();
+        f.Advances[static_cast<std::size_t>(b)] = advances.front().x();
+        f.Direct[static_cast<std::size_t>(b)] = true;
+    }
 }
 
 void PainterCanvas::SelectFont(ReportFont which) {
     selected_ = static_cast<int>(which);
-    if (painter_.isActive()) {
+}
+
+void PainterCanvas::SetPainterFont() {
+    if (painterFont_ != selected_) {
         painter_.setFont(fonts_[static_cast<std::size_t>(selected_)].Face);
+        painterFont_ = selected_;
     }
+}
+
+bool PainterCanvas::DrawGlyphs(const Font& f, int left, int baseline, const std::string& text) {
+    runGlyphs_.resize(static_cast<qsizetype>(text.size()));
+    runPositions_.resize(static_cast<qsizetype>(text.size()));
+    qreal x = 0;
+    qsizetype i = 0;
+    for (const char ch : text) {
+        const auto b = static_cast<std::size_t>(static_cast<unsigned char>(ch));
+        if (!f.Direct[b]) {
+            return false;
+        }
+        runGlyphs_[i] = f.Glyphs[b];
+        runPositions_[i] = QPointF(x, 0);
+        x += f.Advances[b];
+        ++i;
+    }
+    QGlyphRun run;
+    run.setRawFont(f.Raw);
+    run.setGlyphIndexes(runGlyphs_);
+    run.setPositions(runPositions_);
+    painter_.drawGlyphRun(QPointF(left, baseline), run);
+    return true;
 }
 
 TextMetric PainterCanvas::Metrics() {
@@ -120,16 +181,15 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
     if (!f.Metrics || !painter_.isActive()) {
         return;
     }
-    const QString s = FromCp1252(text);
     const QFontMetrics& m = *f.Metrics;
     int left = x + offsetX_;
     int baseline = y + m.ascent();
     switch (align_) {
         case kAlignCenterTop:
-            left -= m.horizontalAdvance(s) / 2;
+            left -= m.horizontalAdvance(FromCp1252(text)) / 2;
             break;
         case kAlignRightTop:
-            left -= m.horizontalAdvance(s);
+            left -= m.horizontalAdvance(FromCp1252(text));
             break;
         case kAlignLeftBottom:
             baseline = y - m.descent();
@@ -137,7 +197,11 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
         default:
             break;
     }
-    painter_.drawText(QPoint(left, baseline), s);
+    if (text.empty() || DrawGlyphs(f, left, baseline, text)) {
+        return;
+    }
+    SetPainterFont();
+    painter_.drawText(QPoint(left, baseline), FromCp1252(text));
 }
 
 void PainterCanvas::Line(int x1, int y1, int x2, int y2) {

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRawFont>
 #include <array>
 #include <optional>
 
@@ -42,15 +43,29 @@ private:
     struct Font {
         QFont Face;
         std::optional<QFontMetrics> Metrics;
+        // The glyph and advance of each Windows-1252 byte, for texts drawn
+        // as glyph runs; Direct is false for a byte whose text layout does
+        // more than place its glyph (controls, the soft hyphen, a missing
+        // glyph), and for a font with decorations.
+        QRawFont Raw;
+        std::array<quint32, 256> Glyphs{};
+        std::array<qreal, 256> Advances{};
+        std::array<bool, 256> Direct{};
     };
+
+    void SetPainterFont();
+    bool DrawGlyphs(const Font& f, int left, int baseline, const std::string& text);
 
     QPagedPaintDevice& device_;
     QPainter painter_;
     std::array<Font, 3> fonts_;
     int selected_ = 0;
+    int painterFont_ = -1;  // the font the painter holds, set only for drawText
     int align_ = 0;
     int pages_ = 0;
     int offsetX_ = 0;  // device x of logical x 0 on the current page
+    QList<quint32> runGlyphs_;
+    QList<QPointF> runPositions_;
 };
 
 }  // namespace novek
