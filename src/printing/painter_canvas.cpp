@@ -69,6 +69,7 @@ void PainterCanvas::EndDoc() {
     if (!painter_.isActive()) {
         return;
     }
+    DrawRules();
     auto* printer = dynamic_cast<QPrinter*>(&device_);
     if (pages_ == 0 && printer != nullptr) {
         // A document without pages sends no job at all.
@@ -77,7 +78,21 @@ void PainterCanvas::EndDoc() {
     painter_.end();
 }
 
+void PainterCanvas::EndPage() {
+    DrawRules();
+}
+
+void PainterCanvas::DrawRules() {
+    // One path for all lines of a page rather than one per line: the black
+    // lines neither cross each other nor change a pixel of the texts.
+    if (!rules_.isEmpty() && painter_.isActive()) {
+        painter_.drawLines(rules_.constData(), static_cast<int>(rules_.size()));
+    }
+    rules_.clear();
+}
+
 void PainterCanvas::StartPage(int, int originX) {
+    DrawRules();
     if (pages_ > 0) {
         device_.newPage();
     }
@@ -206,7 +221,7 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
 
 void PainterCanvas::Line(int x1, int y1, int x2, int y2) {
     if (painter_.isActive()) {
-        painter_.drawLine(x1 + offsetX_, y1, x2 + offsetX_, y2);
+        rules_.append(QLine(x1 + offsetX_, y1, x2 + offsetX_, y2));
     }
 }
 

@@ -28,7 +28,7 @@ public:
     bool StartDoc(const std::string& title) override;
     void EndDoc() override;
     void StartPage(int number, int originX) override;
-    void EndPage() override {}
+    void EndPage() override;
     void CreateFont(ReportFont which, const TLogFont& font) override;
     void SelectFont(ReportFont which) override;
     TextMetric Metrics() override;
@@ -54,6 +54,7 @@ private:
     };
 
     void SetPainterFont();
+    void DrawRules();
     bool DrawGlyphs(const Font& f, int left, int baseline, const std::string& text);
 
     QPagedPaintDevice& device_;
@@ -63,7 +64,8 @@ private:
     int painterFont_ = -1;  // the font the painter holds, set only for drawText
     int align_ = 0;
     int pages_ = 0;
-    int offsetX_ = 0;  // device x of logical x 0 on the current page
+    int offsetX_ = 0;     // device x of logical x 0 on the current page
+    QList<QLine> rules_;  // the page's ruled lines, drawn in one path at its end
     QList<quint32> runGlyphs_;
     QList<QPointF> runPositions_;
 };
