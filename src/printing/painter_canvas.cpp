@@ -148,6 +148,16 @@ void PainterCanvas::SelectFont(ReportFont which) {
     selected_ = static_cast<int>(which);
 }
 
+bool PainterCanvas::DrawsAsGlyphRun(const std::string& text) const {
+    const Font& f = fonts_[static_cast<std::size_t>(selected_)];
+    for (const char ch : text) {
+        if (!f.Direct[static_cast<std::size_t>(static_cast<unsigned char>(ch))]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void PainterCanvas::SetPainterFont() {
     if (painterFont_ != selected_) {
         painter_.setFont(fonts_[static_cast<std::size_t>(selected_)].Face);

@@ -38,6 +38,9 @@ public:
     void Line(int x1, int y1, int x2, int y2) override;
 
     int Pages() const { return pages_; }
+    // True when TextOut draws `text` in the selected font as a glyph run of
+    // its own, false when it needs Qt's text layout.
+    bool DrawsAsGlyphRun(const std::string& text) const;
 
 private:
     struct Font {

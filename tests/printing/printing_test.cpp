@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPdfWriter>
@@ -19,6 +20,7 @@
 #include "printing/print_output.hpp"
 #include "printing/progress_dialog.hpp"
 #include "report/report.hpp"
+#include "text/cp1252.hpp"
 
 namespace novek {
 namespace {
@@ -27,6 +29,25 @@ using testing::DialogFixture;
 using testing::ScriptedPrompter;
 
 // Printer and font choices made by the test instead of Qt's dialogs.
+// The decompressed content stream of the first page of a PDF that Qt wrote.
+QByteArray FirstPageContent(const QByteArray& pdf) {
+    const qsizetype ref = pdf.indexOf("/Contents ");
+    if (ref < 0) {
+        return {};
+    }
+    const QByteArray object = pdf.mid(ref + 10, pdf.indexOf(' ', ref + 10) - ref - 10) + " 0 obj";
+    const qsizetype at = pdf.indexOf("\n" + object + "\n");
+    const qsizetype start = pdf.indexOf("stream\n", at) + 7;
+    const qsizetype end = pdf.indexOf("\nendstream", start);
+    if (at < 0 || start < 7 || end < 0) {
+        return {};
+    }
+    // qUncompress takes the expected size first; it grows past a short one.
+    QByteArray zipped("\x00\x10\x00\x00", 4);
+    zipped += pdf.mid(start, end - start);
+    return qUncompress(zipped);
+}
+
 class ScriptedChoosers : public PrintChoosers {
 public:
     bool ChoosePrinter(QPrinter& printer, QWidget*) override {
@@ -336,6 +357,79 @@ TEST_F(PrintingTest, PdfCanvasMetricsAndAtomicOutput) {
         files += e.path().extension() == ".pdf" ? 1 : 0;
     }
     EXPECT_EQ(files, 1);
+}
+
+TEST_F(PrintingTest, GlyphRunsPrintWhatTheTextLayoutPrints) {
+    // Texts of a report, drawn by the canvas and by QPainter::drawText with
+    // the same font at the same baseline: the PDF page must come out byte
+    // for byte the same, whichever way the canvas draws a text.
+    const struct {
+        const char* Text;
+        bool GlyphRun;
+    } texts[] = {
+        {"24.12.1996", true},
+        {"   3", true},
+        {"Gr\xFC\xDF"
+         "e an J\xFCrgen \x96 50 \x80 \x8C"
+         "uvre \xFF",
+         true},
+        {"Trenn\xAD"
+         "strich",
+         false},
+        {"Tab\tstop", false},
+    };
+    const auto writer = [](QBuffer& buffer) {
+        auto w = std::make_unique<QPdfWriter>(&buffer);
+        w->setResolution(1200);
+        return w;
+    };
+    for (std::string setting :
+         {"Arial,Standard,12,00000000", "Arial,Fett,14,0000700", "Arial,Kursiv,17,1000000"}) {
+        TLogFont font;
+        std::string style;
+        ParseFontString(setting, "", font, style, 1200);
+        QBuffer viaCanvas;
+        viaCanvas.open(QIODevice::WriteOnly);
+        {
+            const auto w = writer(viaCanvas);
+            PainterCanvas canvas(*w);
+            ASSERT_TRUE(canvas.StartDoc("Test"));
+            canvas.CreateFont(ReportFont::Date, font);
+            canvas.SelectFont(ReportFont::Date);
+            canvas.StartPage(1, 0);
+            canvas.SetTextAlign(kAlignLeftBottom);
+            int y = 400;
+            for (const auto& t : texts) {
+                EXPECT_EQ(canvas.DrawsAsGlyphRun(t.Text), t.GlyphRun) << t.Text;
+                canvas.TextOut(100, y, t.Text);
+                y += 300;
+            }
+            canvas.EndPage();
+            canvas.EndDoc();
+        }
+        QBuffer viaLayout;
+        viaLayout.open(QIODevice::WriteOnly);
+        {
+            const auto w = writer(viaLayout);
+            QPainter painter(w.get());
+            painter.setPen(QPen(Qt::black, 0));
+            painter.setBrush(Qt::NoBrush);
+            const QFont face = QFontOf(font, 1200);
+            painter.setFont(face);
+            const QFontMetrics metrics(face, w.get());
+            int y = 400;
+            for (const auto& t : texts) {
+                painter.drawText(QPoint(100, y - metrics.descent()),
+                                 QString::fromStdString(Cp1252ToUtf8(t.Text)));
+                y += 300;
+            }
+        }
+        const QByteArray canvasPage = FirstPageContent(viaCanvas.data());
+        const QByteArray layoutPage = FirstPageContent(viaLayout.data());
+        ASSERT_FALSE(layoutPage.isEmpty()) << setting;
+        EXPECT_GT(layoutPage.count(" Tj"), 40) << setting;
+        EXPECT_EQ(canvasPage.toStdString(), layoutPage.toStdString()) << setting;
+    }
 }
 
 TEST_F(PrintingTest, UnwritablePdfGivesTheMessageAndKeepsTheOldFile) {
