@@ -103,15 +103,13 @@ TViewDialog::TViewDialog(TTerminApp& app, Prompter& prompter, QWidget* parent)
 }
 
 void TViewDialog::FillList() {
-    const bool usDate = app_.Setup().UsDate;
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(app_.Document().Events.Count()));
-    app_.Document().Events.ForEach(
-        [&](const TTermin& t) { lines.push_back(EventListLine(t, usDate)); });
-    ListSetLines(kEventList, lines);
+    ListSetLines(kEventList, EventListLines(app_.Document().Events, app_.Setup().UsDate));
 }
 
 void TViewDialog::New() {
+    if (!app_.Document().Events.HasRoom()) {
+        return;  // the list has said so; nothing typed is lost
+    }
     TEditTransfer r;
     r.YearText = LoadText(app_.Language(), kTextEveryYear, 6);
     int result = 0;
@@ -160,7 +158,7 @@ void TViewDialog::Delete() {
                                   Cp1252ToUtf8(event->Description.Text()) +
                                   MessageText(app_.Language(), kTextDeleteEntryEnd),
                               MessageText(app_.Language(), kTextDeleteEventCaption),
-                              kMbOkCancel | kMbIconStop};
+                              kMbOkCancel | kMbIconStop | kMbDefButton2};
     if (prompter_.Ask(confirm) != kIdOk) {
         return;
     }

@@ -30,7 +30,7 @@ QChar Cp1252Upper(QChar c) {
     return upper != c && Cp1252Byte(upper.unicode()) ? upper : c;
 }
 
-QValidator::State Cp1252Validator::validate(QString& input, int& /*pos*/) const {
+QValidator::State Cp1252Validator::validate(QString& input, int& pos) const {
     qsizetype count = 0;
     for (qsizetype i = 0; i < input.size(); ++count) {
         const char32_t cp = NextCodePoint(input, i);
@@ -39,9 +39,17 @@ QValidator::State Cp1252Validator::validate(QString& input, int& /*pos*/) const 
             return Invalid;
         }
     }
-    // Over the limit is refused rather than cut: QLineEdit then keeps the old text.
     if (limit_ > 0 && count > limit_) {
-        return Invalid;
+        // What was just inserted ends at the cursor: keep as much of it as
+        // fits, so that a long paste inserts its beginning, as typing stops
+        // at the limit. Every character here is one UTF-16 unit, the code
+        // page holding none beyond them.
+        const qsizetype excess = count - limit_;
+        if (pos < excess) {
+            return Invalid;  // not a fresh insertion: leave the text as it was
+        }
+        input.remove(pos - excess, excess);
+        pos -= static_cast<int>(excess);
     }
     if (upperCase_) {
         // What the user typed or pasted; QLineEdit takes the changed text and
@@ -53,8 +61,15 @@ QValidator::State Cp1252Validator::validate(QString& input, int& /*pos*/) const 
     return Acceptable;
 }
 
-QString FromCp1252(const std::string& bytes) {
-    return QString::fromStdString(Cp1252ToUtf8(bytes));
+QString FromCp1252(std::string_view bytes) {
+    // Every character of the code page lies in the Basic Multilingual Plane,
+    // so each byte is one UTF-16 unit.
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char byte : bytes) {
+        *out++ = QChar(static_cast<char16_t>(Cp1252CodePoint(static_cast<unsigned char>(byte))));
+    }
+    return text;
 }
 
 std::string ToCp1252(const QString& text) {

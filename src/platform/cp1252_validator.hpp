@@ -1,9 +1,12 @@
 // An edit control's input rule: only characters that Windows-1252 holds, and
-// at most the control's limit of them. What does not fit is refused, never
-// silently changed; an upper-case edit turns small letters into capitals.
+// at most the control's limit of them. A character the code page cannot hold
+// is refused, never silently changed; an insertion beyond the limit keeps
+// what fits; an upper-case edit turns small letters into capitals.
 #pragma once
 
 #include <QValidator>
+#include <string>
+#include <string_view>
 
 namespace novek {
 
@@ -26,7 +29,7 @@ QChar Cp1252Upper(QChar c);
 
 // QString <-> Windows-1252 bytes. A character that the code page cannot hold
 // becomes '?' in ToCp1252; the validator keeps such characters out of edits.
-QString FromCp1252(const std::string& bytes);
+QString FromCp1252(std::string_view bytes);
 std::string ToCp1252(const QString& text);
 
 }  // namespace novek

@@ -6,21 +6,22 @@
 #include <QCollator>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QGroupBox>
+#include <QFontMetricsF>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <algorithm>
-#include <functional>
 
 #include "platform/cp1252_validator.hpp"
+#include "platform/list_box.hpp"
+#include "platform/qt_translations.hpp"
 #include "platform/tab_list_delegate.hpp"
 
 namespace novek {
@@ -84,30 +85,6 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Enter on a selected line counts as a double-click; without a selection it
-// goes on to the dialog's default button.
-class ListEnterFilter : public QObject {
-public:
-    ListEnterFilter(QListWidget* list, std::function<void()> onEnter)
-        : QObject(list), list_(list), onEnter_(std::move(onEnter)) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == list_ && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-                !list_->selectedItems().isEmpty()) {
-                onEnter_();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QListWidget* list_;
-    std::function<void()> onEnter_;
-};
-
 // Programmatic changes of lists and combo boxes notify nobody, as with the
 // old controls; only the user's changes reach OnCommand.
 class Quiet {
@@ -130,7 +107,7 @@ struct TemplateDialog::Impl {
     std::vector<Entry> Controls;
     std::vector<QRadioButton*> Radios;
     QCollator Collator;
-    int BaseX = 0;
+    double BaseX = 0;  // the letters' average width, unrounded
     int BaseY = 0;
     int QuietDepth = 0;
     bool Deciding = false;  // inside OnOk or OnCancel
@@ -152,15 +129,22 @@ struct TemplateDialog::Impl {
         return entry != nullptr ? qobject_cast<W*>(entry->Widget) : nullptr;
     }
 
-    int X(int units) const { return units * BaseX / 4; }
-    int Y(int units) const { return units * BaseY / 8; }
-    QRect Rect(const ControlTemplate& c) const { return QRect(X(c.X), Y(c.Y), X(c.W), Y(c.H)); }
+    // Edges are converted, not sizes, so that controls that meet in the
+    // template meet on the screen.
+    int X(int units) const { return qRound(units * BaseX / 4.0); }
+    int Y(int units) const { return qRound(units * BaseY / 8.0); }
+    QRect Rect(int x, int y, int w, int h) const {
+        return QRect(QPoint(X(x), Y(y)), QPoint(X(x + w) - 1, Y(y + h) - 1));
+    }
+    QRect Rect(const ControlTemplate& c) const { return Rect(c.X, c.Y, c.W, c.H); }
 
     void SetUpCollator();
     void MeasureBaseUnits();
     void AddControl(const ControlTemplate& c);
     QWidget* CreateWidget(const ControlTemplate& c, Entry& entry);
     QWidget* CreateButton(const ControlTemplate& c);
+    QWidget* CreateGroup(const QString& text);
+    void PlaceCaption(QWidget* group) const;
     QWidget* CreateRadioButton(const ControlTemplate& c);
     QWidget* CreateListBox(const ControlTemplate& c);
     QWidget* CreateComboBox(const ControlTemplate& c);
@@ -180,11 +164,18 @@ void TemplateDialog::Impl::SetUpCollator() {
 
 void TemplateDialog::Impl::MeasureBaseUnits() {
     // Base units as the old dialogs measured them: the average width of the
-    // 52 letters, rounded, and the font's height.
+    // 52 letters and the height of a line. Geometry uses the average unrounded:
+    // rounding it to whole pixels took up to a twentieth from every width, and
+    // with it the end of many a label. A line is as high as a label needs to
+    // show it whole, which for some fonts is a pixel more than their height.
     const QFontMetrics metrics(Dialog.font());
     const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    BaseX = (metrics.horizontalAdvance(letters) + 26) / 52;
-    BaseY = metrics.height();
+    BaseX = QFontMetricsF(Dialog.font()).horizontalAdvance(letters) / 52.0;
+    BaseY = std::max(metrics.height(),
+                     metrics
+                         .boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignTop,
+                                       QStringLiteral("ÁÉgjpqy|"))
+                         .height());
 }
 
 void TemplateDialog::Impl::AddControl(const ControlTemplate& c) {
@@ -205,6 +196,9 @@ void TemplateDialog::Impl::AddControl(const ControlTemplate& c) {
         rect.setHeight(closed);
     }
     widget->setGeometry(rect);
+    if (c.Kind == ControlKind::GroupBox) {
+        PlaceCaption(widget);
+    }
     entry.Widget = widget;
     Controls.push_back(std::move(entry));
 }
@@ -225,7 +219,8 @@ QWidget* TemplateDialog::Impl::CreateWidget(const ControlTemplate& c, Entry& ent
         case ControlKind::RadioButton:
             return CreateRadioButton(c);
         case ControlKind::GroupBox:
-            return new QGroupBox(text, &Dialog);
+            entry.RawText = text;
+            return CreateGroup(text);
         case ControlKind::ShadePanel: {
             auto* panel = new QFrame(&Dialog);
             panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -253,8 +248,37 @@ QWidget* TemplateDialog::Impl::CreateWidget(const ControlTemplate& c, Entry& ent
     return new QWidget(&Dialog);  // not reached: every kind is handled above
 }
 
+// A labelled frame as the old dialogs drew it: the line runs along the
+// template's rectangle and the caption sits inside it at the top left, so that
+// the frame holds what its rectangle holds and the caption takes only the room
+// the template leaves it. (A caption drawn on the top line, as Qt's group boxes
+// do, lands on the first row of controls of a low frame, and its line below
+// them.)
+QWidget* TemplateDialog::Impl::CreateGroup(const QString& text) {
+    auto* group = new QFrame(&Dialog);
+    group->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    auto* caption = new QLabel(WithoutAccessKey(text), group);
+    caption->setObjectName(QStringLiteral("caption"));
+    caption->setTextFormat(Qt::PlainText);
+    return group;
+}
+
+void TemplateDialog::Impl::PlaceCaption(QWidget* group) const {
+    auto* caption = group->findChild<QLabel*>(QStringLiteral("caption"));
+    if (caption == nullptr) {
+        return;
+    }
+    const int left = X(2);
+    const int top = Y(1);
+    const int width = std::min(caption->sizeHint().width(), group->width() - 2 * left);
+    caption->setGeometry(left, top, std::max(0, width), BaseY);
+}
+
 QWidget* TemplateDialog::Impl::CreateButton(const ControlTemplate& c) {
-    auto* button = new QPushButton(FromUtf8(c.Text), &Dialog);
+    // Cancel is never relabelled from the program's own texts; Qt's standard
+    // text speaks the language whose translation is loaded.
+    const QString text = c.Id == kIdCancelButton ? StandardCancelText() : FromUtf8(c.Text);
+    auto* button = new QPushButton(text, &Dialog);
     if (c.Kind == ControlKind::DefaultPushButton) {
         button->setDefault(true);
         button->setAutoDefault(true);
@@ -289,7 +313,7 @@ QWidget* TemplateDialog::Impl::CreateRadioButton(const ControlTemplate& c) {
 }
 
 QWidget* TemplateDialog::Impl::CreateListBox(const ControlTemplate& c) {
-    auto* list = new QListWidget(&Dialog);
+    auto* list = new ListBoxView(c.EnterOpens, &Dialog);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -297,22 +321,24 @@ QWidget* TemplateDialog::Impl::CreateListBox(const ControlTemplate& c) {
     // A narrow list shows what fits, as the old ones did, not "...".
     list->setTextElideMode(Qt::ElideNone);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // Every line is as high as the first, so the view lays out a long list
+    // without asking for its lines.
     list->setUniformItemSizes(true);
     if (c.TabStops) {
         list->setItemDelegate(new TabListDelegate(list));
+    } else {
+        list->setItemDelegate(new ListBoxDelegate(list));
     }
     const int id = c.Id;
-    connect(list, &QListWidget::itemSelectionChanged, &Dialog, [this, id] {
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, &Dialog, [this, id] {
         if (QuietDepth == 0) {
             Dialog.OnCommand(id, kSelChange);
         }
     });
-    connect(list, &QListWidget::itemDoubleClicked, &Dialog,
+    connect(list, &QAbstractItemView::doubleClicked, &Dialog,
             [this, id] { Dialog.OnCommand(id, kDoubleClick); });
-    if (c.EnterOpens) {
-        list->installEventFilter(
-            new ListEnterFilter(list, [this, id] { Dialog.OnCommand(id, kDoubleClick); }));
-    }
+    connect(list, &ListBoxView::enterPressed, &Dialog,
+            [this, id] { Dialog.OnCommand(id, kDoubleClick); });
     return list;
 }
 
@@ -409,7 +435,11 @@ TemplateDialog::~TemplateDialog() {
 }
 
 int TemplateDialog::BaseUnitX() const {
-    return impl_->BaseX;
+    return qRound(impl_->BaseX);
+}
+
+QRect TemplateDialog::UnitsToPixels(int x, int y, int w, int h) const {
+    return impl_->Rect(x, y, w, h);
 }
 
 int TemplateDialog::BaseUnitY() const {
@@ -429,6 +459,13 @@ void TemplateDialog::SetControlText(std::uint16_t controlId, const std::string& 
     SetText(controlId, text);
 }
 
+QWidget* TemplateDialog::ControlAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(impl_->Controls.size())) {
+        return nullptr;
+    }
+    return impl_->Controls[static_cast<std::size_t>(index)].Widget;
+}
+
 std::string TemplateDialog::ControlText(int id) const {
     const Entry* entry = impl_->Find(id);
     if (entry == nullptr) {
@@ -441,8 +478,8 @@ std::string TemplateDialog::ControlText(int id) const {
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         return ToCp1252(button->text());
     }
-    if (auto* group = qobject_cast<QGroupBox*>(widget)) {
-        return ToCp1252(group->title());
+    if (entry->Kind == ControlKind::GroupBox) {
+        return ToCp1252(entry->RawText);
     }
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         return ToCp1252(edit->text());
@@ -467,8 +504,12 @@ void TemplateDialog::SetText(int id, const std::string& text) {
         label->setText(showsAsIs ? value : WithoutAccessKey(value));
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(value);
-    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
-        group->setTitle(value);
+    } else if (entry->Kind == ControlKind::GroupBox) {
+        entry->RawText = value;
+        if (auto* caption = widget->findChild<QLabel*>(QStringLiteral("caption"))) {
+            caption->setText(WithoutAccessKey(value));
+            impl_->PlaceCaption(widget);
+        }
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(value);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
@@ -514,9 +555,9 @@ void TemplateDialog::EnableControl(int id, bool enabled) {
 }
 
 void TemplateDialog::ListClear(int id) {
-    if (auto* list = impl_->As<QListWidget>(id)) {
+    if (auto* list = impl_->As<ListBoxView>(id)) {
         Quiet quiet(impl_->QuietDepth);
-        list->clear();
+        list->Lines().Clear();
         if (auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate())) {
             delegate->ResetMeasure();
         }
@@ -525,20 +566,22 @@ void TemplateDialog::ListClear(int id) {
 
 int TemplateDialog::ListAdd(int id, const std::string& text) {
     const Entry* entry = impl_->Find(id);
-    auto* list = entry != nullptr ? qobject_cast<QListWidget*>(entry->Widget) : nullptr;
+    auto* list = entry != nullptr ? qobject_cast<ListBoxView*>(entry->Widget) : nullptr;
     if (list == nullptr) {
         return -1;
     }
     Quiet quiet(impl_->QuietDepth);
-    const QString line = FromCp1252(text);
-    int row = list->count();
+    const LineBlock& lines = list->Lines().Lines();
+    int row = static_cast<int>(lines.Count());
     if (entry->Sorted) {
         // After the lines that compare equal, so equal lines keep their order.
+        const QString line = FromCp1252(text);
         int low = 0;
-        int high = list->count();
+        int high = row;
         while (low < high) {
             const int mid = low + (high - low) / 2;
-            if (impl_->Collator.compare(line, list->item(mid)->text()) < 0) {
+            const QString other = FromCp1252(lines.Line(static_cast<std::size_t>(mid)));
+            if (impl_->Collator.compare(line, other) < 0) {
                 high = mid;
             } else {
                 low = mid + 1;
@@ -546,89 +589,84 @@ int TemplateDialog::ListAdd(int id, const std::string& text) {
         }
         row = low;
     }
-    list->insertItem(row, line);
+    list->Lines().InsertLine(row, text);
     if (auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate())) {
-        delegate->Measure(line, list->fontMetrics());
+        delegate->Measure(text, *list);
     }
     return row;
 }
 
-void TemplateDialog::ListSetLines(int id, const std::vector<std::string>& lines) {
+void TemplateDialog::ListSetLines(int id, LineBlock lines) {
     const Entry* entry = impl_->Find(id);
-    auto* list = entry != nullptr ? qobject_cast<QListWidget*>(entry->Widget) : nullptr;
+    auto* list = entry != nullptr ? qobject_cast<ListBoxView*>(entry->Widget) : nullptr;
     if (list == nullptr) {
         return;
     }
     if (entry->Sorted) {
         ListClear(id);
-        for (const std::string& line : lines) {
-            ListAdd(id, line);
+        for (std::size_t i = 0; i < lines.Count(); ++i) {
+            ListAdd(id, std::string(lines.Line(i)));
         }
         return;
     }
     Quiet quiet(impl_->QuietDepth);
-    list->clear();
-    auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate());
-    if (delegate != nullptr) {
+    if (auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate())) {
         delegate->ResetMeasure();
-    }
-    QStringList texts;
-    texts.reserve(static_cast<qsizetype>(lines.size()));
-    for (const std::string& line : lines) {
-        texts.push_back(FromCp1252(line));
-        if (delegate != nullptr) {
-            delegate->Measure(texts.back(), list->fontMetrics());
+        for (std::size_t i = 0; i < lines.Count(); ++i) {
+            delegate->Measure(lines.Line(i), *list);
         }
     }
-    // One insertion for the whole list, instead of one layout per line.
-    list->addItems(texts);
+    list->Lines().SetLines(std::move(lines));
+}
+
+void TemplateDialog::ListSetLines(int id, const std::vector<std::string>& lines) {
+    LineBlock block;
+    for (const std::string& line : lines) {
+        block.Add(line);
+    }
+    ListSetLines(id, std::move(block));
 }
 
 int TemplateDialog::ListCount(int id) const {
-    auto* list = impl_->As<QListWidget>(id);
-    return list != nullptr ? list->count() : 0;
+    auto* list = impl_->As<ListBoxView>(id);
+    return list != nullptr ? list->Lines().rowCount() : 0;
 }
 
 std::string TemplateDialog::ListText(int id, int index) const {
-    auto* list = impl_->As<QListWidget>(id);
-    if (list == nullptr || index < 0 || index >= list->count()) {
+    auto* list = impl_->As<ListBoxView>(id);
+    if (list == nullptr || index < 0 || index >= list->Lines().rowCount()) {
         return {};
     }
-    return ToCp1252(list->item(index)->text());
+    return std::string(list->Lines().Lines().Line(static_cast<std::size_t>(index)));
 }
 
 int TemplateDialog::ListSelection(int id) const {
-    auto* list = impl_->As<QListWidget>(id);
-    if (list == nullptr) {
-        return -1;
-    }
-    const QList<QListWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? -1 : list->row(selected.front());
+    auto* list = impl_->As<ListBoxView>(id);
+    return list != nullptr ? list->Selection() : -1;
 }
 
 void TemplateDialog::ListSetSelection(int id, int index) {
-    auto* list = impl_->As<QListWidget>(id);
+    auto* list = impl_->As<ListBoxView>(id);
     if (list == nullptr) {
         return;
     }
     Quiet quiet(impl_->QuietDepth);
-    if (index < 0 || index >= list->count()) {
-        list->clearSelection();
-        list->setCurrentItem(nullptr);
-        return;
+    const QModelIndex line = list->Lines().index(index, 0);
+    // An invalid index clears the selection and the focus mark alike.
+    list->selectionModel()->setCurrentIndex(line, QItemSelectionModel::ClearAndSelect);
+    if (line.isValid()) {
+        list->scrollTo(line, QAbstractItemView::EnsureVisible);
     }
-    list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-    list->scrollToItem(list->item(index), QAbstractItemView::EnsureVisible);
 }
 
 int TemplateDialog::ListTopIndex(int id) const {
-    auto* list = impl_->As<QListWidget>(id);
+    auto* list = impl_->As<ListBoxView>(id);
     // Scrolling is by whole lines, so the scroll bar's value is the top line.
     return list != nullptr ? list->verticalScrollBar()->value() : 0;
 }
 
 void TemplateDialog::ListSetTopIndex(int id, int index) {
-    auto* list = impl_->As<QListWidget>(id);
+    auto* list = impl_->As<ListBoxView>(id);
     if (list == nullptr) {
         return;
     }
@@ -637,16 +675,24 @@ void TemplateDialog::ListSetTopIndex(int id, int index) {
 }
 
 void TemplateDialog::ListSetTabStops(int id, const std::vector<int>& stops) {
-    auto* list = impl_->As<QListWidget>(id);
+    auto* list = impl_->As<ListBoxView>(id);
     if (list == nullptr) {
         return;
     }
     auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate());
     if (delegate == nullptr) {
+        QAbstractItemDelegate* old = list->itemDelegate();
         delegate = new TabListDelegate(list);
         list->setItemDelegate(delegate);
+        delete old;
     }
     delegate->SetTabStops(stops);
+    // The widest columns count against the new stops.
+    delegate->ResetMeasure();
+    const LineBlock& lines = list->Lines().Lines();
+    for (std::size_t i = 0; i < lines.Count(); ++i) {
+        delegate->Measure(lines.Line(i), *list);
+    }
     list->viewport()->update();
 }
 

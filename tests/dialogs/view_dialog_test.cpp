@@ -4,12 +4,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QListWidget>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "dialog_fixture.hpp"
 #include "dialogs/main_dialog.hpp"
 #include "dialogs/setup_dialog.hpp"
+#include "dialogs/todo_dialog.hpp"
+#include "platform/qt_prompter.hpp"
 #include "platform/qt_test_support.hpp"
 
 namespace novek {
@@ -203,7 +207,7 @@ TEST_F(ViewDialogTest, DeleteAsksWithTheDescription) {
         EXPECT_EQ(prompter.Asked[0].Text,
                   "Sie sind im Begriff, Eintrag Geburtstag Jörg zu löschen!");
         EXPECT_EQ(prompter.Asked[0].Caption, "Löschen eines Termines");
-        EXPECT_EQ(prompter.Asked[0].Flags, kMbOkCancel | kMbIconStop);
+        EXPECT_EQ(prompter.Asked[0].Flags, kMbOkCancel | kMbIconStop | kMbDefButton2);
         const std::vector<std::string> expected =
             answer == kIdOk ? std::vector<std::string>{"Zahnarzt"}
                             : std::vector<std::string>{"Geburtstag Jörg", "Zahnarzt"};
@@ -225,6 +229,88 @@ TEST_F(ViewDialogTest, NothingSelected) {
         EXPECT_EQ(m.Flags, kMbIconExclamation);
     }
     EXPECT_EQ(Events().Count(), 3);
+}
+
+// A full list says so when New is pressed, before the editor opens, so
+// that nothing the user types is thrown away; one place short of full, the
+// editor opens as always.
+// The program's message boxes have no fixed owner: each belongs to the
+// dialog that asks, over which it appears, and the Delete question starts
+// on Cancel.
+TEST_F(ViewDialogTest, BoxesBelongToTheDialogThatAsks) {
+    QtPrompter prompter;
+    TViewDialog view(*f.app, prompter, nullptr);
+    QWidget* owner = nullptr;
+    QString defaultText;
+    const bool shown =
+        test::WhileModal([&] { view.exec(); },
+                         [&](QWidget* modal) {
+                             ASSERT_EQ(modal, &view);
+                             view.ListSetSelection(TViewDialog::kEventList, 0);
+                             test::WhileModal([&] { view.Delete(); },
+                                              [&](QWidget* box) {
+                                                  owner = box->parentWidget();
+                                                  auto* b = qobject_cast<QMessageBox*>(box);
+                                                  ASSERT_NE(b, nullptr);
+                                                  defaultText = b->defaultButton()->text();
+                                                  b->defaultButton()->click();
+                                              });
+                             view.accept();
+                         });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(owner, &view);
+    EXPECT_EQ(defaultText, QStringLiteral("Cancel"));
+    EXPECT_EQ(Events().Count(), 3) << "Enter on the question deletes nothing";
+}
+
+TEST_F(ViewDialogTest, FullListsSayItBeforeTheEditorOpens) {
+    const struct {
+        const char* Name;
+        int Missing;  // places short of the limit
+        bool ToDo;
+        bool EditorOpens;
+    } cases[] = {
+        {"full_calendar", 0, false, false},
+        {"calendar_with_one_place", 1, false, true},
+        {"full_todo_list", 0, true, false},
+        {"todo_list_with_one_place", 1, true, true},
+    };
+    for (const auto& c : cases) {
+        DialogFixture g;
+        g.Start(kFriday);
+        TTerminDatei& doc = g.app->Document();
+        std::vector<std::pair<int, int>> errors;
+        const auto record = [&](int code, int info) { errors.emplace_back(code, info); };
+        doc.Events.SetErrorHandler(record);
+        doc.ToDos.SetErrorHandler(record);
+        const int count = MaxCollectionSize - c.Missing;
+        for (int i = 0; i < count; ++i) {
+            if (c.ToDo) {
+                doc.ToDos.Append(std::make_unique<std::string>("Eintrag " + std::to_string(i)));
+            } else {
+                auto t = std::make_unique<TTermin>(kDeutsch);
+                t->Description.Set("Termin " + std::to_string(i));
+                doc.Events.Append(std::move(t));
+            }
+        }
+        ScriptedPrompter prompter;
+        TViewDialog view(*g.app, prompter, nullptr);
+        const bool opened = test::WhileModal(
+            [&] {
+                if (c.ToDo) {
+                    NewToDo(*g.app, &view);
+                } else {
+                    view.New();
+                }
+            },
+            [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+        EXPECT_EQ(opened, c.EditorOpens) << c.Name;
+        const std::vector<std::pair<int, int>> expected =
+            c.EditorOpens ? std::vector<std::pair<int, int>>{}
+                          : std::vector<std::pair<int, int>>{{-2, MaxCollectionSize}};
+        EXPECT_EQ(errors, expected) << c.Name;
+        EXPECT_EQ(c.ToDo ? doc.ToDos.Count() : doc.Events.Count(), count) << c.Name;
+    }
 }
 
 TEST_F(ViewDialogTest, SetupFromTheEventListRelabelsBothDialogs) {
@@ -260,9 +346,9 @@ TEST_F(ViewDialogTest, DoubleClickOnAReminderEditsItsEvent) {
     main.show();
     ASSERT_EQ(Lines(main, TTermineDialog::kReminderList),
               std::vector<std::string>{"15.03.   Fr\t*HEUTE*\tGeburtstag Jörg"});
-    auto* list = qobject_cast<QListWidget*>(main.Control(TTermineDialog::kReminderList));
+    auto* list = qobject_cast<QListView*>(main.Control(TTermineDialog::kReminderList));
     ASSERT_NE(list, nullptr);
-    const QPoint line = list->visualItemRect(list->item(0)).center();
+    const QPoint line = list->visualRect(list->model()->index(0, 0)).center();
     main.ListSetSelection(TTermineDialog::kReminderList, 0);
     ASSERT_TRUE(WithEditor(
         [&] {
@@ -287,14 +373,90 @@ TEST_F(ViewDialogTest, DoubleClickOnThePlaceholderLineDoesNothing) {
     ScriptedPrompter prompter;
     TTermineDialog main(*g.app, prompter);
     main.show();
-    auto* list = qobject_cast<QListWidget*>(main.Control(TTermineDialog::kReminderList));
+    auto* list = qobject_cast<QListView*>(main.Control(TTermineDialog::kReminderList));
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->count(), 1);
-    const QPoint line = list->visualItemRect(list->item(0)).center();
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    const QPoint line = list->visualRect(list->model()->index(0, 0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     main.hide();
+}
+
+// The keyboard path of a user who tabs into a list: Enter before anything is
+// selected does nothing, the first Down selects the first line, and Enter
+// then opens that line's event instead of closing the dialog.
+TEST_F(ViewDialogTest, KeyboardInAListOpensItsLinesAndNeverClosesTheDialog) {
+    ScriptedPrompter prompter;
+    TTermineDialog main(*f.app, prompter);
+    main.show();
+    TViewDialog view(*f.app, prompter, &main);
+    const struct {
+        const char* Name;
+        TemplateDialog* Dialog;
+        int List;
+        const char* FirstEvent;
+    } cases[] = {
+        {"reminders", &main, TTermineDialog::kReminderList, "Geburtstag Jörg"},
+        {"event_list", &view, TViewDialog::kEventList, "Neujahr"},
+    };
+    for (const auto& c : cases) {
+        c.Dialog->show();
+        QApplication::setActiveWindow(c.Dialog);
+        auto* list = qobject_cast<QListView*>(c.Dialog->Control(c.List));
+        ASSERT_NE(list, nullptr) << c.Name;
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_TRUE(c.Dialog->isVisible()) << c.Name;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.Name;
+
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(c.Dialog->ListSelection(c.List), 0) << c.Name;
+        std::string edited;
+        EXPECT_TRUE(WithEditor([&] { QTest::keyClick(list, Qt::Key_Return); },
+                               [&](TEditDialog& e) {
+                                   edited =
+                                       Cp1252ToUtf8(e.ControlText(TEditDialog::kDescriptionEdit));
+                               },
+                               kIdCancel))
+            << c.Name;
+        EXPECT_EQ(edited, c.FirstEvent) << c.Name;
+        EXPECT_TRUE(c.Dialog->isVisible()) << c.Name;
+    }
+    view.hide();
+    main.hide();
+}
+
+TEST_F(ViewDialogTest, TheEditorsDayAndMonthListsShowTheirFocus) {
+    TEditTransfer record;
+    record.DayIndex = 23;
+    record.MonthIndex = 11;
+    TEditDialog editor(f.app->Lists(), record, f.app->Language(), nullptr);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    for (const int id : {TEditDialog::kDayList, TEditDialog::kMonthList}) {
+        auto* list = qobject_cast<QListView*>(editor.Control(id));
+        ASSERT_NE(list, nullptr);
+        const QRect line = list->visualRect(list->currentIndex());
+        ASSERT_TRUE(line.isValid()) << id;
+        const QRgb mark = list->palette().color(QPalette::Active, QPalette::HighlightedText).rgb();
+        // The right edge of the selected line, where no text reaches.
+        const auto edgeHasMark = [&] {
+            const QImage image = list->viewport()->grab().toImage();
+            for (int y = line.top() + 1; y < line.bottom(); ++y) {
+                if (image.pixel(line.right(), y) == mark) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        list->clearFocus();
+        EXPECT_FALSE(edgeHasMark()) << id;
+        list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(list->hasFocus()) << id;
+        EXPECT_TRUE(edgeHasMark()) << id;
+    }
+    editor.hide();
 }
 
 }  // namespace

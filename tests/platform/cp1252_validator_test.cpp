@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+
 namespace novek {
 namespace {
 
@@ -21,7 +25,6 @@ TEST(Cp1252ValidatorTest, AcceptsWhatTheCodePageHoldsWithinTheLimit) {
         {"empty", QString(), 3, QValidator::Acceptable},
         {"exactly_at_limit", QStringLiteral("abcdef"), 6, QValidator::Acceptable},
         {"no_limit", QString(500, QLatin1Char('x')), 0, QValidator::Acceptable},
-        {"one_over_limit", QStringLiteral("abcdefg"), 6, QValidator::Invalid},
         {"cjk", QStringLiteral("会议"), 50, QValidator::Invalid},
         {"emoji", QStringLiteral("Party 🎉"), 50, QValidator::Invalid},
         {"u0080", QString(QChar(0x0080)), 50, QValidator::Invalid},
@@ -68,22 +71,82 @@ TEST(Cp1252ValidatorTest, UpperCaseEditTakesTheCapitalsOfTheCodePage) {
     Cp1252Validator upper(6, nullptr, true);
     const struct {
         QString Input;
+        int Pos;
         QString Expected;
+        int ExpectedPos;
         QValidator::State State;
     } cases[] = {
-        {QStringLiteral("1,5cm"), QStringLiteral("1,5CM"), QValidator::Acceptable},
-        {QStringLiteral("straße"), QStringLiteral("STRAßE"), QValidator::Acceptable},
-        {QStringLiteral("µs"), QStringLiteral("µS"), QValidator::Acceptable},
+        {QStringLiteral("1,5cm"), 5, QStringLiteral("1,5CM"), 5, QValidator::Acceptable},
+        {QStringLiteral("straße"), 6, QStringLiteral("STRAßE"), 6, QValidator::Acceptable},
+        {QStringLiteral("µs"), 2, QStringLiteral("µS"), 2, QValidator::Acceptable},
+        // An insertion over the limit keeps what fits, in capitals.
+        {QStringLiteral("abcdefg"), 7, QStringLiteral("ABCDEF"), 6, QValidator::Acceptable},
         // Refused input stays as it was.
-        {QStringLiteral("abcdefg"), QStringLiteral("abcdefg"), QValidator::Invalid},
-        {QStringLiteral("a会"), QStringLiteral("a会"), QValidator::Invalid},
+        {QStringLiteral("abcdefg"), 0, QStringLiteral("abcdefg"), 0, QValidator::Invalid},
+        {QStringLiteral("a会"), 2, QStringLiteral("a会"), 2, QValidator::Invalid},
     };
     for (const auto& c : cases) {
         QString input = c.Input;
-        int pos = 1;
+        int pos = c.Pos;
         EXPECT_EQ(upper.validate(input, pos), c.State) << c.Input.toStdString();
         EXPECT_EQ(input, c.Expected) << c.Input.toStdString();
-        EXPECT_EQ(pos, 1);
+        EXPECT_EQ(pos, c.ExpectedPos) << c.Input.toStdString();
+    }
+}
+
+struct InsertCase {
+    const char* Name;
+    QString Before;
+    int Cursor;
+    int SelectionLength;  // selected from the cursor on, replaced by the insertion
+    QString Inserted;
+    int Limit;
+    QString After;
+};
+
+// Typing and pasting both insert at the cursor; what does not fit is cut
+// from the end of the insertion.
+TEST(Cp1252ValidatorTest, InsertionStopsAtTheLimit) {
+    const QString fifty = QString(50, QLatin1Char('x'));
+    const QString fiftyFive =
+        QStringLiteral("Zahnarzttermin bei Dr. Müller, Praxis am Marktplatz 12!");
+    ASSERT_EQ(fiftyFive.size(), 55);
+    const InsertCase cases[] = {
+        {"paste_55_into_50", QString(), 0, 0, fiftyFive, 50, fiftyFive.left(50)},
+        {"paste_exactly_50", QString(), 0, 0, fiftyFive.left(50), 50, fiftyFive.left(50)},
+        {"paste_into_the_middle", QStringLiteral("Anfang Ende"), 7, 0, QStringLiteral("Mitte "), 14,
+         QStringLiteral("Anfang MitEnde")},
+        {"paste_over_a_selection", QStringLiteral("1996"), 0, 4, QStringLiteral("jedes Jahr"), 6,
+         QStringLiteral("jedes ")},
+        {"type_at_the_limit", fifty, 50, 0, QStringLiteral("y"), 50, fifty},
+        {"year_field", QString(), 0, 0, QStringLiteral("chaque année"), 6,
+         QStringLiteral("chaque")},
+        {"not_in_the_code_page", QStringLiteral("ab"), 2, 0, QStringLiteral("会议 Termin"), 50,
+         QStringLiteral("ab")},
+        {"no_limit", QString(), 0, 0, QString(300, QLatin1Char('z')), 0,
+         QString(300, QLatin1Char('z'))},
+    };
+    for (const InsertCase& c : cases) {
+        QLineEdit edit;
+        edit.setValidator(new Cp1252Validator(c.Limit, &edit));
+        edit.setText(c.Before);
+        edit.setCursorPosition(c.Cursor);
+        if (c.SelectionLength > 0) {
+            edit.setSelection(c.Cursor, c.SelectionLength);
+        }
+        QApplication::clipboard()->setText(c.Inserted);
+        edit.paste();
+        EXPECT_EQ(edit.text(), c.After) << c.Name << " (paste)";
+
+        QLineEdit typed;
+        typed.setValidator(new Cp1252Validator(c.Limit, &typed));
+        typed.setText(c.Before);
+        typed.setCursorPosition(c.Cursor);
+        if (c.SelectionLength > 0) {
+            typed.setSelection(c.Cursor, c.SelectionLength);
+        }
+        typed.insert(c.Inserted);
+        EXPECT_EQ(typed.text(), c.After) << c.Name << " (insert)";
     }
 }
 

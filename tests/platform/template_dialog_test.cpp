@@ -5,15 +5,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 
 #include "platform/qt_test_support.hpp"
@@ -173,27 +175,34 @@ protected:
 TEST_F(TemplateDialogTest, ConvertsDialogUnitsByTheFontsBaseUnits) {
     RecordingDialog dialog;
     const QFontMetrics metrics(dialog.font());
-    // The average width of the 52 letters, rounded, as the old dialogs had it.
-    const int bx = qRound(metrics.horizontalAdvance(QStringLiteral(
-                              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
-                          52.0);
-    const int by = metrics.height();
-    ASSERT_EQ(dialog.BaseUnitX(), bx);
-    ASSERT_EQ(dialog.BaseUnitY(), by);
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    // The average width of the 52 letters, unrounded for the geometry and
+    // rounded where the old base units are asked for.
+    const double bx = QFontMetricsF(dialog.font()).horizontalAdvance(letters) / 52.0;
+    const int by = dialog.BaseUnitY();
+    ASSERT_EQ(dialog.BaseUnitX(), qRound(bx));
+    ASSERT_GE(by, metrics.height());
+    ASSERT_LE(by, metrics.height() + 1);
+    // Edges are converted, so that controls meeting in the template meet here.
+    const auto edgeX = [&](int units) { return qRound(units * bx / 4); };
+    const auto edgeY = [&](int units) { return qRound(units * by / 8.0); };
+    const auto px = [&](int x, int y, int w, int h) {
+        return QRect(edgeX(x), edgeY(y), edgeX(x + w) - edgeX(x), edgeY(y + h) - edgeY(y));
+    };
 
-    EXPECT_EQ(dialog.size(), QSize(240 * bx / 4, 160 * by / 8));
+    EXPECT_EQ(dialog.size(), QSize(edgeX(240), edgeY(160)));
     const QPoint screen = QGuiApplication::primaryScreen()->geometry().topLeft();
-    EXPECT_EQ(dialog.pos(), screen + QPoint(10 * bx / 4, 20 * by / 8));
+    EXPECT_EQ(dialog.pos(), screen + QPoint(edgeX(10), edgeY(20)));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Prüfung"));
 
     const struct {
         int Id;
         QRect Expected;
     } cases[] = {
-        {1, QRect(200 * bx / 4, 136 * by / 8, 32 * bx / 4, 20 * by / 8)},
-        {809, QRect(130 * bx / 4, 24 * by / 8, 83 * bx / 4, 10 * by / 8)},
-        {1001, QRect(13 * bx / 4, 21 * by / 8, 37 * bx / 4, 8 * by / 8)},
-        {706, QRect(124 * bx / 4, 80 * by / 8, 110 * bx / 4, 32 * by / 8)},
+        {1, px(200, 136, 32, 20)},
+        {809, px(130, 24, 83, 10)},
+        {1001, px(13, 21, 37, 8)},
+        {706, px(124, 80, 110, 32)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(dialog.Control(c.Id)->geometry(), c.Expected) << c.Id;
@@ -203,8 +212,9 @@ TEST_F(TemplateDialogTest, ConvertsDialogUnitsByTheFontsBaseUnits) {
     // The closed combo box is one line high; the template's height is its list.
     auto* combo = ControlAs<QComboBox>(dialog, 609);
     ASSERT_NE(combo, nullptr);
+    const QRect list = px(130, 40, 49, 90);
     EXPECT_EQ(combo->geometry(),
-              QRect(130 * bx / 4, 40 * by / 8, 49 * bx / 4, combo->sizeHint().height()));
+              QRect(list.x(), list.y(), list.width(), combo->sizeHint().height()));
 }
 
 TEST_F(TemplateDialogTest, PlacesItselfInTheOwnersClientArea) {
@@ -213,7 +223,7 @@ TEST_F(TemplateDialogTest, PlacesItselfInTheOwnersClientArea) {
     owner.show();
     {
         RecordingDialog dialog(TestTemplate(), &owner);
-        const QPoint offset(10 * dialog.BaseUnitX() / 4, 20 * dialog.BaseUnitY() / 8);
+        const QPoint offset = dialog.UnitsToPixels(10, 20, 0, 0).topLeft();
         EXPECT_EQ(dialog.pos(), owner.mapToGlobal(offset));
         dialog.MoveTo(120, 80);
         EXPECT_EQ(dialog.FrameRect().topLeft(), QPoint(120, 80));
@@ -237,7 +247,8 @@ TEST_F(TemplateDialogTest, FirstControlOfAnIdIsTheOneAddressed) {
     // The panel sharing the id is still there, untouched.
     int panels = 0;
     for (QFrame* frame : dialog.findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
-        if (frame->metaObject() == &QFrame::staticMetaObject) {
+        if (frame->metaObject() == &QFrame::staticMetaObject &&
+            frame->frameShape() == QFrame::Panel) {
             ++panels;
             EXPECT_TRUE(frame->isEnabled());
             EXPECT_EQ(frame->frameShadow(), QFrame::Sunken);
@@ -255,7 +266,8 @@ TEST_F(TemplateDialogTest, FramesLieBelowTheControlsInsideThem) {
     QWidget* group = dialog.Control(810);
     QWidget* panel = nullptr;
     for (QFrame* frame : dialog.findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
-        if (frame->metaObject() == &QFrame::staticMetaObject) {
+        if (frame->metaObject() == &QFrame::staticMetaObject &&
+            frame->frameShape() == QFrame::Panel) {
             panel = frame;
         }
     }
@@ -263,7 +275,20 @@ TEST_F(TemplateDialogTest, FramesLieBelowTheControlsInsideThem) {
     EXPECT_LT(place(group), place(panel)) << "the larger frame lies below the smaller";
     EXPECT_LT(place(panel), place(dialog.Control(804)));
     EXPECT_LT(place(group), place(dialog.Control(802)));
-    EXPECT_EQ(group->findChildren<QWidget*>().size(), 0) << "a frame holds no controls";
+    // A frame holds no controls, only its caption.
+    const QList<QWidget*> inside = group->findChildren<QWidget*>();
+    ASSERT_EQ(inside.size(), 1);
+    auto* caption = qobject_cast<QLabel*>(inside.front());
+    ASSERT_NE(caption, nullptr);
+    // The caption sits inside the frame's lines at the top left, and follows
+    // a new text.
+    EXPECT_EQ(dialog.ControlText(810), "Kalenderdatei");
+    EXPECT_EQ(caption->text(), QStringLiteral("Kalenderdatei"));
+    EXPECT_TRUE(group->rect().adjusted(1, 1, -1, -1).contains(caption->geometry()));
+    EXPECT_LT(caption->geometry().top(), group->height() / 4);
+    dialog.SetControlText(810, "Terminkalender-Datei");
+    EXPECT_EQ(caption->text(), QStringLiteral("Terminkalender-Datei"));
+    EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text()));
     // Clicking into the frame's area reaches the control lying on it.
     dialog.show();
     QWidget* check = dialog.Control(804);
@@ -382,7 +407,7 @@ TEST_F(TemplateDialogTest, ListSelectionAndTopLine) {
     dialog.ListSetSelection(701, 99);
     EXPECT_EQ(dialog.ListSelection(701), -1);
 
-    auto* list = ControlAs<QListWidget>(dialog, 701);
+    auto* list = ControlAs<QListView>(dialog, 701);
     EXPECT_EQ(dialog.ListTopIndex(701), 0);
     dialog.ListSetTopIndex(701, 3);
     EXPECT_EQ(dialog.ListTopIndex(701), 3);
@@ -405,8 +430,8 @@ TEST_F(TemplateDialogTest, DoubleClickAndEnterOnALineReachOnCommand) {
     dialog.ListAdd(701, "24.12.\tD01\tHeiligabend");
     dialog.ListAdd(701, "31.12.\tD01\tSilvester");
     dialog.show();
-    auto* list = ControlAs<QListWidget>(dialog, 701);
-    const QPoint second = list->visualItemRect(list->item(1)).center();
+    auto* list = ControlAs<QListView>(dialog, 701);
+    const QPoint second = list->visualRect(list->model()->index(1, 0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
     EXPECT_EQ(dialog.ListSelection(701), 1);
@@ -422,12 +447,15 @@ TEST_F(TemplateDialogTest, DoubleClickAndEnterOnALineReachOnCommand) {
     EXPECT_TRUE(dialog.isVisible()) << "Enter on a line does not press the default button";
     EXPECT_EQ(dialog.OkCalls, 0);
 
-    // Without a selected line, Enter is the default button's.
+    // Without a selected line, Enter in a list whose lines open something
+    // does nothing: it never closes the dialog by surprise.
+    dialog.Commands.clear();
     dialog.ListSetSelection(701, -1);
     QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_EQ(dialog.OkCalls, 1);
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.result(), kIdOkButton);
+    QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(dialog.Commands.empty());
+    EXPECT_EQ(dialog.OkCalls, 0);
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(TemplateDialogTest, EnterInAListThatOpensNothingPressesTheDefaultButton) {
@@ -435,11 +463,89 @@ TEST_F(TemplateDialogTest, EnterInAListThatOpensNothingPressesTheDefaultButton) 
     dialog.ListAdd(706, "Brot");
     dialog.show();
     dialog.ListSetSelection(706, 0);
-    auto* list = ControlAs<QListWidget>(dialog, 706);
+    auto* list = ControlAs<QListView>(dialog, 706);
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(dialog.OkCalls, 1);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(TemplateDialogTest, TheFirstDownOrUpSelectsTheFirstLine) {
+    // 701 opens its lines, 706 is sorted and does not; both behave alike.
+    const struct {
+        const char* Name;
+        int Id;
+        Qt::Key Key;
+        int Preselected;  // -1 for none
+        int Expected;
+    } cases[] = {
+        {"down_opening_list", 701, Qt::Key_Down, -1, 0},
+        {"up_opening_list", 701, Qt::Key_Up, -1, 0},
+        {"down_sorted_list", 706, Qt::Key_Down, -1, 0},
+        {"up_sorted_list", 706, Qt::Key_Up, -1, 0},
+        {"down_from_a_selected_line", 701, Qt::Key_Down, 2, 3},
+        {"up_from_a_selected_line", 701, Qt::Key_Up, 2, 1},
+    };
+    for (const auto& c : cases) {
+        RecordingDialog dialog;
+        for (const char* line : {"a", "b", "c", "d", "e"}) {
+            dialog.ListAdd(c.Id, line);
+        }
+        dialog.show();
+        if (c.Preselected >= 0) {
+            dialog.ListSetSelection(c.Id, c.Preselected);
+        }
+        auto* list = ControlAs<QListView>(dialog, c.Id);
+        // Given the focus, the list marks its first line without selecting it.
+        QApplication::setActiveWindow(&dialog);
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, c.Key);
+        EXPECT_EQ(dialog.ListSelection(c.Id), c.Expected) << c.Name;
+        EXPECT_EQ(dialog.Commands, (std::vector<std::pair<int, int>>{{c.Id, kSelChange}}))
+            << c.Name;
+        // The next step goes on from there.
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(dialog.ListSelection(c.Id), c.Expected + 1) << c.Name;
+    }
+    // An empty list stays empty and quiet.
+    RecordingDialog dialog;
+    dialog.show();
+    QTest::keyClick(ControlAs<QListView>(dialog, 701), Qt::Key_Down);
+    EXPECT_EQ(dialog.ListSelection(701), -1);
+    EXPECT_TRUE(dialog.Commands.empty());
+}
+
+TEST_F(TemplateDialogTest, AFocusedListMarksItsSelectedLine) {
+    // The focus frame shows on a selected line in the line's text colour; the
+    // same list without the focus draws that line without it.
+    for (const int id : {701, 706}) {
+        RecordingDialog dialog;
+        dialog.ListAdd(id, "Januar");
+        dialog.ListAdd(id, "Februar");
+        dialog.show();
+        dialog.ListSetSelection(id, 0);
+        auto* list = ControlAs<QListView>(dialog, id);
+        const QRect line = list->visualRect(list->model()->index(0, 0));
+        // Pixels of the frame's right edge, away from any text.
+        const auto edgeColours = [&] {
+            const QImage image = list->viewport()->grab().toImage();
+            QSet<QRgb> colours;
+            for (int y = line.top() + 1; y < line.bottom(); ++y) {
+                colours.insert(image.pixel(line.right(), y));
+            }
+            return colours;
+        };
+        const QRgb highlightedText =
+            list->palette().color(QPalette::Active, QPalette::HighlightedText).rgb();
+        list->clearFocus();
+        ASSERT_FALSE(list->hasFocus());
+        EXPECT_FALSE(edgeColours().contains(highlightedText)) << id;
+
+        QApplication::setActiveWindow(&dialog);
+        list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(list->hasFocus()) << id;
+        EXPECT_TRUE(edgeColours().contains(highlightedText)) << id;
+    }
 }
 
 TEST_F(TemplateDialogTest, TabColumnsStartAtTheStops) {
@@ -467,7 +573,7 @@ TEST_F(TemplateDialogTest, TabColumnsStartAtTheStops) {
 
 TEST_F(TemplateDialogTest, TabListDrawsColumnsAtItsStops) {
     RecordingDialog dialog;
-    auto* list = ControlAs<QListWidget>(dialog, 701);
+    auto* list = ControlAs<QListView>(dialog, 701);
     dialog.ListSetTabStops(701, {24, 42});
     auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate());
     ASSERT_NE(delegate, nullptr);
@@ -482,7 +588,7 @@ TEST_F(TemplateDialogTest, TabListDrawsColumnsAtItsStops) {
     dialog.ListAdd(701, "\xA6\t\xA6");
     dialog.show();
     const QImage image = list->viewport()->grab().toImage();
-    const QRect line = list->visualItemRect(list->item(0));
+    const QRect line = list->visualRect(list->model()->index(0, 0));
     const auto inkIn = [&](int from, int to) {
         const QRgb background = image.pixel(line.right() - 2, line.center().y());
         for (int x = std::max(0, from); x < std::min(to, image.width()); ++x) {
@@ -503,7 +609,7 @@ TEST_F(TemplateDialogTest, TabListDrawsColumnsAtItsStops) {
 
 TEST_F(TemplateDialogTest, AStopTooNarrowForItsColumnMovesForEveryLine) {
     RecordingDialog dialog;
-    auto* list = ControlAs<QListWidget>(dialog, 701);
+    auto* list = ControlAs<QListView>(dialog, 701);
     dialog.ListSetTabStops(701, {24, 42});
     auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate());
     ASSERT_NE(delegate, nullptr);
