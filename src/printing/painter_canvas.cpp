@@ -69,6 +69,7 @@ void PainterCanvas::EndDoc() {
     if (!painter_.isActive()) {
         return;
     }
+    DrawRun();
     DrawRules();
     auto* printer = dynamic_cast<QPrinter*>(&device_);
     if (pages_ == 0 && printer != nullptr) {
@@ -79,6 +80,7 @@ void PainterCanvas::EndDoc() {
 }
 
 void PainterCanvas::EndPage() {
+    DrawRun();
     DrawRules();
 }
 
@@ -92,6 +94,7 @@ void PainterCanvas::DrawRules() {
 }
 
 void PainterCanvas::StartPage(int, int originX) {
+    DrawRun();
     DrawRules();
     if (pages_ > 0) {
         device_.newPage();
@@ -106,6 +109,9 @@ void PainterCanvas::StartPage(int, int originX) {
 }
 
 void PainterCanvas::CreateFont(ReportFont which, const TLogFont& font) {
+    if (static_cast<int>(which) == runFont_) {
+        DrawRun();
+    }
     Font& f = fonts_[static_cast<std::size_t>(which)];
     f.Face = QFontOf(font, device_.logicalDpiY());
     f.Metrics.emplace(f.Face, &device_);
@@ -166,26 +172,41 @@ void PainterCanvas::SetPainterFont() {
 }
 
 bool PainterCanvas::DrawGlyphs(const Font& f, int left, int baseline, const std::string& text) {
-    runGlyphs_.resize(static_cast<qsizetype>(text.size()));
-    runPositions_.resize(static_cast<qsizetype>(text.size()));
-    qreal x = 0;
-    qsizetype i = 0;
+    if (!DrawsAsGlyphRun(text)) {
+        return false;
+    }
+    // Texts that follow one another in one font become one run: the PDF
+    // engine writes its text object, colour and font once for the run
+    // rather than once for each text, and every glyph keeps its place. The
+    // date and description fonts are mostly the same font.
+    const bool sameFont =
+        runFont_ == selected_ ||
+        (runFont_ >= 0 && fonts_[static_cast<std::size_t>(runFont_)].Face == f.Face);
+    if (!sameFont) {
+        DrawRun();
+        runFont_ = selected_;
+    }
+    qreal x = left;
     for (const char ch : text) {
         const auto b = static_cast<std::size_t>(static_cast<unsigned char>(ch));
-        if (!f.Direct[b]) {
-            return false;
-        }
-        runGlyphs_[i] = f.Glyphs[b];
-        runPositions_[i] = QPointF(x, 0);
+        runGlyphs_.append(f.Glyphs[b]);
+        runPositions_.append(QPointF(x, baseline));
         x += f.Advances[b];
-        ++i;
     }
-    QGlyphRun run;
-    run.setRawFont(f.Raw);
-    run.setGlyphIndexes(runGlyphs_);
-    run.setPositions(runPositions_);
-    painter_.drawGlyphRun(QPointF(left, baseline), run);
     return true;
+}
+
+void PainterCanvas::DrawRun() {
+    if (!runGlyphs_.isEmpty() && runFont_ >= 0 && painter_.isActive()) {
+        QGlyphRun run;
+        run.setRawFont(fonts_[static_cast<std::size_t>(runFont_)].Raw);
+        run.setGlyphIndexes(runGlyphs_);
+        run.setPositions(runPositions_);
+        painter_.drawGlyphRun(QPointF(0, 0), run);
+    }
+    runGlyphs_.clear();
+    runPositions_.clear();
+    runFont_ = -1;
 }
 
 TextMetric PainterCanvas::Metrics() {
@@ -225,6 +246,7 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
     if (text.empty() || DrawGlyphs(f, left, baseline, text)) {
         return;
     }
+    DrawRun();
     SetPainterFont();
     painter_.drawText(QPoint(left, baseline), FromCp1252(text));
 }

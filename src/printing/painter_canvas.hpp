@@ -57,6 +57,7 @@ private:
     };
 
     void SetPainterFont();
+    void DrawRun();
     void DrawRules();
     bool DrawGlyphs(const Font& f, int left, int baseline, const std::string& text);
 
@@ -69,6 +70,7 @@ private:
     int pages_ = 0;
     int offsetX_ = 0;     // device x of logical x 0 on the current page
     QList<QLine> rules_;  // the page's ruled lines, drawn in one path at its end
+    int runFont_ = -1;    // the font of the glyphs not drawn yet
     QList<quint32> runGlyphs_;
     QList<QPointF> runPositions_;
 };

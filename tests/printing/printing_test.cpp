@@ -9,8 +9,10 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "../dialogs/dialog_fixture.hpp"
 #include "platform/qt_test_support.hpp"
@@ -28,7 +30,6 @@ namespace {
 using testing::DialogFixture;
 using testing::ScriptedPrompter;
 
-// Printer and font choices made by the test instead of Qt's dialogs.
 // The decompressed content stream of the first page of a PDF that Qt wrote.
 QByteArray FirstPageContent(const QByteArray& pdf) {
     const qsizetype ref = pdf.indexOf("/Contents ");
@@ -48,6 +49,44 @@ QByteArray FirstPageContent(const QByteArray& pdf) {
     return qUncompress(zipped);
 }
 
+// A glyph that a page content stream shows: its font resource and size, its
+// place in text space and its glyph id.
+struct PlacedGlyph {
+    std::string Font;
+    double X = 0;
+    double Y = 0;
+    std::string Glyph;
+};
+
+// Every glyph of a page content stream in drawing order: what a viewer draws,
+// whichever text objects hold the glyphs.
+std::vector<PlacedGlyph> GlyphPlacements(const QByteArray& content) {
+    std::vector<PlacedGlyph> glyphs;
+    std::vector<QByteArray> operands;
+    std::string font;
+    double x = 0;
+    double y = 0;
+    for (const QByteArray& token : content.simplified().split(' ')) {
+        const auto operand = [&](std::size_t back) {
+            return back < operands.size() ? operands[operands.size() - 1 - back] : QByteArray();
+        };
+        if (token == "Tf") {
+            font = (operand(1) + ' ' + operand(0)).toStdString();
+        } else if (token == "Tm") {
+            x = operand(1).toDouble();
+            y = operand(0).toDouble();
+        } else if (token == "Td") {
+            x += operand(1).toDouble();
+            y += operand(0).toDouble();
+        } else if (token == "Tj") {
+            glyphs.push_back({font, x, y, operand(0).toStdString()});
+        }
+        operands.push_back(token);
+    }
+    return glyphs;
+}
+
+// Printer and font choices made by the test instead of Qt's dialogs.
 class ScriptedChoosers : public PrintChoosers {
 public:
     bool ChoosePrinter(QPrinter& printer, QWidget*) override {
@@ -361,22 +400,29 @@ TEST_F(PrintingTest, PdfCanvasMetricsAndAtomicOutput) {
 
 TEST_F(PrintingTest, GlyphRunsPrintWhatTheTextLayoutPrints) {
     // Texts of a report, drawn by the canvas and by QPainter::drawText with
-    // the same font at the same baseline: the PDF page must come out byte
-    // for byte the same, whichever way the canvas draws a text.
+    // the same fonts at the same baselines: the page must show the same
+    // glyphs of the same fonts at the same places, whichever way the canvas
+    // draws a text and however it groups the texts.
     const struct {
+        ReportFont Font;
         const char* Text;
         bool GlyphRun;
     } texts[] = {
-        {"24.12.1996", true},
-        {"   3", true},
-        {"Gr\xFC\xDF"
+        {ReportFont::Title, "Alle Termine", true},
+        {ReportFont::Date, "24.12.1996", true},
+        {ReportFont::Date, "   3", true},
+        {ReportFont::Desc,
+         "Gr\xFC\xDF"
          "e an J\xFCrgen \x96 50 \x80 \x8C"
          "uvre \xFF",
          true},
-        {"Trenn\xAD"
+        {ReportFont::Date,
+         "Trenn\xAD"
          "strich",
          false},
-        {"Tab\tstop", false},
+        {ReportFont::Desc, "Tab\tstop", false},
+        {ReportFont::Date, "03.03.", true},
+        {ReportFont::Title, "Seite 2", true},
     };
     const auto writer = [](QBuffer& buffer) {
         auto w = std::make_unique<QPdfWriter>(&buffer);
@@ -385,21 +431,28 @@ TEST_F(PrintingTest, GlyphRunsPrintWhatTheTextLayoutPrints) {
     };
     for (std::string setting :
          {"Arial,Standard,12,00000000", "Arial,Fett,14,0000700", "Arial,Kursiv,17,1000000"}) {
-        TLogFont font;
-        std::string style;
-        ParseFontString(setting, "", font, style, 1200);
+        // The description font as the date font, as the defaults have it,
+        // and a title font of its own.
+        std::array<std::string, 3> settings = {"Arial,Standard,17,00000000", setting, setting};
+        std::array<TLogFont, 3> fonts;
+        for (std::size_t k = 0; k < 3; ++k) {
+            std::string style;
+            ParseFontString(settings[k], "", fonts[k], style, 1200);
+        }
         QBuffer viaCanvas;
         viaCanvas.open(QIODevice::WriteOnly);
         {
             const auto w = writer(viaCanvas);
             PainterCanvas canvas(*w);
             ASSERT_TRUE(canvas.StartDoc("Test"));
-            canvas.CreateFont(ReportFont::Date, font);
-            canvas.SelectFont(ReportFont::Date);
+            for (std::size_t k = 0; k < 3; ++k) {
+                canvas.CreateFont(static_cast<ReportFont>(k), fonts[k]);
+            }
             canvas.StartPage(1, 0);
             canvas.SetTextAlign(kAlignLeftBottom);
             int y = 400;
             for (const auto& t : texts) {
+                canvas.SelectFont(t.Font);
                 EXPECT_EQ(canvas.DrawsAsGlyphRun(t.Text), t.GlyphRun) << t.Text;
                 canvas.TextOut(100, y, t.Text);
                 y += 300;
@@ -414,21 +467,30 @@ TEST_F(PrintingTest, GlyphRunsPrintWhatTheTextLayoutPrints) {
             QPainter painter(w.get());
             painter.setPen(QPen(Qt::black, 0));
             painter.setBrush(Qt::NoBrush);
-            const QFont face = QFontOf(font, 1200);
-            painter.setFont(face);
-            const QFontMetrics metrics(face, w.get());
             int y = 400;
             for (const auto& t : texts) {
+                const QFont face = QFontOf(fonts[static_cast<std::size_t>(t.Font)], 1200);
+                painter.setFont(face);
+                const QFontMetrics metrics(face, w.get());
                 painter.drawText(QPoint(100, y - metrics.descent()),
                                  QString::fromStdString(Cp1252ToUtf8(t.Text)));
                 y += 300;
             }
         }
-        const QByteArray canvasPage = FirstPageContent(viaCanvas.data());
-        const QByteArray layoutPage = FirstPageContent(viaLayout.data());
-        ASSERT_FALSE(layoutPage.isEmpty()) << setting;
-        EXPECT_GT(layoutPage.count(" Tj"), 40) << setting;
-        EXPECT_EQ(canvasPage.toStdString(), layoutPage.toStdString()) << setting;
+        const auto canvasGlyphs = GlyphPlacements(FirstPageContent(viaCanvas.data()));
+        const auto layoutGlyphs = GlyphPlacements(FirstPageContent(viaLayout.data()));
+        EXPECT_GT(layoutGlyphs.size(), 70u) << setting;
+        ASSERT_EQ(canvasGlyphs.size(), layoutGlyphs.size()) << setting;
+        for (std::size_t i = 0; i < layoutGlyphs.size(); ++i) {
+            const PlacedGlyph& c = canvasGlyphs[i];
+            const PlacedGlyph& l = layoutGlyphs[i];
+            EXPECT_EQ(c.Font, l.Font) << setting << ", glyph " << i;
+            EXPECT_EQ(c.Glyph, l.Glyph) << setting << ", glyph " << i;
+            // The engine writes each move with nine significant digits, so a
+            // long move within a run may miss by a few millionths of a pixel.
+            EXPECT_NEAR(c.X, l.X, 1e-4) << setting << ", glyph " << i;
+            EXPECT_EQ(c.Y, l.Y) << setting << ", glyph " << i;
+        }
     }
 }
 
