@@ -26,6 +26,9 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
     StartSettings start = ReadStartSettings(store_, today_, language);
     setup_ = std::move(start.Setup);
     lastRunDay_ = start.LastRunDay;
+    const bool ranToday =
+        start.LastRunRecorded && lastRunDay_ == static_cast<std::int16_t>(today_.DayOfYear);
+    bool firstRun = false;
 
     if (setup_.FileName.empty()) {
         CreateFirstCalendar(shell);
@@ -44,6 +47,7 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
     }
 
     if (!document_->IsUsable()) {
+        firstRun = true;
         Adopt(std::make_unique<TTerminDatei>());
         SetupChange change = shell.RunFirstSetup(*this);
         if (shell.StopRequested()) {
@@ -60,8 +64,12 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
         return kExitDeclined;
     }
     for (const std::string& arg : args) {
-        if ((arg == "/E" || arg == "/e") &&
-            lastRunDay_ == static_cast<std::int16_t>(today_.DayOfYear)) {
+        if ((arg == "/E" || arg == "/e") && ranToday) {
+            // What the first-run setup chose must reach the disk, or the next
+            // start would run it all over again.
+            if (firstRun) {
+                ShutDown(shell.Prompt());
+            }
             return kExitRanToday;
         }
     }
