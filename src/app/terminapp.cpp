@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "os/user_folders.hpp"
 #include "reminders/start_check.hpp"
 
 namespace novek {
@@ -38,8 +39,9 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
             shell.Prompt().Ask(*loaded.Message);
         }
         if (loaded.Status == IoStatus::NewerFormat) {
-            // The newer file stays untouched: this run goes on with a new one.
-            setup_.FileName = FirstCalendarName(Language());
+            // The newer file stays untouched: this run goes on with a new one,
+            // in the data folder like the first run's.
+            setup_.FileName = InDataFolder(FirstCalendarName(Language()));
         }
     }
     if (shell.StopRequested()) {
@@ -80,12 +82,8 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
     shell.RunWelcome();
     // The first calendar goes to the user's data folder under an absolute
     // name, so that the next start finds it from whatever folder it runs in.
-    const std::string name = FirstCalendarName(Language());
-    setup_.FileName = dataDir_.empty() ? name : dataDir_ + "/" + name;
-    std::error_code ignored;  // a folder that cannot be made shows when the file is saved
-    if (!dataDir_.empty()) {
-        std::filesystem::create_directories(dataDir_, ignored);
-    }
+    setup_.FileName = InDataFolder(FirstCalendarName(Language()));
+    std::error_code ignored;
     // A calendar left there by an earlier installation is never overwritten:
     // the setup that follows offers it under its name.
     if (!std::filesystem::exists(setup_.FileName, ignored)) {
@@ -95,6 +93,15 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
         }
     }
     document_->Signature = 0;
+}
+
+std::string TTerminApp::InDataFolder(const std::string& name) const {
+    if (dataDir_.empty()) {
+        return AbsolutePath(name);  // no home folder: the current one
+    }
+    std::error_code ignored;  // a folder that cannot be made shows when the file is saved
+    std::filesystem::create_directories(dataDir_, ignored);
+    return AbsolutePath(dataDir_ + "/" + name);
 }
 
 void TTerminApp::ShutDown(Prompter& prompter) {

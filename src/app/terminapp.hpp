@@ -109,6 +109,9 @@ public:
 private:
     // The first run: the welcome, then an empty calendar in the data folder.
     void CreateFirstCalendar(AppShell& shell);
+    // `name` in the data folder, which is made when it is missing; an
+    // absolute path, so that a start from another folder finds the file.
+    std::string InDataFolder(const std::string& name) const;
 
     // Makes `document` the open calendar, its lists reporting to onListError_.
     void Adopt(std::unique_ptr<TTerminDatei> document);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace novek {
 
@@ -19,5 +20,11 @@ enum class UserFolderKind {
 // Empty when no home folder can be found. The runtime fallback names $TMPDIR
 // with its links resolved, as the temporary folder of Qt does.
 std::string UserFolder(UserFolderKind kind);
+
+// `path` as an absolute path: a relative one is taken from the current
+// folder. "." and doubled slashes are dropped; ".." and links stay as they
+// are, since a link's target decides where ".." leads. Empty stays empty; a
+// relative path stays as it is when the current folder cannot be found.
+std::string AbsolutePath(std::string_view path);
 
 }  // namespace novek

@@ -359,7 +359,8 @@ TEST_F(StartUpTest, NewerFormatOffersTheFirstRunName) {
     TTerminApp app(profile, Path("data"));
     ScriptedShell shell(true, {}, Stop::Never, Path("gewaehlt.kal"), {});
     EXPECT_EQ(app.StartUp({}, kToday, shell), std::nullopt);
-    EXPECT_EQ(shell.FileShownInFirstSetup, "namenlos.kal");
+    EXPECT_EQ(shell.FileShownInFirstSetup, Path("data") + "/namenlos.kal");
+    EXPECT_TRUE(fs::is_directory(Path("data")));
     ASSERT_EQ(shell.Asked().size(), 1u);
     EXPECT_EQ(shell.Asked()[0].Text, calendar +
                                          " ist zwar eine Terminkalender-Datei, jedoch vom Format "

@@ -77,6 +77,36 @@ TEST(UserFolder, ConfigAndDataFollowTheXdgRule) {
     EXPECT_TRUE(fallback.ends_with("/.local/share/novek")) << fallback;
 }
 
+TEST(AbsolutePath, RelativeNamesAreTakenFromTheCurrentFolder) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("novek-abs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "sub");
+    std::filesystem::current_path(dir / "sub");
+    const std::string cwd = std::filesystem::current_path().string();
+    struct Case {
+        const char* Path;
+        std::string Expected;
+    };
+    const Case cases[] = {
+        {"neu.kal", cwd + "/neu.kal"},
+        {"./neu.kal", cwd + "/neu.kal"},
+        {"a//b/./neu.kal", cwd + "/a/b/neu.kal"},
+        // ".." is kept: behind a link it leads elsewhere than the text says.
+        {"../neu.kal", cwd + "/../neu.kal"},
+        {"/abs/neu.kal", "/abs/neu.kal"},
+        {"//abs/./x.kal", "/abs/x.kal"},
+        {"Grüße.kal", cwd + "/Grüße.kal"},
+        {"", ""},
+        {"/", "/"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AbsolutePath(c.Path), c.Expected) << c.Path;
+    }
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(UserFolder, RuntimeIsTheSessionFolderOrNothing) {
     const EnvGuard runtime("XDG_RUNTIME_DIR");
     runtime.Set("/run/user/1000");
