@@ -41,9 +41,10 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST(UserFolder, ConfigAndDataFollowTheXdgRule) {
+TEST(UserFolder, ConfigDataAndCacheFollowTheXdgRule) {
     const EnvGuard config("XDG_CONFIG_HOME");
     const EnvGuard data("XDG_DATA_HOME");
+    const EnvGuard cache("XDG_CACHE_HOME");
     const EnvGuard home("HOME");
     struct Case {
         const char* Name;
@@ -61,9 +62,15 @@ TEST(UserFolder, ConfigAndDataFollowTheXdgRule) {
         {"data empty", UserFolderKind::Data, "", "/home/u", "/home/u/.local/share/novek"},
         {"data relative", UserFolderKind::Data, "share", "/home/u", "/home/u/.local/share/novek"},
         {"data unset", UserFolderKind::Data, nullptr, "/home/u", "/home/u/.local/share/novek"},
+        {"cache set", UserFolderKind::Cache, "/x/cache", "/home/u", "/x/cache/novek"},
+        {"cache relative", UserFolderKind::Cache, "cache", "/home/u", "/home/u/.cache/novek"},
+        {"cache unset", UserFolderKind::Cache, nullptr, "/home/u", "/home/u/.cache/novek"},
     };
     for (const Case& c : cases) {
-        (c.Kind == UserFolderKind::Config ? config : data).Set(c.Xdg);
+        const EnvGuard& variable = c.Kind == UserFolderKind::Config ? config
+                                   : c.Kind == UserFolderKind::Data ? data
+                                                                    : cache;
+        variable.Set(c.Xdg);
         home.Set(c.Home);
         EXPECT_EQ(UserFolder(c.Kind), c.Expected) << c.Name;
     }
