@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/shutdown_notes.hpp"
 #include "os/user_folders.hpp"
 #include "reminders/start_check.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -20,6 +22,12 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
     language_ = language;
     if (!shell.AcquireSingleInstance()) {
         return kExitDeclined;
+    }
+    // What the last run could not show when it was ended from outside.
+    for (UserMessage note : TakeShutdownNotes(dataDir_)) {
+        note.Text = MessageText(language, kTextAtLastEnd) + note.Text;
+        note.Flags &= kMbIconMask;  // a note is told, never asked
+        shell.Prompt().Ask(note);
     }
     today_ = today;
     lists_.BuildValueLists(today_.Year, language);
@@ -104,12 +112,70 @@ std::string TTerminApp::InDataFolder(const std::string& name) const {
     return AbsolutePath(dataDir_ + "/" + name);
 }
 
-void TTerminApp::ShutDown(Prompter& prompter) {
+bool TTerminApp::ShutDown(Prompter& prompter) {
     const IoResult settings = WriteShutdownSettings(store_, setup_, today_, language_);
     if (settings.Message) {
         prompter.Ask(*settings.Message);
     }
-    SaveDocument(prompter);
+    const IoResult saved = document_->SaveFile(setup_.FileName, Language());
+    if (saved.Ok()) {
+        if (saved.Notice) {
+            prompter.Ask(*saved.Notice);
+        }
+        return settings.Ok();
+    }
+    UserMessage message = saved.Message.value_or(
+        UserMessage{"", MessageText(Language(), kTextProblemCaption), kMbIconExclamation});
+    if (const auto rescued = RescueCalendar(std::time(nullptr))) {
+        message.Text += MessageText(Language(), kTextRescuedTo) + *rescued;
+    } else {
+        message.Text += MessageText(Language(), kTextRescueFailed);
+    }
+    prompter.Ask(message);
+    return false;
+}
+
+std::optional<std::string> TTerminApp::RescueCalendar(std::time_t now) {
+    std::vector<std::string> candidates;
+    if (!rescuePath_.empty()) {
+        candidates.push_back(rescuePath_);
+    }
+    {
+        std::string stem = std::filesystem::path(setup_.FileName).filename().string();
+        if (stem.size() > 4 &&
+            (stem.ends_with(".kal") || stem.ends_with(".KAL") || stem.ends_with(".Kal"))) {
+            stem.resize(stem.size() - 4);
+        }
+        if (stem.empty() || stem == "." || stem == "..") {
+            stem = "novek";
+        }
+        std::tm local{};
+        ::localtime_r(&now, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "-%Y-%m-%d-%H%M%S", &local);
+        const std::string name = stem + stamp;
+        for (const std::string& folder : {dataDir_, UserFolder(UserFolderKind::Home)}) {
+            if (folder.empty()) {
+                continue;
+            }
+            std::error_code ignored;  // a folder that cannot be made fails the save
+            std::filesystem::create_directories(folder, ignored);
+            // Never over another file: a second rescue in the same second, or
+            // a file of the user's that happens to bear the name.
+            std::string path = AbsolutePath(folder + "/" + name + ".kal");
+            for (int n = 2; std::filesystem::exists(path, ignored) && n < 100; ++n) {
+                path = AbsolutePath(folder + "/" + name + "-" + std::to_string(n) + ".kal");
+            }
+            candidates.push_back(path);
+        }
+    }
+    for (const std::string& path : candidates) {
+        if (document_->SaveFile(path, Language()).Ok()) {
+            rescuePath_ = path;
+            return path;
+        }
+    }
+    return std::nullopt;
 }
 
 bool TTerminApp::SaveDocument(Prompter& prompter) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QSessionManager>
 
+#include "app/shutdown_notes.hpp"
 #include "dialog_templates.hpp"
 #include "dialogs/main_dialog.hpp"
 #include "dialogs/setup_dialog.hpp"
@@ -33,11 +34,14 @@ NovekProgram::NovekProgram(int& argc, char** argv)
     signals_ = std::make_unique<ShutdownSignals>();
     connect(signals_.get(), &ShutdownSignals::shutdownRequested, this,
             [this](int) { OnStopRequested(); });
-    // At the end of the session everything is saved as at a normal end; the
-    // session may still go on, so the program keeps running.
+    // At the end of the session everything is saved as at a normal end, but
+    // nobody may be left to answer a box. When the saves succeed the session
+    // may still go on, so the program keeps running; when one fails, what
+    // happened is kept for the next start and the program ends at once.
     connect(qapp_.get(), &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-        if (mainDialog_ != nullptr) {
-            app_->ShutDown(prompter_);
+        if (mainDialog_ != nullptr && !UnattendedShutDown()) {
+            endedUnsaved_ = true;
+            OnStopRequested();
         }
     });
 }
@@ -58,8 +62,23 @@ int NovekProgram::Run() {
         mainDialog_ = nullptr;
     }
     CloseProgress();
-    app_->ShutDown(prompter_);
-    return kExitNormal;
+    if (endedUnsaved_) {
+        // The session's end has already saved what could be saved and kept
+        // the rescue file; a second try would only make another one.
+        return kExitNotSaved;
+    }
+    // Ended from outside (a signal): no box may hold the end up.
+    const bool saved = stopRequested_ ? UnattendedShutDown() : app_->ShutDown(prompter_);
+    return saved ? kExitNormal : kExitNotSaved;
+}
+
+bool NovekProgram::UnattendedShutDown() {
+    RecordingPrompter recorder;
+    const bool saved = app_->ShutDown(recorder);
+    // Nothing is left to tell it to when even this fails; the exit code says
+    // that the run did not end well.
+    AppendShutdownNotes(app_->DataDir(), recorder.Messages);
+    return saved;
 }
 
 bool NovekProgram::AcquireSingleInstance() {

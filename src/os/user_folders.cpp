@@ -107,6 +107,8 @@ std::string UserFolder(UserFolderKind kind) {
             const char* xdg = std::getenv("XDG_RUNTIME_DIR");
             return xdg != nullptr && xdg[0] == '/' ? std::string(xdg) : std::string();
         }
+        case UserFolderKind::Home:
+            return HomeFolder();
         case UserFolderKind::Cache:
             return XdgFolder("XDG_CACHE_HOME", ".cache");
         case UserFolderKind::RuntimeFallback:

@@ -13,6 +13,7 @@ enum class UserFolderKind {
     Runtime,          // $XDG_RUNTIME_DIR itself; empty when it is not set
     RuntimeFallback,  // $TMPDIR/novek-UID (or /tmp/novek-UID), for want of a runtime folder
     Cache,            // $XDG_CACHE_HOME/novek, or ~/.cache/novek
+    Home,             // the home folder itself
 };
 
 // Novek's folder of `kind`; it is not created. An XDG variable counts only

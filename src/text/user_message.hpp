@@ -13,6 +13,7 @@ enum MessageFlags : int {
     kMbIconStop = 16,
     kMbIconQuestion = 32,
     kMbIconExclamation = 48,
+    kMbIconMask = 0xF0,  // the icon bits, without the buttons
 };
 
 // Text and caption are UTF-8: a message may carry a file name, which keeps

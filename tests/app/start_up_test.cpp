@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/shutdown_notes.hpp"
 #include "app/terminapp.hpp"
 #include "support/scripted_prompter.hpp"
 #include "text/catalogue.hpp"
@@ -378,6 +379,43 @@ TEST_F(StartUpTest, EveryOpenCalendarReportsListErrorsToTheProgram) {
     app.ApplySetup(std::move(change));
     app.Document().ToDos.AtFree(0);
     EXPECT_EQ(errors, (std::vector<std::pair<int, int>>{{-1, 3}, {-1, 0}}));
+}
+
+// What an unattended end kept is shown by the next start, once, before
+// anything else, and only as a message: a note never asks.
+TEST_F(StartUpTest, NotesOfTheLastEndAreShownOnce) {
+    const std::string calendar = Path("kalender.kal");
+    WriteUsableCalendar(calendar);
+    ProfileFile profile(Path("novek.ini"));
+    profile.WriteProfileString("Novek", "Dateiname", &calendar, ValueEncoding::Native);
+    const std::string day = std::to_string(kTodayDayOfYear);
+    profile.WriteProfileString("Novek", "letzterStart", &day);
+    ASSERT_TRUE(
+        AppendShutdownNotes(Path("data"), {{"Gerettet.", "Problem!", kMbYesNo | kMbIconStop}})
+            .Ok());
+
+    // A second instance ends before it looks at the notes.
+    {
+        TTerminApp second(profile, Path("data"));
+        ScriptedShell shell(false, {}, Stop::Never, calendar, {});
+        EXPECT_EQ(second.StartUp({}, kToday, shell), kExitDeclined);
+        EXPECT_TRUE(shell.Asked().empty());
+    }
+    for (const bool firstTime : {true, false}) {
+        TTerminApp app(profile, Path("data"));
+        ScriptedShell shell(true, {}, Stop::Never, calendar, {});
+        EXPECT_EQ(app.StartUp({}, kToday, shell), std::nullopt);
+        if (!firstTime) {
+            EXPECT_TRUE(shell.Asked().empty());
+            continue;
+        }
+        ASSERT_EQ(shell.Asked().size(), 1u);
+        EXPECT_EQ(shell.Asked()[0].Text,
+                  "Beim letzten Beenden von Novek (Abmelden oder Signal) geschah Folgendes:\r\r"
+                  "Gerettet.");
+        EXPECT_EQ(shell.Asked()[0].Caption, "Problem!");
+        EXPECT_EQ(shell.Asked()[0].Flags, kMbIconStop);
+    }
 }
 
 }  // namespace
