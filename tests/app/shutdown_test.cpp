@@ -295,5 +295,28 @@ TEST_F(ShutdownTest, NotesComeBackOnceAndIntact) {
     EXPECT_FALSE(fs::exists(ShutdownNotesPath(data)));
 }
 
+// A save's once-only notices (here: a hard link split by the save) are
+// messages like the others: an unattended end records them instead of
+// showing a box, and the run still counts as saved.
+TEST_F(ShutdownTest, NoticesOfAnUnattendedEndAreRecorded) {
+    ProfileFile profile((dir_ / "novek.ini").string());
+    const fs::path data = dir_ / "data";
+    auto app = MakeApp(profile, data);
+    const fs::path calendar = dir_ / "cal" / "kalender.kal";
+    ASSERT_TRUE(TTerminDatei().SaveFile(calendar.string(), kDeutsch).Ok());
+    fs::create_hard_link(calendar, dir_ / "cal" / "zweiter-name.kal");
+    RecordingPrompter recorder;
+    EXPECT_TRUE(app->ShutDown(recorder));
+    ASSERT_EQ(recorder.Messages.size(), 1u);
+    EXPECT_EQ(recorder.Messages[0].Text,
+              calendar.string() +
+                  " hatte weitere Namen (harte Links). Nur unter diesem Namen steht jetzt der "
+                  "neue Stand; die anderen Namen zeigen den alten.");
+    ASSERT_TRUE(AppendShutdownNotes(data.string(), recorder.Messages).Ok());
+    const std::vector<UserMessage> notes = TakeShutdownNotes(data.string());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].Text, recorder.Messages[0].Text);
+}
+
 }  // namespace
 }  // namespace novek
