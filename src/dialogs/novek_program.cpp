@@ -67,9 +67,37 @@ int NovekProgram::Run() {
         // the rescue file; a second try would only make another one.
         return kExitNotSaved;
     }
-    // Ended from outside (a signal): no box may hold the end up.
-    const bool saved = stopRequested_ ? UnattendedShutDown() : app_->ShutDown(prompter_);
+    // Ended from outside (a signal): no box may hold the end up. A signal
+    // that comes while a box of the shutdown is open closes that box, and
+    // every later message of it is kept as well.
+    const bool saved = stopRequested_ ? UnattendedShutDown() : ShutDownAsked();
     return saved ? kExitNormal : kExitNotSaved;
+}
+
+bool NovekProgram::ShutDownAsked() {
+    class UntilStopped : public Prompter {
+    public:
+        UntilStopped(QtPrompter& boxes, const bool& stopped) : boxes_(boxes), stopped_(stopped) {}
+        int Ask(const UserMessage& message) override {
+            if (stopped_) {
+                return Kept.Ask(message);
+            }
+            const int answer = boxes_.Ask(message);
+            if (stopped_) {
+                Kept.Ask(message);  // the signal closed it before it was read
+            }
+            return answer;
+        }
+        RecordingPrompter Kept;
+
+    private:
+        QtPrompter& boxes_;
+        const bool& stopped_;
+    };
+    UntilStopped prompter(prompter_, stopRequested_);
+    const bool saved = app_->ShutDown(prompter);
+    AppendShutdownNotes(app_->DataDir(), prompter.Kept.Messages);
+    return saved;
 }
 
 bool NovekProgram::UnattendedShutDown() {

@@ -215,4 +215,24 @@ kill -TERM "$novek_pid"
 wait "$novek_pid" || fail "the run after the rescue did not end normally"
 novek_pid=
 
+echo "== SIGTERM while the failed save's box is open ends at once with 3"
+day='2026-03-16 14:00:00'
+NOVEK_FAIL_CALL=rename NOVEK_FAIL_ERRNO=28 NOVEK_FAIL_TO=$calendar LD_PRELOAD=$shim \
+    run_novek >"$work/novek.log" 2>&1 &
+novek_pid=$!
+press_return_in "Was liegt an\\?"
+wait_for_window "Problem!"
+kill -TERM "$novek_pid"
+set +e
+( sleep 20; kill -9 "$novek_pid" 2>/dev/null ) & watchdog=$!
+wait "$novek_pid"
+code=$?
+kill "$watchdog" 2>/dev/null
+set -e
+novek_pid=
+[ "$code" -eq 3 ] || fail "SIGTERM over the failed save's box ended with $code"
+ls "$XDG_DATA_HOME"/novek/namenlos-2026-03-16-14[0-9][0-9][0-9][0-9].kal >/dev/null ||
+    fail "no rescue file of the run closed by the user"
+grep -qF "namenlos-2026-03-16-14" "$notes" || fail "the box closed by SIGTERM was not kept as a note"
+
 echo "e2e: passed"
