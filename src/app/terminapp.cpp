@@ -77,8 +77,8 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
         if ((arg == "/E" || arg == "/e") && ranToday) {
             // What the first-run setup chose must reach the disk, or the next
             // start would run it all over again.
-            if (firstRun) {
-                ShutDown(shell.Prompt());
+            if (firstRun && !ShutDown(shell.Prompt())) {
+                return kExitNotSaved;
             }
             return kExitRanToday;
         }
