@@ -1,5 +1,6 @@
 #include "app/terminapp.hpp"
 
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -9,6 +10,28 @@
 #include "text/text_ids.hpp"
 
 namespace novek {
+
+namespace {
+
+// The calendar's name without its extension, then the local date and time:
+// kalender-2024-03-15-173005.
+std::string RescueName(const std::string& fileName, std::time_t now) {
+    std::string stem = std::filesystem::path(fileName).filename().string();
+    if (stem.size() > 4 &&
+        (stem.ends_with(".kal") || stem.ends_with(".KAL") || stem.ends_with(".Kal"))) {
+        stem.resize(stem.size() - 4);
+    }
+    if (stem.empty() || stem == "." || stem == "..") {
+        stem = "novek";
+    }
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "-%Y-%m-%d-%H%M%S", &local);
+    return stem + stamp;
+}
+
+}  // namespace
 
 TTerminApp::TTerminApp(ProfileFile& profile, std::string dataDir, ListErrorHandler onListError)
     : store_(profile), dataDir_(std::move(dataDir)), onListError_(std::move(onListError)) {
@@ -140,34 +163,20 @@ std::optional<std::string> TTerminApp::RescueCalendar(std::time_t now) {
     if (!rescuePath_.empty()) {
         candidates.push_back(rescuePath_);
     }
-    {
-        std::string stem = std::filesystem::path(setup_.FileName).filename().string();
-        if (stem.size() > 4 &&
-            (stem.ends_with(".kal") || stem.ends_with(".KAL") || stem.ends_with(".Kal"))) {
-            stem.resize(stem.size() - 4);
+    const std::string name = RescueName(setup_.FileName, now);
+    for (const std::string& folder : {dataDir_, UserFolder(UserFolderKind::Home)}) {
+        if (folder.empty()) {
+            continue;
         }
-        if (stem.empty() || stem == "." || stem == "..") {
-            stem = "novek";
+        std::error_code ignored;  // a folder that cannot be made fails the save
+        std::filesystem::create_directories(folder, ignored);
+        // Never over another file: a second rescue in the same second, or a
+        // file of the user's that happens to bear the name.
+        std::string path = AbsolutePath(folder + "/" + name + ".kal");
+        for (int n = 2; std::filesystem::exists(path, ignored) && n < 100; ++n) {
+            path = AbsolutePath(folder + "/" + name + "-" + std::to_string(n) + ".kal");
         }
-        std::tm local{};
-        ::localtime_r(&now, &local);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "-%Y-%m-%d-%H%M%S", &local);
-        const std::string name = stem + stamp;
-        for (const std::string& folder : {dataDir_, UserFolder(UserFolderKind::Home)}) {
-            if (folder.empty()) {
-                continue;
-            }
-            std::error_code ignored;  // a folder that cannot be made fails the save
-            std::filesystem::create_directories(folder, ignored);
-            // Never over another file: a second rescue in the same second, or
-            // a file of the user's that happens to bear the name.
-            std::string path = AbsolutePath(folder + "/" + name + ".kal");
-            for (int n = 2; std::filesystem::exists(path, ignored) && n < 100; ++n) {
-                path = AbsolutePath(folder + "/" + name + "-" + std::to_string(n) + ".kal");
-            }
-            candidates.push_back(path);
-        }
+        candidates.push_back(path);
     }
     for (const std::string& path : candidates) {
         if (document_->SaveFile(path, Language()).Ok()) {
