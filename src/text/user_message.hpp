@@ -14,6 +14,9 @@ enum MessageFlags : int {
     kMbIconQuestion = 32,
     kMbIconExclamation = 48,
     kMbIconMask = 0xF0,  // the icon bits, without the buttons
+    // The second button is the default: for questions whose first answer
+    // destroys data, so that Enter keeps it.
+    kMbDefButton2 = 0x100,
 };
 
 // Text and caption are UTF-8: a message may carry a file name, which keeps
