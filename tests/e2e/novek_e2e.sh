@@ -50,10 +50,15 @@ fail() {
 
 # Every window of the program carries its icon for title bars and task
 # switchers: the window property the window managers read is set.
+# Window managers follow the property as it changes, so under load it may
+# come a moment after the window is mapped.
 check_icon() {
-    local title=$1 wid=$2
-    xprop -id "$wid" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' ||
-        fail "window \"$title\" has no icon"
+    local title=$1 wid=$2 tries=0
+    until xprop -id "$wid" _NET_WM_ICON 2>/dev/null | grep -q '^_NET_WM_ICON(CARDINAL) = '; do
+        tries=$((tries + 1))
+        [ "$tries" -le 20 ] || fail "window \"$title\" has no icon"
+        sleep 0.1
+    done
 }
 
 # Waits for a window with exactly this title, gives it the focus and presses
