@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -128,8 +130,14 @@ bool TSetupDialog::ValidateSetup() {
     // same file.
     const std::string name = AbsolutePath(FileNameText());
     SetFileNameText(name);
+    // Only a name that leads to nothing is offered as a new calendar; a file
+    // that exists but cannot be read must never be saved over unasked.
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    const bool missing = fd < 0 && (errno == ENOENT || errno == ENOTDIR);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (missing) {
         const UserMessage ask{MessageText(app_.Language(), kTextCreateCalendarStart) + name +
                                   MessageText(app_.Language(), kTextCreateCalendarEnd),
                               MessageText(app_.Language(), kTextFileMissingCaption),
@@ -151,7 +159,6 @@ bool TSetupDialog::ValidateSetup() {
         }
         return true;
     }
-    ::close(fd);
     if (IsChecked(kEraseCheck)) {
         const UserMessage warn{MessageText(app_.Language(), kTextEraseCalendarStart) + name +
                                    MessageText(app_.Language(), kTextEraseCalendarEnd),

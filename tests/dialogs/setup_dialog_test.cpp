@@ -167,6 +167,29 @@ TEST_F(SetupDialogTest, ValidationBranches) {
     }
 }
 
+// A calendar that exists but cannot be read is not "missing": the setup
+// must not offer to create it anew and then save over it.
+TEST_F(SetupDialogTest, ExistingFileWithoutReadPermissionIsNeverSavedOver) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may read any file";
+    }
+    const std::string path = f.Path("gesperrt.kal");
+    TTerminDatei other;
+    other.Events.Insert(std::make_unique<TTermin>(kDeutsch));
+    ASSERT_TRUE(other.SaveFile(path, kDeutsch).Ok());
+    const std::string before = Bytes(path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write);
+    ScriptedPrompter prompter({kIdOk});
+    TSetupDialog dialog(*f.app, prompter, nullptr, true);
+    dialog.SetFileNameText(path);
+    EXPECT_FALSE(dialog.ValidateSetup());
+    ASSERT_EQ(prompter.Asked.size(), 1u);
+    EXPECT_EQ(prompter.Asked[0].Caption, "Problem!");  // cannot be read, not "does not exist"
+    std::filesystem::permissions(
+        path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(Bytes(path), before);
+}
+
 TEST_F(SetupDialogTest, ErasingAHardLinkedCalendarSaysSo) {
     const std::string path = f.Path("geteilt.kal");
     TTerminDatei other;
