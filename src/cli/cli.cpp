@@ -1,6 +1,5 @@
 #include "cli/cli.hpp"
 
-#include <ostream>
 #include <string_view>
 
 #include "app/start_settings.hpp"
@@ -163,7 +162,7 @@ std::string Parse(const std::vector<std::string>& args, Options& o) {
 // Reads the settings under the key names of `fileLanguage`, as the program
 // does, and prints them under those of the language in effect.
 void PrintSettings(SettingsStore& store, const StartSettings& start, std::int16_t fileLanguage,
-                   std::ostream& out) {
+                   OutputBuffer& out) {
     const TSetupTransfer& setup = start.Setup;
     std::vector<std::pair<std::uint16_t, std::string>> values;
     SetLanguageIndex(fileLanguage);
@@ -215,11 +214,12 @@ void PrintSettings(SettingsStore& store, const StartSettings& start, std::int16_
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer& err) {
     Options o;
     const std::string usageError = Parse(args, o);
     if (!usageError.empty()) {
         err << "novek-cli: " << usageError << " (see novek-cli --help)\n";
+        err.Flush();
         return 2;
     }
     if (o.Help) {
@@ -233,6 +233,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         today = *parsed;
     } else {
         err << "novek-cli: --date takes a valid date YYYY-MM-DD (see novek-cli --help)\n";
+        err.Flush();
         return 2;
     }
     // The settings as the program reads them: the language first, then every
@@ -263,12 +264,13 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     if (o.Command == "settings") {
         PrintSettings(store, start, language, out);
-        return out ? 0 : 1;
+        return out.Flush() ? 0 : 1;
     }
     SetLanguageIndex(setup.Language);
     if (setup.FileName.empty()) {
         err << "novek-cli: no calendar file given and none in the settings (see novek-cli "
                "--help)\n";
+        err.Flush();
         return 2;
     }
 
@@ -279,6 +281,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const LoadResult loaded = doc.LoadFile(setup.FileName, today);
     if (loaded.Message) {
         err << ForTerminal(loaded.Message->Text) << "\n";
+        err.Flush();
     }
     if (!doc.IsUsable() || loaded.Status != LoadStatus::Ok) {
         return 1;
@@ -301,8 +304,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         doc.ToDos.ForEach([&](const std::string& text) { out << Utf8(text) << '\n'; });
     }
-    out.flush();
-    return out ? 0 : 1;
+    return out.Flush() ? 0 : 1;
 }
 
 }  // namespace novek

@@ -1,14 +1,17 @@
 // novek-cli: the reminder engine without windows, for terminals, scripts and tests.
 #pragma once
 
-#include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "cli/output_buffer.hpp"
 
 namespace novek {
 
 // Runs one command; `args` excludes the program name. Returns the exit
 // status: 0 success, 1 a calendar file that cannot be used, 2 a usage error.
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Everything goes through the two buffers; `out` is flushed before the
+// status is decided, so that a failed write gives 1.
+int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer& err);
 
 }  // namespace novek
