@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include "app/localize.hpp"
@@ -30,7 +31,11 @@ TTermineDialog::TTermineDialog(TTerminApp& app, Prompter& prompter, QWidget* par
     ListSetTabStops(kReminderList, {static_cast<int>(b * 24 / 4), static_cast<int>(b * 42 / 4)});
     BuildReminderList();
     FillToDoList();
-    setWindowIcon(QIcon(QStringLiteral(":/novek/novek.png")));
+    // Reading the icon looks through every image-format plugin, about a
+    // millisecond; the dialog is usable without it, so it follows right after
+    // the dialog is on the screen.
+    QTimer::singleShot(0, this,
+                       [this] { setWindowIcon(QIcon(QStringLiteral(":/novek/novek.png"))); });
     TopIndex = 0;
     Direction = 1;
     timerId_ = startTimer(kTimerPeriodMs);
