@@ -65,9 +65,17 @@ struct ReminderTexts {
     }
 };
 
-std::unique_ptr<TErinnerung> MakeReminder(const TTermin& event, const TodayDate& today,
-                                          const ReminderSettings& settings,
-                                          const ReminderTexts& texts) {
+// The occurrence of an event that the reminder list would show: the offset
+// of its first day from today, and the slot of its last day.
+struct Occurrence {
+    int Candidate = 0;
+    int Duration = 0;  // days after the first day: duration - 1
+    int LastSlot = 0;
+    bool Due = false;
+};
+
+Occurrence FindOccurrence(const TTermin& event, const TodayDate& today,
+                          const ReminderSettings& settings) {
     const LeapFlagTable& leap = today.LeapFlags;
     const int t = AxisDay(leap, today.Day, today.Month, 0);
     const int day = event.DayIndex + 1;
@@ -101,9 +109,23 @@ std::unique_ptr<TErinnerung> MakeReminder(const TTermin& event, const TodayDate&
             lastSlot = last > AxisDay(leap, 0, 1, s + 1) ? s + 1 : s;
         }
     }
-    if (candidate > ahead) {
+    return {candidate, d, lastSlot, candidate <= ahead};
+}
+
+std::unique_ptr<TErinnerung> MakeReminder(const TTermin& event, const TodayDate& today,
+                                          const ReminderSettings& settings,
+                                          const ReminderTexts& texts) {
+    const Occurrence found = FindOccurrence(event, today, settings);
+    if (!found.Due) {
         return nullptr;
     }
+    const LeapFlagTable& leap = today.LeapFlags;
+    const int t = AxisDay(leap, today.Day, today.Month, 0);
+    const int day = event.DayIndex + 1;
+    const int month = event.MonthIndex + 1;
+    const int candidate = found.Candidate;
+    const int d = found.Duration;
+    const int lastSlot = found.LastSlot;
 
     auto r = std::make_unique<TErinnerung>();
     r->Event = &event;
@@ -137,6 +159,10 @@ std::unique_ptr<TErinnerung> MakeReminder(const TTermin& event, const TodayDate&
 std::unique_ptr<TErinnerung> MakeReminder(const TTermin& event, const TodayDate& today,
                                           const ReminderSettings& settings) {
     return MakeReminder(event, today, settings, ReminderTexts());
+}
+
+bool IsDue(const TTermin& event, const TodayDate& today, const ReminderSettings& settings) {
+    return FindOccurrence(event, today, settings).Due;
 }
 
 int EffectiveBackDays(const ReminderCollection& reminders, const TodayDate& today,
