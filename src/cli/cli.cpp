@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/start_settings.hpp"
+#include "cli/autostart.hpp"
 #include "model/calendar.hpp"
 #include "model/event_line.hpp"
 #include "model/termin_datei.hpp"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: novek-cli [OPTIONS] COMMAND [FILE]\n"
+    "       novek-cli autostart on|off|status\n"
     "\n"
     "Shows what Novek's dialogs show for a calendar file (.kal), as UTF-8 text.\n"
     "Every option and FILE default to Novek's settings file\n"
@@ -33,6 +35,12 @@ constexpr std::string_view kUsage =
     "  todo FILE        the to-do texts in list order (or \"ToDo-Liste leer.\")\n"
     "  settings         every setting in effect, one key=value line each, under\n"
     "                   the key names of the language in effect\n"
+    "  autostart on|off|status\n"
+    "                   writes, removes or reports the login entry\n"
+    "                   $XDG_CONFIG_HOME/autostart/novek.desktop, which starts the\n"
+    "                   novek beside novek-cli with /E (the reminders once a day);\n"
+    "                   off removes only an entry that autostart on wrote. This is\n"
+    "                   the only file that novek-cli writes.\n"
     "\n"
     "Options:\n"
     "  --date YYYY-MM-DD  today's date (default: the system's local date)\n"
@@ -49,7 +57,8 @@ constexpr std::string_view kUsage =
     "  --help             show this text\n"
     "\n"
     "Exit status: 0 success, 1 the file cannot be read or is no usable calendar\n"
-    "(the reason goes to standard error), 2 a usage error.\n";
+    "(the reason goes to standard error), or an autostart entry that cannot be\n"
+    "written or is not novek-cli's, 2 a usage error.\n";
 
 struct Options {
     std::string Command;
@@ -142,9 +151,17 @@ std::string Parse(const std::vector<std::string>& args, Options& o) {
         return {};
     }
     if (positional.empty()) {
-        return "missing command: reminders, events, todo or settings";
+        return "missing command: reminders, events, todo, settings or autostart";
     }
     o.Command = positional[0];
+    if (o.Command == "autostart") {
+        if (positional.size() != 2 ||
+            (positional[1] != "on" && positional[1] != "off" && positional[1] != "status")) {
+            return "autostart takes on, off or status";
+        }
+        o.File = positional[1];
+        return {};
+    }
     if (o.Command != "reminders" && o.Command != "events" && o.Command != "todo" &&
         o.Command != "settings") {
         return "unknown command " + o.Command;
@@ -225,6 +242,9 @@ int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer
     if (o.Help) {
         out << kUsage;
         return 0;
+    }
+    if (o.Command == "autostart") {
+        return RunAutostart(*o.File, AutostartEntryPath(), NovekBesideThisProgram(), out, err);
     }
     TodayDate today;
     if (o.Date.empty()) {

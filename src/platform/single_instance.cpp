@@ -156,6 +156,10 @@ QString SingleInstance::DefaultRuntimeDir() {
     return IsPrivateFolder(own, false) ? own : QString();
 }
 
+QString SingleInstance::LockPath(const QString& runtimeDir) {
+    return runtimeDir + QStringLiteral("/novek.lock");
+}
+
 bool SingleInstance::Acquire() {
     if (dir_.isEmpty()) {
         return true;
@@ -165,7 +169,7 @@ bool SingleInstance::Acquire() {
     }
 
     const QString socketPath = dir_ + QStringLiteral("/novek.socket");
-    lock_ = std::make_unique<QLockFile>(dir_ + QStringLiteral("/novek.lock"));
+    lock_ = std::make_unique<QLockFile>(LockPath(dir_));
     // The lock is held for the whole run, so it must never go stale by age;
     // a crashed holder is still recognised because its process is gone.
     lock_->setStaleLockTime(0);

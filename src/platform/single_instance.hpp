@@ -23,6 +23,9 @@ public:
     ~SingleInstance() override;
 
     static QString DefaultRuntimeDir();
+    // The lock that a running instance holds in `runtimeDir`; other programs
+    // that must not write while it runs take the same lock.
+    static QString LockPath(const QString& runtimeDir);
 
     // True for the first instance: it now holds the lock and listens. A lock
     // left behind by a crashed run is taken over. False when another running

@@ -1,0 +1,182 @@
+#include "ical/ical_tool.hpp"
+
+#include <cstring>
+#include <ctime>
+#include <ostream>
+#include <string_view>
+
+#include "app/start_settings.hpp"
+#include "ical/ical_export.hpp"
+#include "ical/ical_import.hpp"
+#include "model/atomic_file.hpp"
+#include "model/termin_datei.hpp"
+#include "text/catalogue.hpp"
+
+namespace novek {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: novek-ical export FILE [OUT.ics]\n"
+    "       novek-ical import IN.ics FILE [--dry-run]\n"
+    "\n"
+    "export  writes the calendar FILE (.kal) as iCalendar (RFC 5545) to OUT.ics,\n"
+    "        or to standard output: all-day events on the days where Novek shows\n"
+    "        them, yearly events repeating yearly, own lead days as alarms, the\n"
+    "        holiday flag as the category HOLIDAY, the to-do list as VTODOs.\n"
+    "import  adds to the calendar FILE what it can hold of IN.ics and reports\n"
+    "        what it skipped and why. Refuses to write while novek is running.\n"
+    "        --dry-run reports and writes nothing.\n"
+    "\n"
+    "Exit status: 0 success, 1 a file that cannot be read, used or written, or\n"
+    "novek is running (no file is changed then), 2 a usage error.\n";
+
+constexpr std::size_t kMaxIcsBytes = 64u << 20;
+
+// The message box text on a terminal: "\r" breaks the line there too.
+std::string ForTerminal(std::string text) {
+    for (char& c : text) {
+        if (c == '\r') {
+            c = '\n';
+        }
+    }
+    return text;
+}
+
+// The settings' language: the calendar's messages and the yearly word of
+// imported events come in it, as in the program.
+void UseLanguageOfSettings() {
+    ProfileFile profile(ProfileFile::DefaultPath());
+    SettingsStore store(profile);
+    SetLanguageIndex(ReadLanguageSetting(store));
+}
+
+bool LoadCalendar(TTerminDatei& doc, const std::string& file, std::ostream& err) {
+    const LoadResult loaded = doc.LoadFile(file, TodayDate::FromSystemClock());
+    if (loaded.Message) {
+        err << "novek-ical: " << ForTerminal(loaded.Message->Text) << '\n';
+    }
+    if (!doc.IsUsable() || loaded.Status != LoadStatus::Ok) {
+        if (!loaded.Message) {
+            err << "novek-ical: " << file << " is no usable calendar file\n";
+        }
+        return false;
+    }
+    return true;
+}
+
+int Export(const std::string& file, const std::string* outFile, std::ostream& out,
+           std::ostream& err) {
+    TTerminDatei doc;
+    if (!LoadCalendar(doc, file, err)) {
+        return 1;
+    }
+    const ExportResult result = ExportICalendar(doc, std::time(nullptr));
+    for (const std::string& note : result.Notes) {
+        err << "novek-ical: " << note << '\n';
+    }
+    if (outFile == nullptr) {
+        out << result.Text;
+        out.flush();
+        return out ? 0 : 1;
+    }
+    if (const int rc = WriteFileAtomically(*outFile, result.Text); rc != 0) {
+        err << "novek-ical: cannot write " << *outFile << ": " << std::strerror(rc) << '\n';
+        return 1;
+    }
+    out << "exported " << result.Events << " events and " << result.ToDos << " to-do entries to "
+        << *outFile << '\n';
+    return 0;
+}
+
+int Import(const std::string& icsFile, const std::string& file, bool dryRun, std::ostream& out,
+           std::ostream& err, const LockAgainstNovek& lock) {
+    const std::optional<std::string> ics = ReadWholeFile(icsFile, kMaxIcsBytes + 1);
+    if (!ics) {
+        err << "novek-ical: cannot read " << icsFile << '\n';
+        return 1;
+    }
+    if (ics->size() > kMaxIcsBytes) {
+        err << "novek-ical: " << icsFile << " is larger than " << (kMaxIcsBytes >> 20) << " MiB\n";
+        return 1;
+    }
+    // Held from the read of the calendar to its save, so that a novek that
+    // starts meanwhile cannot write over the import when it ends.
+    if (!dryRun && !lock()) {
+        err << "novek-ical: novek is running; it would overwrite " << file
+            << " when it ends. Close it, then import again.\n";
+        return 1;
+    }
+    TTerminDatei doc;
+    if (!LoadCalendar(doc, file, err)) {
+        return 1;
+    }
+    const ImportReport report =
+        ImportICalendar(*ics, doc, LoadText(1002, 6), TodayDate::FromSystemClock());
+    if (!report.Parsed) {
+        err << "novek-ical: " << icsFile << " is no iCalendar file: " << report.Error << '\n';
+        return 1;
+    }
+    out << (dryRun ? "would add " : "added ") << report.AddedEvents << " events and "
+        << report.AddedToDos << " to-do entries to " << file << '\n';
+    if (!report.Changed.empty()) {
+        out << "stored otherwise (" << report.Changed.size() << "):\n";
+        for (const std::string& line : report.Changed) {
+            out << "  " << line << '\n';
+        }
+    }
+    if (!report.Skipped.empty()) {
+        out << "skipped (" << report.Skipped.size() << "):\n";
+        for (const std::string& line : report.Skipped) {
+            out << "  " << line << '\n';
+        }
+    }
+    if (dryRun || report.AddedEvents + report.AddedToDos == 0) {
+        return 0;
+    }
+    const SaveResult saved = doc.SaveFile(file);
+    if (!saved.Ok) {
+        err << "novek-ical: "
+            << (saved.Message ? ForTerminal(saved.Message->Text) : "cannot write " + file) << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunIcal(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const LockAgainstNovek& lock) {
+    std::vector<std::string> positional;
+    bool dryRun = false;
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            out << kUsage;
+            return 0;
+        }
+        if (arg == "--dry-run") {
+            dryRun = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            err << "novek-ical: unknown option " << arg << " (see novek-ical --help)\n";
+            return 2;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    const std::string command = positional.empty() ? std::string() : positional[0];
+    const bool exportOk =
+        command == "export" && !dryRun && (positional.size() == 2 || positional.size() == 3);
+    const bool importOk = command == "import" && positional.size() == 3;
+    if (!exportOk && !importOk) {
+        err << "novek-ical: expected export FILE [OUT.ics] or import IN.ics FILE [--dry-run] "
+               "(see novek-ical --help)\n";
+        return 2;
+    }
+    UseLanguageOfSettings();
+    if (exportOk) {
+        return Export(positional[1], positional.size() == 3 ? &positional[2] : nullptr, out, err);
+    }
+    return Import(positional[1], positional[2], dryRun, out, err, lock);
+}
+
+}  // namespace novek
