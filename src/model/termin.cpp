@@ -3,9 +3,9 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <mutex>
+#include <atomic>
+#include <cstddef>
 #include <new>
-#include <vector>
 
 #include "text/catalogue.hpp"
 
@@ -19,106 +19,101 @@ TTermin::TTermin() {
 
 struct TerminBlock::Storage {
     char* Begin = nullptr;
-    char* End = nullptr;
     std::size_t Bytes = 0;
+    std::size_t Slots = 0;
     std::size_t Used = 0;  // slots handed out
-    std::size_t Live = 0;  // events not yet deleted
-    bool BlockAlive = true;
+    // The block object and every event not yet deleted hold one reference.
+    std::atomic<std::size_t> References{1};
     bool Mapped = false;
 };
 
 namespace {
 
+// Every TTermin is preceded by the block it lives in, or nullptr for one of
+// its own on the heap: deleting one then needs no search and no lock.
+constexpr std::size_t kPrefix = alignof(std::max_align_t);
+static_assert(kPrefix >= sizeof(TerminBlock::Storage*) && kPrefix % alignof(TTermin) == 0);
+constexpr std::size_t kSlot = (kPrefix + sizeof(TTermin) + kPrefix - 1) / kPrefix * kPrefix;
+
+// Blocks whose storage is still held, for the tests.
+std::atomic<std::size_t> gOutstanding{0};
+
 // Blocks this large come straight from the kernel with their pages already
 // in place: one call instead of a page fault for every 4 KiB.
 constexpr std::size_t kMapThreshold = 64 * 1024;
 
-// The blocks that still hold events. A program holds one or two at a time
-// (the open calendar, perhaps the one a setup is replacing).
-std::mutex gBlocksMutex;
-std::vector<TerminBlock::Storage*>& Blocks() {
-    static std::vector<TerminBlock::Storage*> blocks;
-    return blocks;
+TerminBlock::Storage*& OwnerOf(void* object) {
+    return *reinterpret_cast<TerminBlock::Storage**>(static_cast<char*>(object) - kPrefix);
 }
 
-// REQUIRES: gBlocksMutex held, no event left and the block object gone.
-void Release(TerminBlock::Storage* storage) {
-    std::erase(Blocks(), storage);
+void Unref(TerminBlock::Storage* storage) {
+    if (storage->References.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+        return;
+    }
     if (storage->Mapped) {
         ::munmap(storage->Begin, storage->Bytes);
     } else {
         ::operator delete(storage->Begin);
     }
     delete storage;
+    gOutstanding.fetch_sub(1, std::memory_order_relaxed);
 }
 
 }  // namespace
 
 void* TTermin::operator new(std::size_t size) {
-    return ::operator new(size);
+    char* raw = static_cast<char*>(::operator new(kPrefix + size));
+    void* object = raw + kPrefix;
+    OwnerOf(object) = nullptr;
+    return object;
 }
 
-void TTermin::operator delete(void* p, std::size_t size) noexcept {
+void TTermin::operator delete(void* p) noexcept {
     if (p == nullptr) {
         return;
     }
-    {
-        const std::lock_guard<std::mutex> lock(gBlocksMutex);
-        const auto* bytes = static_cast<const char*>(p);
-        for (TerminBlock::Storage* storage : Blocks()) {
-            if (bytes >= storage->Begin && bytes < storage->End) {
-                if (--storage->Live == 0 && !storage->BlockAlive) {
-                    Release(storage);
-                }
-                return;
-            }
-        }
+    if (TerminBlock::Storage* storage = OwnerOf(p)) {
+        Unref(storage);
+    } else {
+        ::operator delete(static_cast<char*>(p) - kPrefix);
     }
-    ::operator delete(p, size);
 }
 
-TerminBlock::TerminBlock(std::size_t capacity) {
-    auto storage = std::make_unique<Storage>();
-    storage->Bytes = std::max<std::size_t>(capacity, 1) * sizeof(TTermin);
-    if (storage->Bytes >= kMapThreshold) {
-        void* p = ::mmap(nullptr, storage->Bytes, PROT_READ | PROT_WRITE,
+TerminBlock::TerminBlock(std::size_t capacity) : storage_(new Storage) {
+    storage_->Slots = capacity;
+    storage_->Bytes = std::max<std::size_t>(capacity, 1) * kSlot;
+    if (storage_->Bytes >= kMapThreshold) {
+        void* p = ::mmap(nullptr, storage_->Bytes, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (p != MAP_FAILED) {
-            storage->Begin = static_cast<char*>(p);
-            storage->Mapped = true;
+            storage_->Begin = static_cast<char*>(p);
+            storage_->Mapped = true;
         }
     }
-    if (storage->Begin == nullptr) {
-        storage->Begin = static_cast<char*>(::operator new(storage->Bytes));
+    if (storage_->Begin == nullptr) {
+        storage_->Begin = static_cast<char*>(::operator new(storage_->Bytes));
     }
-    storage->End = storage->Begin + storage->Bytes;
-    const std::lock_guard<std::mutex> lock(gBlocksMutex);
-    Blocks().push_back(storage.get());
-    storage_ = storage.release();
+    gOutstanding.fetch_add(1, std::memory_order_relaxed);
 }
 
 TerminBlock::~TerminBlock() {
-    const std::lock_guard<std::mutex> lock(gBlocksMutex);
-    storage_->BlockAlive = false;
-    if (storage_->Live == 0) {
-        Release(storage_);
-    }
+    Unref(storage_);
 }
 
 std::size_t TerminBlock::Outstanding() {
-    const std::lock_guard<std::mutex> lock(gBlocksMutex);
-    return Blocks().size();
+    return gOutstanding.load(std::memory_order_relaxed);
 }
 
 std::unique_ptr<TTermin> TerminBlock::Make(const TTermin& prototype) {
-    const std::lock_guard<std::mutex> lock(gBlocksMutex);
-    if ((storage_->Used + 1) * sizeof(TTermin) > storage_->Bytes) {
+    if (storage_->Used == storage_->Slots) {
         return std::make_unique<TTermin>(prototype);
     }
-    void* slot = storage_->Begin + storage_->Used * sizeof(TTermin);
+    char* slot = storage_->Begin + storage_->Used * kSlot;
     ++storage_->Used;
-    ++storage_->Live;
-    return std::unique_ptr<TTermin>(::new (slot) TTermin(prototype));
+    storage_->References.fetch_add(1, std::memory_order_relaxed);
+    void* object = slot + kPrefix;
+    OwnerOf(object) = storage_;
+    return std::unique_ptr<TTermin>(::new (object) TTermin(prototype));
 }
 
 }  // namespace novek

@@ -62,7 +62,7 @@ public:
     // An event is allocated as usual, or in a TerminBlock; deleting one that
     // lives in a block hands its slot back to the block.
     static void* operator new(std::size_t size);
-    static void operator delete(void* p, std::size_t size) noexcept;
+    static void operator delete(void* p) noexcept;
 };
 
 // Storage for the events of a whole file in one allocation, instead of one
