@@ -31,9 +31,9 @@ namespace {
 
 // Every TTermin is preceded by the block it lives in, or nullptr for one of
 // its own on the heap: deleting one then needs no search and no lock.
-constexpr std::size_t kPrefix = alignof(std::max_align_t);
-static_assert(kPrefix >= sizeof(TerminBlock::Storage*) && kPrefix % alignof(TTermin) == 0);
-constexpr std::size_t kSlot = (kPrefix + sizeof(TTermin) + kPrefix - 1) / kPrefix * kPrefix;
+constexpr std::size_t kPrefix = std::max(sizeof(TerminBlock::Storage*), alignof(TTermin));
+static_assert(kPrefix % alignof(TTermin) == 0 && sizeof(TTermin) % alignof(TTermin) == 0);
+constexpr std::size_t kSlot = kPrefix + sizeof(TTermin);
 
 // Blocks whose storage is still held, for the tests.
 std::atomic<std::size_t> gOutstanding{0};
