@@ -11,9 +11,10 @@
 
 #include "cli/cli.hpp"
 #include "large_calendar.hpp"
-#include "model/atomic_file.hpp"
 #include "model/event_line.hpp"
+#include "os/atomic_file.hpp"
 #include "reminders/reminder_list.hpp"
+#include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 
 namespace novek {
@@ -33,11 +34,11 @@ void BM_LoadFile(benchmark::State& state) {
     {
         TTerminDatei doc;
         FillLargeCalendar(doc, n, kToday.Year);
-        doc.SaveFile(path);
+        doc.SaveFile(path, kDeutsch);
     }
     for (auto _ : state) {
         TTerminDatei doc;
-        benchmark::DoNotOptimize(doc.LoadFile(path, kToday));
+        benchmark::DoNotOptimize(doc.LoadFile(path, kToday, kDeutsch));
     }
     std::filesystem::remove(path);
     state.SetComplexityN(n);
@@ -49,7 +50,7 @@ void BM_SaveFile(benchmark::State& state) {
     TTerminDatei doc;
     FillLargeCalendar(doc, n, kToday.Year);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(doc.SaveFile(path));
+        benchmark::DoNotOptimize(doc.SaveFile(path, kDeutsch));
     }
     std::filesystem::remove(path);
     state.SetComplexityN(n);
@@ -67,7 +68,7 @@ void BM_BuildReminders(benchmark::State& state) {
     for (auto _ : state) {
         const auto reminders = BuildReminders(doc.Events, kToday, settings);
         shown = reminders.size();
-        benchmark::DoNotOptimize(ReminderLines(reminders));
+        benchmark::DoNotOptimize(ReminderLines(reminders, kDeutsch));
     }
     state.counters["reminders"] = static_cast<double>(shown);
     state.SetComplexityN(n);
@@ -98,7 +99,7 @@ void DecodeBytes(benchmark::State& state, const std::string& bytes) {
     int events = 0;
     for (auto _ : state) {
         TTerminDatei doc;
-        benchmark::DoNotOptimize(doc.LoadBytes(bytes, "bench.kal", kToday));
+        benchmark::DoNotOptimize(doc.LoadBytes(bytes, "bench.kal", kToday, kDeutsch));
         events = doc.Events.Count();
     }
     state.counters["events"] = events;
@@ -110,7 +111,7 @@ void DecodeBytes(benchmark::State& state, const std::string& bytes) {
 // UTF-8.
 void Reminders14(benchmark::State& state, const std::string& bytes, const TodayDate& today) {
     TTerminDatei doc;
-    doc.LoadBytes(bytes, "bench.kal", today);
+    doc.LoadBytes(bytes, "bench.kal", today, kDeutsch);
     ReminderSettings settings;
     settings.LeadDays = 14;
     settings.SetHolidayFlags("01000001");
@@ -118,7 +119,7 @@ void Reminders14(benchmark::State& state, const std::string& bytes, const TodayD
     for (auto _ : state) {
         const auto reminders = BuildReminders(doc.Events, today, settings);
         std::size_t size = 0;
-        for (const auto& line : ReminderLines(reminders)) {
+        for (const auto& line : ReminderLines(reminders, kDeutsch)) {
             size += Cp1252ToUtf8(line).size();
         }
         benchmark::DoNotOptimize(size);
@@ -159,7 +160,7 @@ void BM_CliReminders(benchmark::State& state) {
     {
         TTerminDatei doc;
         FillLargeCalendar(doc, n, kToday.Year);
-        doc.SaveFile(path);
+        doc.SaveFile(path, kDeutsch);
     }
     CliReminders(state, path, "2026-06-15");
     std::filesystem::remove(path);
@@ -176,15 +177,15 @@ void RegisterFileBenchmarks() {
     const char* dateText = std::getenv("NOVEK_BENCH_DATE");
     const std::string date = dateText != nullptr && *dateText != '\0' ? dateText : "2025-06-16";
     const auto today = TodayDate::Parse(date);
-    const auto bytes = ReadWholeFile(file, std::size_t{64} << 20);
-    if (!today || !bytes) {
+    std::string bytes;
+    if (!today || !ReadWholeFile(file, std::size_t{64} << 20, bytes).Ok()) {
         return;
     }
     const std::string path = file;
-    benchmark::RegisterBenchmark("BM_DecodeBytes/file", [bytes = *bytes](benchmark::State& s) {
+    benchmark::RegisterBenchmark("BM_DecodeBytes/file", [bytes](benchmark::State& s) {
         DecodeBytes(s, bytes);
     })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Reminders14Days/file", [bytes = *bytes,
+    benchmark::RegisterBenchmark("BM_Reminders14Days/file", [bytes,
                                                              today = *today](benchmark::State& s) {
         Reminders14(s, bytes, today);
     })->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "large_calendar.hpp"
 
+#include "text/catalogue.hpp"
 #include "text/str_to_num.hpp"
 
 namespace novek {
@@ -11,7 +12,7 @@ void FillLargeCalendar(TTerminDatei& doc, int events, int year) {
         return (seed >> 16) & 0x7FFF;
     };
     for (int i = 0; i < events; ++i) {
-        auto t = std::make_unique<TTermin>();
+        auto t = std::make_unique<TTermin>(kDeutsch);
         t->DayIndex = static_cast<std::int16_t>(next() % 31);
         t->MonthIndex = static_cast<std::int16_t>(next() % 12);
         t->Description.Set(FormatInt("Termin Nummer %i", i));

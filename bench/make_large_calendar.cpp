@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "large_calendar.hpp"
+#include "text/catalogue.hpp"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -12,5 +13,5 @@ int main(int argc, char** argv) {
     const int n = argc > 2 ? std::atoi(argv[2]) : novek::MaxCollectionSize;
     novek::TTerminDatei doc;
     novek::FillLargeCalendar(doc, n, 2026);
-    return doc.SaveFile(argv[1]).Ok ? 0 : 1;
+    return doc.SaveFile(argv[1], novek::kDeutsch).Ok() ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include "dialogs/main_dialog.hpp"
 #include "dialogs/view_dialog.hpp"
 #include "large_calendar.hpp"
+#include "text/catalogue.hpp"
 
 namespace novek {
 namespace {
@@ -50,7 +51,7 @@ struct Home {
         calendar = (dir / "gross.kal").string();
         TTerminDatei doc;
         FillLargeCalendar(doc, MaxCollectionSize, 2026);
-        doc.SaveFile(calendar);
+        doc.SaveFile(calendar, kDeutsch);
         ini = (dir / "novek.ini").string();
         ProfileFile profile(ini);
         profile.WriteProfileString("Novek", "Dateiname", &calendar, ValueEncoding::Native);

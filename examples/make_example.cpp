@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/termin_datei.hpp"
+#include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 void Add(novek::TTerminDatei& doc, const char* description, int day, int month,
          const char* year = nullptr, const char* duration = "1", const char* lead = "",
          bool holiday = false) {
-    auto t = std::make_unique<novek::TTermin>();
+    auto t = std::make_unique<novek::TTermin>(novek::kDeutsch);
     t->Description.Set(novek::Utf8ToCp1252(description).value());
     t->DayIndex = static_cast<std::int16_t>(day - 1);
     t->MonthIndex = static_cast<std::int16_t>(month - 1);
@@ -47,8 +48,8 @@ int main(int argc, char** argv) {
     for (const char* todo : {"Geschenk für Anna besorgen", "Winterreifen prüfen"}) {
         doc.ToDos.Insert(std::make_unique<std::string>(novek::Utf8ToCp1252(todo).value()));
     }
-    const auto saved = doc.SaveFile(argv[1]);
-    if (!saved.Ok) {
+    const auto saved = doc.SaveFile(argv[1], novek::kDeutsch);
+    if (!saved.Ok()) {
         std::cerr << saved.Message->Text << "\n";
         return 1;
     }

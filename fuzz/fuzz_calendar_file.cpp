@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/termin_datei.hpp"
+#include "text/catalogue.hpp"
 
 namespace {
 
@@ -25,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     TTerminDatei doc;
-    const LoadResult loaded = doc.LoadBytes(bytes, "fuzz.kal", kToday);
-    if (loaded.Status != LoadStatus::Ok) {
+    const IoResult loaded = doc.LoadBytes(bytes, "fuzz.kal", kToday, kDeutsch);
+    if (loaded.Status != IoStatus::Ok) {
         Check(!doc.IsUsable() && doc.Events.Empty() && doc.ToDos.Empty() &&
               loaded.Message.has_value());
         return 0;
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string written = doc.Serialize();
     TTerminDatei again;
-    Check(again.LoadBytes(written, "fuzz.kal", kToday).Status == LoadStatus::Ok);
+    Check(again.LoadBytes(written, "fuzz.kal", kToday, kDeutsch).Status == IoStatus::Ok);
     Check(again.Serialize() == written);
     return 0;
 }

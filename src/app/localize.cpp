@@ -31,7 +31,7 @@ std::span<const LocalizationEntry> LocalizationTable() {
     return kTable;
 }
 
-void LocalizeDialog(LocalizableDialog& dialog, std::uint16_t block) {
+void LocalizeDialog(LocalizableDialog& dialog, std::uint16_t block, std::int16_t language) {
     std::size_t i = 0;
     while (kTable[i].ControlId != 0 && kTable[i].ControlId != block) {
         ++i;
@@ -39,9 +39,9 @@ void LocalizeDialog(LocalizableDialog& dialog, std::uint16_t block) {
     if (kTable[i].ControlId == 0) {
         return;
     }
-    dialog.SetCaption(LoadText(kTable[i].TextId, 255));
+    dialog.SetCaption(LoadText(language, kTable[i].TextId, 255));
     for (++i; kTable[i].ControlId >= 100; ++i) {
-        dialog.SetControlText(kTable[i].ControlId, LoadText(kTable[i].TextId, 255));
+        dialog.SetControlText(kTable[i].ControlId, LoadText(language, kTable[i].TextId, 255));
     }
 }
 

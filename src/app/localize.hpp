@@ -19,8 +19,8 @@ struct LocalizationEntry {
 // 9 TODO; the entry (0, 0) ends the table.
 std::span<const LocalizationEntry> LocalizationTable();
 
-// Sets the caption and the control texts of `block` in the current language;
-// a block that the table does not hold changes nothing.
-void LocalizeDialog(LocalizableDialog& dialog, std::uint16_t block);
+// Sets the caption and the control texts of `block` in `language`; a block
+// that the table does not hold changes nothing.
+void LocalizeDialog(LocalizableDialog& dialog, std::uint16_t block, std::int16_t language);
 
 }  // namespace novek

@@ -5,6 +5,7 @@
 
 #include "text/catalogue.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -14,23 +15,23 @@ constexpr std::array<SettingKey, 16> kKeys = {{
     {kFensterZentrieren, SettingKind::Number, 0, "", 0},
     {kLetzterStart, SettingKind::Number, 0, "", 0},  // default: today's day of the year
     {kUSDatum, SettingKind::Number, 0, "", 0},
-    {kVorlauf, SettingKind::Text, 0, "7", 0},
+    {kVorlauf, SettingKind::Text, 0, kDefaultLeadDaysText, 0},
     {kDateiname, SettingKind::Path, 0, "", 0},
     {kFensterX, SettingKind::Number, 0, "", -1},
     {kFensterY, SettingKind::Number, 0, "", -1},
     {kNachlauf, SettingKind::Text, 0, "0", 0},
     {kToDoRollt, SettingKind::Number, 0, "", 0},
-    {kFeiertage, SettingKind::Text, 1310, "", 0},
-    {kDruckUeberschriftFont, SettingKind::Text, 1353, "", 0},
-    {kDruckDatumFont, SettingKind::Text, 1354, "", 0},
-    {kDruckBeschrFont, SettingKind::Text, 1355, "", 0},
+    {kFeiertage, SettingKind::Text, kTextDefaultHolidays, "", 0},
+    {kDruckUeberschriftFont, SettingKind::Text, kTextDefaultHeadingFont, "", 0},
+    {kDruckDatumFont, SettingKind::Text, kTextDefaultDateFont, "", 0},
+    {kDruckBeschrFont, SettingKind::Text, kTextDefaultDescriptionFont, "", 0},
     {kDruckMonate, SettingKind::Number, 0, "", 0},
     {kDruckLinien, SettingKind::Number, 0, "", 1},  // the print dialog's default
-    {kDruckRand, SettingKind::Text, 1360, "", 0},
+    {kDruckRand, SettingKind::Text, kTextDefaultLeftMargin, "", 0},
 }};
 
-std::string KeyName(std::uint16_t keyId) {
-    return LoadText(keyId, 255);
+std::string KeyName(std::int16_t language, std::uint16_t keyId) {
+    return LoadText(language, keyId, 255);
 }
 
 // Profile sizes count the terminating zero.
@@ -48,45 +49,77 @@ const SettingKey* FindSettingKey(std::uint16_t keyId) {
     return it == kKeys.end() ? nullptr : &*it;
 }
 
-std::string SettingsStore::ReadSetting(std::uint16_t keyId, std::uint16_t defaultId,
-                                       std::size_t size) {
-    return ReadSettingOr(keyId, defaultId != 0 ? LoadText(defaultId, 255) : std::string(), size);
+std::string SettingsStore::ReadSetting(std::int16_t language, std::uint16_t keyId,
+                                       std::uint16_t defaultId, std::size_t size) {
+    return ReadSettingOr(language, keyId,
+                         defaultId != 0 ? LoadText(language, defaultId, 255) : std::string(), size);
 }
 
-std::string SettingsStore::ReadSettingOr(std::uint16_t keyId, std::string_view def,
+std::string SettingsStore::ReadDefaulted(std::int16_t language, std::uint16_t keyId,
                                          std::size_t size) {
+    const SettingKey* key = FindSettingKey(keyId);
+    if (key == nullptr) {
+        return ReadSettingOr(language, keyId, "", size);
+    }
+    return key->DefaultId != 0 ? ReadSetting(language, keyId, key->DefaultId, size)
+                               : ReadSettingOr(language, keyId, key->Default, size);
+}
+
+std::string SettingsStore::ReadSettingOr(std::int16_t language, std::uint16_t keyId,
+                                         std::string_view def, std::size_t size) {
     std::string out;
-    profile_.GetProfileString(kSectionName, KeyName(keyId), def, out, size);
+    profile_.GetProfileString(kSectionName, KeyName(language, keyId), def, out, size);
     return out;
 }
 
-void SettingsStore::WriteSetting(std::uint16_t keyId, std::string_view text) {
-    const std::string value(text);
-    profile_.WriteProfileString(kSectionName, KeyName(keyId), &value);
+IoResult SettingsStore::Worded(IoResult result, std::int16_t language) const {
+    if (!result.Ok()) {
+        result.Message =
+            UserMessage{MessageText(language, kTextCannotWriteSettings) + profile_.Path(),
+                        MessageText(language, kTextProblemCaption), kMbIconExclamation};
+    }
+    return result;
 }
 
-std::int16_t SettingsStore::ReadIntSetting(std::uint16_t keyId, std::int16_t def) {
+IoResult SettingsStore::WriteSetting(std::int16_t language, std::uint16_t keyId,
+                                     std::string_view text) {
+    const std::string value(text);
+    return Worded(profile_.WriteProfileString(kSectionName, KeyName(language, keyId), &value),
+                  language);
+}
+
+std::int16_t SettingsStore::ReadIntSetting(std::int16_t language, std::uint16_t keyId,
+                                           std::int16_t def) {
     std::string out;
-    if (profile_.GetProfileString(kSectionName, KeyName(keyId), "", out, 255) == 0) {
+    if (profile_.GetProfileString(kSectionName, KeyName(language, keyId), "", out, 255) == 0) {
         return def;
     }
     return StrToNum(out);
 }
 
-void SettingsStore::WriteIntSetting(std::uint16_t keyId, std::int16_t value) {
-    WriteSetting(keyId, FormatInt("%i", value));
+std::int16_t SettingsStore::ReadIntDefaulted(std::int16_t language, std::uint16_t keyId) {
+    const SettingKey* key = FindSettingKey(keyId);
+    return ReadIntSetting(language, keyId, key != nullptr ? key->DefaultNumber : 0);
 }
 
-std::string SettingsStore::ReadPath(std::uint16_t keyId) {
+IoResult SettingsStore::WriteIntSetting(std::int16_t language, std::uint16_t keyId,
+                                        std::int16_t value) {
+    return WriteSetting(language, keyId, FormatInt("%i", value));
+}
+
+std::string SettingsStore::ReadPath(std::int16_t language, std::uint16_t keyId) {
     std::string out;
-    profile_.GetProfileString(kSectionName, KeyName(keyId), "", out, kPathSize,
+    profile_.GetProfileString(kSectionName, KeyName(language, keyId), "", out, kPathSize,
                               ValueEncoding::Native);
     return out;
 }
 
-void SettingsStore::WritePath(std::uint16_t keyId, std::string_view path) {
+IoResult SettingsStore::WritePath(std::int16_t language, std::uint16_t keyId,
+                                  std::string_view path) {
     const std::string value(path.substr(0, kMaxPathLength));
-    profile_.WriteProfileString(kSectionName, KeyName(keyId), &value, ValueEncoding::Native);
+    return Worded(profile_.WriteProfileString(kSectionName, KeyName(language, keyId), &value,
+                                              ValueEncoding::Native),
+                  language);
 }
 
 std::optional<std::string> SettingsStore::ReadLanguageText() {
@@ -100,20 +133,23 @@ std::optional<std::string> SettingsStore::ReadLanguageText() {
     return out;
 }
 
-void SettingsStore::WriteLanguage(std::int16_t index) {
+IoResult SettingsStore::WriteLanguage(std::int16_t index) {
     const std::string value = FormatInt("%i", index);
-    profile_.WriteProfileString(kSectionName, kLanguageKey, &value);
+    return Worded(profile_.WriteProfileString(kSectionName, kLanguageKey, &value), index);
 }
 
-void SettingsStore::ChangeLanguage(std::int16_t oldLanguage,
-                                   const std::function<void()>& buildValueLists) {
-    const std::int16_t current = LanguageIndex();
+IoResult SettingsStore::ChangeLanguage(std::int16_t oldLanguage, std::int16_t newLanguage,
+                                       const std::function<void()>& buildValueLists) {
+    IoResult first;
+    const auto keep = [&](IoResult r) {
+        if (first.Ok()) {
+            first = Worded(std::move(r), newLanguage);
+        }
+    };
     for (const SettingKey& key : kKeys) {
         const bool path = key.Kind == SettingKind::Path;
         const auto encoding = path ? ValueEncoding::Native : ValueEncoding::Cp1252;
-        SetLanguageIndex(oldLanguage);
-        const std::string oldName = LoadText(key.KeyId, 254);
-        SetLanguageIndex(current);
+        const std::string oldName = LoadText(oldLanguage, key.KeyId, 254);
         std::string value;
         if (profile_.GetProfileString(kSectionName, oldName, "", value, path ? kPathSize : 255,
                                       encoding) == 0) {
@@ -121,13 +157,15 @@ void SettingsStore::ChangeLanguage(std::int16_t oldLanguage,
         }
         // Read first, delete, then write under the new name: a name that is the
         // same in both languages is written again with its value.
-        profile_.WriteProfileString(kSectionName, oldName, nullptr, encoding);
-        profile_.WriteProfileString(kSectionName, KeyName(key.KeyId), &value, encoding);
+        keep(profile_.WriteProfileString(kSectionName, oldName, nullptr, encoding));
+        keep(profile_.WriteProfileString(kSectionName, KeyName(newLanguage, key.KeyId), &value,
+                                         encoding));
     }
-    WriteLanguage(current);
+    keep(WriteLanguage(newLanguage));
     if (buildValueLists) {
         buildValueLists();
     }
+    return first;
 }
 
 }  // namespace novek

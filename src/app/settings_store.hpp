@@ -1,5 +1,6 @@
 // The program's settings: one section "Novek" of the profile file, with key
-// names in the current language (only "Language" is the same in all).
+// names in the language that the caller passes (only "Language" is the same
+// in all).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/profile_file.hpp"
+#include "os/io_result.hpp"
+#include "os/profile_file.hpp"
+#include "reminders/reminder_list.hpp"
 
 namespace novek {
 
@@ -36,6 +39,10 @@ enum SettingId : std::uint16_t {
     kDruckRand = 1359,
 };
 
+// Vorlauf's default as the settings file stores it.
+static_assert(kDefaultLeadDays >= 0 && kDefaultLeadDays <= 9, "one digit");
+inline constexpr char kDefaultLeadDaysText[] = {static_cast<char>('0' + kDefaultLeadDays), '\0'};
+
 enum class SettingKind {
     Number,  // written "%i", read with StrToNum
     Text,    // a Windows-1252 text, stored as it is
@@ -61,33 +68,47 @@ class SettingsStore {
 public:
     explicit SettingsStore(ProfileFile& profile) : profile_(profile) {}
 
-    // The value under the key name of the current language, or the default
-    // (`LoadText` of `defaultId`, none for 0) when the key is absent; at most
-    // size - 1 characters.
-    std::string ReadSetting(std::uint16_t keyId, std::uint16_t defaultId, std::size_t size);
+    // The value under the key name of `language`, or the default (`LoadText`
+    // of `defaultId` in `language`, none for 0) when the key is absent; at
+    // most size - 1 characters.
+    std::string ReadSetting(std::int16_t language, std::uint16_t keyId, std::uint16_t defaultId,
+                            std::size_t size);
+    // The same with the key's own default from the key table.
+    std::string ReadDefaulted(std::int16_t language, std::uint16_t keyId, std::size_t size);
     // The same with a literal default.
-    std::string ReadSettingOr(std::uint16_t keyId, std::string_view def, std::size_t size);
-    void WriteSetting(std::uint16_t keyId, std::string_view text);
+    std::string ReadSettingOr(std::int16_t language, std::uint16_t keyId, std::string_view def,
+                              std::size_t size);
+    // Every write says whether it failed; its message, in `language`, names
+    // the settings file.
+    IoResult WriteSetting(std::int16_t language, std::uint16_t keyId, std::string_view text);
     // `def` when the key is absent or empty, else StrToNum of its value.
-    std::int16_t ReadIntSetting(std::uint16_t keyId, std::int16_t def);
-    void WriteIntSetting(std::uint16_t keyId, std::int16_t value);
+    std::int16_t ReadIntSetting(std::int16_t language, std::uint16_t keyId, std::int16_t def);
+    // The same with the key's own default from the key table.
+    std::int16_t ReadIntDefaulted(std::int16_t language, std::uint16_t keyId);
+    IoResult WriteIntSetting(std::int16_t language, std::uint16_t keyId, std::int16_t value);
 
     // The calendar file's path, kept as the file system's bytes.
-    std::string ReadPath(std::uint16_t keyId);
-    void WritePath(std::uint16_t keyId, std::string_view path);
+    std::string ReadPath(std::int16_t language, std::uint16_t keyId);
+    IoResult WritePath(std::int16_t language, std::uint16_t keyId, std::string_view path);
 
     // The unlocalized "Language" key: the text and whether the key exists.
     std::optional<std::string> ReadLanguageText();
-    void WriteLanguage(std::int16_t index);
+    // The message of a failure is in the language `index`.
+    IoResult WriteLanguage(std::int16_t index);
 
-    // After the language index has changed from `oldLanguage`: moves every
-    // setting that has a value to its key name in the current language,
-    // writes "Language", then lets the caller rebuild its value lists.
-    void ChangeLanguage(std::int16_t oldLanguage, const std::function<void()>& buildValueLists);
+    // After the language index has changed from `oldLanguage` to
+    // `newLanguage`: moves every setting that has a value to its key name in
+    // the new language, writes "Language", then lets the caller rebuild its
+    // value lists. Returns the first failed write; the others are still tried.
+    IoResult ChangeLanguage(std::int16_t oldLanguage, std::int16_t newLanguage,
+                            const std::function<void()>& buildValueLists);
 
     ProfileFile& Profile() { return profile_; }
 
 private:
+    // `result` with the message for a failed write, in `language`.
+    IoResult Worded(IoResult result, std::int16_t language) const;
+
     ProfileFile& profile_;
 };
 

@@ -27,6 +27,7 @@ ReminderSettings ReminderSettingsOf(const TSetupTransfer& setup, std::int16_t le
     s.UsDate = setup.UsDate;
     s.HolidayExtension = setup.HolidayExtension;
     s.FreeWeekdays = setup.FreeWeekdays;
+    s.Language = setup.Language;
     return s;
 }
 
@@ -43,30 +44,64 @@ StartSettings ReadStartSettings(SettingsStore& store, const TodayDate& today,
     StartSettings s;
     TSetupTransfer& setup = s.Setup;
     setup.Language = language;
-    setup.RollingToDo = store.ReadIntSetting(kToDoRollt, 0) == 1;
-    setup.Center = store.ReadIntSetting(kFensterZentrieren, 0) > 0;
+    // Every default comes from the key table, but that of letzterStart: today.
+    setup.RollingToDo = store.ReadIntDefaulted(language, kToDoRollt) == 1;
+    setup.Center = store.ReadIntDefaulted(language, kFensterZentrieren) > 0;
     setup.RememberPosition = !setup.Center;
-    s.LastRunDay = store.ReadIntSetting(kLetzterStart, static_cast<std::int16_t>(today.DayOfYear));
-    setup.UsDate = store.ReadIntSetting(kUSDatum, 0) == 1;
-    setup.VorlaufText = store.ReadSettingOr(kVorlauf, "7", 4);
+    s.LastRunDay =
+        store.ReadIntSetting(language, kLetzterStart, static_cast<std::int16_t>(today.DayOfYear));
+    setup.UsDate = store.ReadIntDefaulted(language, kUSDatum) == 1;
+    setup.VorlaufText = store.ReadDefaulted(language, kVorlauf, 4);
     s.LeadDays = StrToNum(setup.VorlaufText);
-    setup.NachlaufText = store.ReadSettingOr(kNachlauf, "0", 4);
+    setup.NachlaufText = store.ReadDefaulted(language, kNachlauf, 4);
     s.BackDays = StrToNum(setup.NachlaufText);
-    setup.SetHolidayText(store.ReadSetting(kFeiertage, 1310, 255));
-    setup.FileName = store.ReadPath(kDateiname);
+    setup.SetHolidayText(store.ReadDefaulted(language, kFeiertage, 255));
+    setup.FileName = store.ReadPath(language, kDateiname);
     return s;
 }
 
-void WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup,
-                           const TodayDate& today) {
-    store.WriteSetting(kVorlauf, setup.VorlaufText);
-    store.WriteSetting(kNachlauf, setup.NachlaufText);
-    store.WriteSetting(kFeiertage, setup.HolidayText());
-    store.WritePath(kDateiname, setup.FileName);
-    store.WriteIntSetting(kLetzterStart, static_cast<std::int16_t>(today.DayOfYear));
-    store.WriteIntSetting(kUSDatum, setup.UsDate ? 1 : 0);
-    store.WriteIntSetting(kFensterZentrieren, setup.Center ? 1 : 0);
-    store.WriteIntSetting(kToDoRollt, setup.RollingToDo ? 1 : 0);
+std::optional<std::string> ShutdownSettingText(const TSetupTransfer& setup, std::int16_t lastRunDay,
+                                               std::uint16_t keyId) {
+    const auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
+    switch (keyId) {
+        case kVorlauf:
+            return setup.VorlaufText;
+        case kNachlauf:
+            return setup.NachlaufText;
+        case kFeiertage:
+            return setup.HolidayText();
+        case kDateiname:
+            return setup.FileName;
+        case kLetzterStart:
+            return FormatInt("%i", lastRunDay);
+        case kUSDatum:
+            return flag(setup.UsDate);
+        case kFensterZentrieren:
+            return flag(setup.Center);
+        case kToDoRollt:
+            return flag(setup.RollingToDo);
+        default:
+            return std::nullopt;
+    }
+}
+
+IoResult WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup,
+                               const TodayDate& today, std::int16_t language) {
+    // Every setting is written even after a failure: one that fails does not
+    // keep the others from being saved. The first failure is reported.
+    IoResult first;
+    const auto keep = [&](IoResult r) {
+        if (first.Ok()) {
+            first = std::move(r);
+        }
+    };
+    const auto lastRunDay = static_cast<std::int16_t>(today.DayOfYear);
+    for (const std::uint16_t keyId : kShutdownKeys) {
+        const std::string text = ShutdownSettingText(setup, lastRunDay, keyId).value_or("");
+        keep(keyId == kDateiname ? store.WritePath(language, keyId, text)
+                                 : store.WriteSetting(language, keyId, text));
+    }
+    return first;
 }
 
 }  // namespace novek

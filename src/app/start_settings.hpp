@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/settings_store.hpp"
@@ -14,9 +15,9 @@ namespace novek {
 
 // The setup dialog's record of the settings in effect.
 struct TSetupTransfer {
-    std::string VorlaufText = "7";   // at most 3 characters
-    std::string NachlaufText = "0";  // at most 3 characters
-    std::string FileName;            // the calendar file; a native path
+    std::string VorlaufText = kDefaultLeadDaysText;  // at most 3 characters
+    std::string NachlaufText = "0";                  // at most 3 characters
+    std::string FileName;                            // the calendar file; a native path
     bool EraseCalendar = false;
     bool UsDate = false;
     bool Center = false;
@@ -41,19 +42,32 @@ std::int16_t ReadLanguageSetting(SettingsStore& store);
 
 struct StartSettings {
     TSetupTransfer Setup;
-    std::int16_t LeadDays = 7;
+    std::int16_t LeadDays = kDefaultLeadDays;
     std::int16_t BackDays = 0;
     std::int16_t LastRunDay = 0;
 };
 
-// Reads every setting of the start, in the current language. `language` is
-// the index already read with ReadLanguageSetting.
+// Reads every setting of the start under the key names of `language`, the
+// index already read with ReadLanguageSetting.
 StartSettings ReadStartSettings(SettingsStore& store, const TodayDate& today,
                                 std::int16_t language);
 
+// The settings that the end of a run writes, in the order it writes them.
+inline constexpr std::array<std::uint16_t, 8> kShutdownKeys = {
+    kVorlauf,      kNachlauf, kFeiertage,         kDateiname,
+    kLetzterStart, kUSDatum,  kFensterZentrieren, kToDoRollt};
+
+// The value that the end of a run writes under `keyId`, with `lastRunDay` for
+// letzterStart: Windows-1252, and for Dateiname the native path. Nothing for
+// a key that the end of a run does not write.
+std::optional<std::string> ShutdownSettingText(const TSetupTransfer& setup, std::int16_t lastRunDay,
+                                               std::uint16_t keyId);
+
 // Writes what the end of a run writes: Vorlauf, Nachlauf, Feiertage,
-// Dateiname, letzterStart (today), USDatum, FensterZentrieren and ToDoRollt.
-void WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup,
-                           const TodayDate& today);
+// Dateiname, letzterStart (today), USDatum, FensterZentrieren and ToDoRollt,
+// under the key names of `language`. Returns the first failed write, with its
+// message; the others are written all the same.
+IoResult WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup,
+                               const TodayDate& today, std::int16_t language);
 
 }  // namespace novek

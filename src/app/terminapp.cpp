@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "reminders/start_check.hpp"
-#include "text/catalogue.hpp"
 #include "text/str_to_num.hpp"
 
 namespace novek {
@@ -17,12 +16,12 @@ TTerminApp::TTerminApp(ProfileFile& profile, std::string dataDir)
 std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, const TodayDate& today,
                                        AppShell& shell) {
     const std::int16_t language = ReadLanguageSetting(store_);
-    SetLanguageIndex(language);
+    language_ = language;
     if (!shell.AcquireSingleInstance()) {
         return kExitDeclined;
     }
     today_ = today;
-    Lists.BuildValueLists(today_.Year);
+    Lists.BuildValueLists(today_.Year, language);
 
     StartSettings start = ReadStartSettings(store_, today_, language);
     Setup = start.Setup;
@@ -33,12 +32,13 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
     if (Setup.FileName.empty()) {
         CreateFirstCalendar(shell);
     } else {
-        const LoadResult loaded = document_->LoadFile(Setup.FileName, today_);
+        const IoResult loaded = document_->LoadFile(Setup.FileName, today_, Language());
         if (loaded.Message) {
             shell.Prompt().Ask(*loaded.Message);
         }
-        if (loaded.ReplacementName) {
-            Setup.FileName = *loaded.ReplacementName;
+        if (loaded.Status == IoStatus::NewerFormat) {
+            // The newer file stays untouched: this run goes on with a new one.
+            Setup.FileName = FirstCalendarName(Language());
         }
     }
     if (shell.StopRequested()) {
@@ -59,7 +59,8 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
         BackDays = StrToNum(Setup.NachlaufText);
     }
 
-    if (!CheckStartDate(document_->Events, today_, LastRunDay, Setup.UsDate, shell.Prompt())) {
+    if (!CheckStartDate(document_->Events, today_, LastRunDay, Setup.UsDate, Language(),
+                        shell.Prompt())) {
         return kExitDeclined;
     }
     for (const std::string& arg : args) {
@@ -75,7 +76,7 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
     shell.RunWelcome();
     // The first calendar goes to the user's data folder under an absolute
     // name, so that the next start finds it from whatever folder it runs in.
-    const std::string name = LoadText(1213, 120);
+    const std::string name = FirstCalendarName(Language());
     Setup.FileName = dataDir_.empty() ? name : dataDir_ + "/" + name;
     std::error_code ignored;  // a folder that cannot be made shows when the file is saved
     if (!dataDir_.empty()) {
@@ -84,7 +85,7 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
     // A calendar left there by an earlier installation is never overwritten:
     // the setup that follows offers it under its name.
     if (!std::filesystem::exists(Setup.FileName, ignored)) {
-        const SaveResult saved = document_->SaveFile(Setup.FileName);
+        const IoResult saved = document_->SaveFile(Setup.FileName, Language());
         if (saved.Message) {
             shell.Prompt().Ask(*saved.Message);
         }
@@ -93,25 +94,33 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
 }
 
 void TTerminApp::ShutDown(Prompter& prompter) {
-    WriteShutdownSettings(store_, Setup, today_);
+    const IoResult settings = WriteShutdownSettings(store_, Setup, today_, language_);
+    if (settings.Message) {
+        prompter.Ask(*settings.Message);
+    }
     SaveDocument(prompter);
 }
 
 bool TTerminApp::SaveDocument(Prompter& prompter) {
-    const SaveResult saved = document_->SaveFile(Setup.FileName);
+    const IoResult saved = document_->SaveFile(Setup.FileName, Language());
     if (saved.Message) {
         prompter.Ask(*saved.Message);
     }
-    return saved.Ok;
+    return saved.Ok();
 }
 
 ReminderSettings TTerminApp::ReminderSettingsInEffect() const {
-    return ReminderSettingsOf(Setup, LeadDays, BackDays);
+    ReminderSettings s = ReminderSettingsOf(Setup, LeadDays, BackDays);
+    s.Language = language_;
+    return s;
 }
 
 void TTerminApp::ChangeLanguage(std::int16_t oldLanguage) {
-    SetLanguageIndex(Setup.Language);
-    store_.ChangeLanguage(oldLanguage, [this] { Lists.BuildValueLists(today_.Year); });
+    language_ = Setup.Language;
+    // A settings file that cannot be written is reported once, at the end of
+    // the run, when the settings are written again.
+    store_.ChangeLanguage(oldLanguage, language_,
+                          [this] { Lists.BuildValueLists(today_.Year, language_); });
 }
 
 }  // namespace novek

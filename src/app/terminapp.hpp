@@ -15,6 +15,7 @@
 #include "model/calendar.hpp"
 #include "model/termin_datei.hpp"
 #include "reminders/reminder_list.hpp"
+#include "text/catalogue.hpp"
 #include "text/prompter.hpp"
 
 namespace novek {
@@ -54,7 +55,8 @@ public:
     std::optional<int> StartUp(const std::vector<std::string>& args, const TodayDate& today,
                                AppShell& shell);
 
-    // Writes the settings back and saves the calendar; a failed save is shown.
+    // Writes the settings back and saves the calendar; a failed settings write
+    // and a failed save are each shown.
     void ShutDown(Prompter& prompter);
 
     // Saves the open calendar under the current file name; shows a failure.
@@ -65,6 +67,11 @@ public:
 
     // After the language index in Setup has changed from `oldLanguage`.
     void ChangeLanguage(std::int16_t oldLanguage);
+
+    // The language in effect, which every text of the run is loaded in: the
+    // "Language" setting from the start on, then each language that the
+    // setup changes to. Setup.Language is only what the setup dialog edits.
+    std::int16_t Language() const { return language_; }
 
     // The open calendar; the setup may replace it.
     TTerminDatei& Document() { return *document_; }
@@ -77,7 +84,7 @@ public:
     const std::string& DataDir() const { return dataDir_; }
 
     TSetupTransfer Setup;
-    std::int16_t LeadDays = 7;
+    std::int16_t LeadDays = kDefaultLeadDays;
     std::int16_t BackDays = 0;
     std::int16_t LastRunDay = 0;
     TValueLists Lists;
@@ -89,6 +96,7 @@ private:
     void CreateFirstCalendar(AppShell& shell);
 
     SettingsStore store_;
+    std::int16_t language_ = kDeutsch;
     std::string dataDir_;
     TodayDate today_;
     std::unique_ptr<TTerminDatei> document_;

@@ -3,6 +3,7 @@
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -38,12 +39,12 @@ void TValueLists::BuildFixedLists() {
     }
 }
 
-void TValueLists::BuildValueLists(int year) {
+void TValueLists::BuildValueLists(int year, std::int16_t language) {
     Months.clear();
     for (int m = 1; m <= 12; ++m) {
-        Months.push_back(LoadText(static_cast<std::uint16_t>(113 + m), 12));
+        Months.push_back(LoadText(language, static_cast<std::uint16_t>(kTextJanuary + m - 1), 12));
     }
-    Years = {LoadText(1002, 6)};
+    Years = {LoadText(language, kTextEveryYear, 6)};
     for (int y = year; y < year + 50; ++y) {
         Years.push_back(FormatInt("%4i", y));
     }

@@ -1,6 +1,7 @@
 // The lists of values that the editor and the setup dialog offer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,7 @@ namespace novek {
 
 struct TValueLists {
     std::vector<std::string> Days;       // "1" .. "31"
-    std::vector<std::string> Months;     // the month names of the current language
+    std::vector<std::string> Months;     // the month names of the language in effect
     std::vector<std::string> Years;      // the yearly word, then Y .. Y+49
     std::vector<std::string> Durations;  // "1" .. "14"
     std::vector<std::string> LeadDays;   // "0", then "1 " .. "31"
@@ -18,9 +19,9 @@ struct TValueLists {
 
     // The lists that do not depend on the language.
     void BuildFixedLists();
-    // The month names and years of the current language; again after every
-    // change of language.
-    void BuildValueLists(int year);
+    // The month names and years in `language`; again after every change of
+    // language.
+    void BuildValueLists(int year, std::int16_t language);
 };
 
 }  // namespace novek

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "model/atomic_file.hpp"
-#include "platform/profile_file.hpp"
+#include "os/atomic_file.hpp"
+#include "os/profile_file.hpp"
 
 namespace novek {
 
@@ -133,8 +133,10 @@ int RunAutostart(const std::string& action, const std::string& entryPath,
     struct stat st {};
     const bool exists = ::lstat(entryPath.c_str(), &st) == 0;
     std::optional<std::string> current;
-    if (exists) {
-        current = ReadWholeFile(entryPath, kMaxEntryBytes);
+    std::string bytes;
+    // An entry that cannot be read counts as someone else's and is left alone.
+    if (exists && ReadWholeFile(entryPath, kMaxEntryBytes, bytes).Ok()) {
+        current = std::move(bytes);
     }
     const bool ours = current && IsOurs(*current);
 
@@ -180,7 +182,7 @@ int RunAutostart(const std::string& action, const std::string& entryPath,
     }
     int rc = MakeParents(entryPath);
     if (rc == 0) {
-        rc = WriteFileAtomically(entryPath, *entry);
+        rc = WriteFileAtomically(entryPath, *entry).Errno;
     }
     if (rc != 0) {
         err << "novek-cli: cannot write " << entryPath << ": " << std::strerror(rc) << '\n';

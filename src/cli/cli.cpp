@@ -11,6 +11,7 @@
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -182,49 +183,20 @@ void PrintSettings(SettingsStore& store, const StartSettings& start, std::int16_
                    OutputBuffer& out) {
     const TSetupTransfer& setup = start.Setup;
     std::vector<std::pair<std::uint16_t, std::string>> values;
-    SetLanguageIndex(fileLanguage);
     for (const SettingKey& key : SettingKeys()) {
+        // What the end of a run would write, else what the file holds.
         std::string value;
-        switch (key.KeyId) {
-            case kFensterZentrieren:
-                value = setup.Center ? "1" : "0";
-                break;
-            case kLetzterStart:
-                value = FormatInt("%i", start.LastRunDay);
-                break;
-            case kUSDatum:
-                value = setup.UsDate ? "1" : "0";
-                break;
-            case kVorlauf:
-                value = Utf8(setup.VorlaufText);
-                break;
-            case kDateiname:
-                value = setup.FileName;
-                break;
-            case kNachlauf:
-                value = Utf8(setup.NachlaufText);
-                break;
-            case kToDoRollt:
-                value = setup.RollingToDo ? "1" : "0";
-                break;
-            case kFeiertage:
-                value = setup.HolidayText();
-                break;
-            default:
-                if (key.Kind == SettingKind::Number) {
-                    value = FormatInt("%i", store.ReadIntSetting(key.KeyId, key.DefaultNumber));
-                } else {
-                    value =
-                        Utf8(key.DefaultId != 0 ? store.ReadSetting(key.KeyId, key.DefaultId, 255)
-                                                : store.ReadSettingOr(key.KeyId, key.Default, 255));
-                }
-                break;
+        if (auto text = ShutdownSettingText(setup, start.LastRunDay, key.KeyId)) {
+            value = key.Kind == SettingKind::Path ? *text : Utf8(*text);
+        } else if (key.Kind == SettingKind::Number) {
+            value = FormatInt("%i", store.ReadIntDefaulted(fileLanguage, key.KeyId));
+        } else {
+            value = Utf8(store.ReadDefaulted(fileLanguage, key.KeyId, 255));
         }
         values.emplace_back(key.KeyId, std::move(value));
     }
-    SetLanguageIndex(setup.Language);
     for (const auto& [keyId, value] : values) {
-        out << Utf8(LoadText(keyId, 255)) << '=' << value << '\n';
+        out << Utf8(LoadText(setup.Language, keyId, 255)) << '=' << value << '\n';
     }
     out << kLanguageKey << '=' << setup.Language << '\n';
 }
@@ -261,7 +233,6 @@ int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer
     ProfileFile profile(ProfileFile::DefaultPath());
     SettingsStore store(profile);
     const std::int16_t language = ReadLanguageSetting(store);
-    SetLanguageIndex(language);
     StartSettings start = ReadStartSettings(store, today, language);
     TSetupTransfer& setup = start.Setup;
     if (o.Ahead) {
@@ -286,7 +257,6 @@ int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer
         PrintSettings(store, start, language, out);
         return out.Flush() ? 0 : 1;
     }
-    SetLanguageIndex(setup.Language);
     if (setup.FileName.empty()) {
         err << "novek-cli: no calendar file given and none in the settings (see novek-cli "
                "--help)\n";
@@ -298,21 +268,22 @@ int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer
         ReminderSettingsOf(setup, StrToNum(setup.VorlaufText), StrToNum(setup.NachlaufText));
 
     TTerminDatei doc;
-    const LoadResult loaded = doc.LoadFile(setup.FileName, today);
+    const IoResult loaded = doc.LoadFile(setup.FileName, today, setup.Language);
     if (loaded.Message) {
         err << ForTerminal(loaded.Message->Text) << "\n";
         err.Flush();
     }
-    if (!doc.IsUsable() || loaded.Status != LoadStatus::Ok) {
+    if (!doc.IsUsable() || !loaded.Ok()) {
         return 1;
     }
 
     if (o.Command == "reminders") {
-        out << Utf8(HeaderTitle(today, settings.UsDate)) << '\t' << Utf8(WeekText(today)) << '\t'
-            << Utf8(DayOfYearMark(today)) << '\n';
-        out << Utf8(HeaderSentence(settings.LeadDays)) << '\n';
+        out << Utf8(HeaderTitle(today, settings.UsDate, setup.Language)) << '\t'
+            << Utf8(WeekText(today, setup.Language)) << '\t'
+            << Utf8(DayOfYearMark(today, setup.Language)) << '\n';
+        out << Utf8(HeaderSentence(settings.LeadDays, setup.Language)) << '\n';
         const auto reminders = BuildReminders(doc.Events, today, settings);
-        for (const auto& line : ReminderLines(reminders)) {
+        for (const auto& line : ReminderLines(reminders, setup.Language)) {
             out << Utf8(line) << '\n';
         }
     } else if (o.Command == "events") {
@@ -320,7 +291,7 @@ int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer
             [&](const TTermin& t) { out << Utf8(EventListLine(t, settings.UsDate)) << '\n'; });
     } else {
         if (doc.ToDos.Empty()) {
-            out << Utf8(LoadText(1003, 80)) << '\n';
+            out << Utf8(LoadText(setup.Language, kTextToDoListEmpty, 80)) << '\n';
         }
         doc.ToDos.ForEach([&](const std::string& text) { out << Utf8(text) << '\n'; });
     }

@@ -5,6 +5,7 @@
 #include "app/localize.hpp"
 #include "dialog_templates.hpp"
 #include "text/catalogue.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -12,13 +13,15 @@ namespace {
 constexpr std::uint16_t kLocalizationBlock = 4;
 constexpr int kGreetingLine = 901;
 constexpr int kVersionLine = 1005;
-// Greeting i is text i + 199; those ids are shared by every language.
-constexpr int kGreetingTextBase = 199;
+// Greeting i (from 1) is the text i - 1 after the first; those ids are
+// shared by every language.
+constexpr int kGreetingTextBase = kTextFirstGreeting - 1;
 constexpr std::size_t kGreetingMax = 40;
 }  // namespace
 
-TAboutDialog::TAboutDialog(QWidget* parent) : TemplateDialog(AboutTemplate(), parent) {
-    LocalizeDialog(*this, kLocalizationBlock);
+TAboutDialog::TAboutDialog(std::int16_t language, QWidget* parent)
+    : TemplateDialog(AboutTemplate(), parent), language_(language) {
+    LocalizeDialog(*this, kLocalizationBlock, language_);
     timerId_ = startTimer(kTimerPeriodMs);
     greetingIndex_ = kFirstGreeting;
     // The first line shows at once, not only after the first period.
@@ -50,11 +53,12 @@ void TAboutDialog::timerEvent(QTimerEvent* event) {
 
 void TAboutDialog::ShowGreeting() {
     SetText(kGreetingLine,
-            LoadText(static_cast<std::uint16_t>(greetingIndex_ + kGreetingTextBase), kGreetingMax));
+            LoadText(language_, static_cast<std::uint16_t>(greetingIndex_ + kGreetingTextBase),
+                     kGreetingMax));
 }
 
-void RunAbout(QWidget* parent) {
-    TAboutDialog dialog(parent);
+void RunAbout(std::int16_t language, QWidget* parent) {
+    TAboutDialog dialog(language, parent);
     dialog.exec();
 }
 

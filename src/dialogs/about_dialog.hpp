@@ -19,7 +19,7 @@ public:
     static constexpr int kFirstGreeting = 69;
     static constexpr int kGreetingCount = 71;
 
-    explicit TAboutDialog(QWidget* parent);
+    TAboutDialog(std::int16_t language, QWidget* parent);
     ~TAboutDialog() override;
 
     // One timer period: the next greeting line.
@@ -32,11 +32,12 @@ protected:
 private:
     void ShowGreeting();
 
+    std::int16_t language_;
     std::int16_t greetingIndex_ = kFirstGreeting;
     int timerId_ = 0;
 };
 
-// Shows the about box modally over `parent`.
-void RunAbout(QWidget* parent);
+// Shows the about box in `language` modally over `parent`.
+void RunAbout(std::int16_t language, QWidget* parent);
 
 }  // namespace novek

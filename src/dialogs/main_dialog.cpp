@@ -12,6 +12,7 @@
 #include "dialogs/todo_dialog.hpp"
 #include "dialogs/view_dialog.hpp"
 #include "text/catalogue.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -23,7 +24,7 @@ constexpr int kRollingLines = 4;  // the lines that list 706 shows at once
 
 TTermineDialog::TTermineDialog(TTerminApp& app, Prompter& prompter, QWidget* parent)
     : TemplateDialog(TermineTemplate(), parent), app_(app), prompter_(prompter) {
-    LocalizeDialog(*this, 5);
+    LocalizeDialog(*this, 5, app_.Language());
     ShowHeader();
     // The stops are computed from the base unit and handed to the list box as
     // its own dialog units.
@@ -50,24 +51,24 @@ TTermineDialog::~TTermineDialog() {
 
 void TTermineDialog::ShowHeader() {
     const TodayDate& today = app_.Today();
-    SetText(704, HeaderTitle(today, app_.Setup.UsDate));
-    SetText(709, DayOfYearMark(today));
-    SetText(708, WeekText(today));
+    SetText(704, HeaderTitle(today, app_.Setup.UsDate, app_.Language()));
+    SetText(709, DayOfYearMark(today, app_.Language()));
+    SetText(708, WeekText(today, app_.Language()));
 }
 
 void TTermineDialog::BuildReminderList() {
     ListClear(kReminderList);
     reminders_ =
         BuildReminders(app_.Document().Events, app_.Today(), app_.ReminderSettingsInEffect());
-    SetText(705, HeaderSentence(app_.LeadDays));
-    ListSetLines(kReminderList, ReminderLines(reminders_));
+    SetText(705, HeaderSentence(app_.LeadDays, app_.Language()));
+    ListSetLines(kReminderList, ReminderLines(reminders_, app_.Language()));
 }
 
 void TTermineDialog::FillToDoList() {
     ListClear(kToDoList);
     const TToDoListe& todos = app_.Document().ToDos;
     if (todos.Empty()) {
-        ListAdd(kToDoList, LoadText(1003, 80));
+        ListAdd(kToDoList, LoadText(app_.Language(), kTextToDoListEmpty, 80));
         return;
     }
     todos.ForEach([&](const std::string& text) { ListAdd(kToDoList, text); });
@@ -112,8 +113,8 @@ void TTermineDialog::PlaceOnScreen() {
         }
         return;
     }
-    const int x = app_.Settings().ReadIntSetting(kFensterX, -1);
-    const int y = app_.Settings().ReadIntSetting(kFensterY, -1);
+    const int x = app_.Settings().ReadIntDefaulted(app_.Language(), kFensterX);
+    const int y = app_.Settings().ReadIntDefaulted(app_.Language(), kFensterY);
     if (x > 0 && y > 0) {
         MoveTo(x, y);
     }
@@ -121,8 +122,12 @@ void TTermineDialog::PlaceOnScreen() {
 
 bool TTermineDialog::OnOk() {
     const QRect frame = FrameRect();
-    app_.Settings().WriteIntSetting(kFensterX, static_cast<std::int16_t>(frame.left()));
-    app_.Settings().WriteIntSetting(kFensterY, static_cast<std::int16_t>(frame.top()));
+    // A settings file that cannot be written is shown once, by the shutdown
+    // that follows, which writes the same file.
+    app_.Settings().WriteIntSetting(app_.Language(), kFensterX,
+                                    static_cast<std::int16_t>(frame.left()));
+    app_.Settings().WriteIntSetting(app_.Language(), kFensterY,
+                                    static_cast<std::int16_t>(frame.top()));
     return true;
 }
 
@@ -179,7 +184,7 @@ void TTermineDialog::EditReminderEvent(int line) {
 
 void TTermineDialog::RefreshAfterSetup(bool languageChanged) {
     if (languageChanged) {
-        LocalizeDialog(*this, 5);
+        LocalizeDialog(*this, 5, app_.Language());
     }
     BuildReminderList();
     FillToDoList();

@@ -2,34 +2,17 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QSessionManager>
 
 #include "dialog_templates.hpp"
 #include "dialogs/main_dialog.hpp"
 #include "dialogs/setup_dialog.hpp"
+#include "os/user_folders.hpp"
 #include "platform/shutdown_signals.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/template_dialog.hpp"
 
 namespace novek {
-
-namespace {
-
-// $XDG_DATA_HOME/novek, or ~/.local/share/novek.
-std::string DataDir() {
-    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
-    QString base;
-    if (!xdg.isEmpty() && xdg.startsWith('/')) {
-        base = QFile::decodeName(xdg);
-    } else {
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    }
-    return QFile::encodeName(base + QStringLiteral("/novek")).toStdString();
-}
-
-}  // namespace
 
 NovekProgram::NovekProgram(int& argc, char** argv)
     : qapp_(std::make_unique<QApplication>(argc, argv)) {
@@ -39,7 +22,7 @@ NovekProgram::NovekProgram(int& argc, char** argv)
         args_.emplace_back(argv[i]);
     }
     profile_ = std::make_unique<ProfileFile>(ProfileFile::DefaultPath());
-    app_ = std::make_unique<TTerminApp>(*profile_, DataDir());
+    app_ = std::make_unique<TTerminApp>(*profile_, UserFolder(UserFolderKind::Data));
     signals_ = std::make_unique<ShutdownSignals>();
     connect(signals_.get(), &ShutdownSignals::shutdownRequested, this,
             [this](int) { OnStopRequested(); });

@@ -13,6 +13,7 @@
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -54,7 +55,7 @@ TSetupDialog::TSetupDialog(TTerminApp& app, Prompter& prompter, QWidget* parent,
     }
     app_.Setup.EraseCalendar = false;
     TransferToControls();
-    LocalizeDialog(*this, 1);
+    LocalizeDialog(*this, 1, app_.Language());
     EnableControl(kIdCancelButton, cancelEnabled_);
 }
 
@@ -127,20 +128,23 @@ bool TSetupDialog::ValidateSetup() {
     app_.BackDays = CapDays(kBackCombo, MaxBackDays);
     const std::string name = FileNameText();
     if (name.empty()) {
-        prompter_.Ask({MessageText(1201), MessageText(1202), kMbIconExclamation});
+        prompter_.Ask({MessageText(app_.Language(), kTextFileNameMissing),
+                       MessageText(app_.Language(), kTextNoFileNameCaption), kMbIconExclamation});
         return false;
     }
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        const UserMessage ask{MessageText(1203) + name + MessageText(1204), MessageText(1205),
+        const UserMessage ask{MessageText(app_.Language(), kTextCreateCalendarStart) + name +
+                                  MessageText(app_.Language(), kTextCreateCalendarEnd),
+                              MessageText(app_.Language(), kTextFileMissingCaption),
                               kMbOkCancel | kMbIconQuestion};
         if (prompter_.Ask(ask) != kIdOk) {
             return false;
         }
         auto document = IsChecked(kEraseCheck) ? std::make_unique<TTerminDatei>() : nullptr;
         TTerminDatei& toSave = document ? *document : app_.Document();
-        const SaveResult saved = toSave.SaveFile(name);
-        if (!saved.Ok) {
+        const IoResult saved = toSave.SaveFile(name, app_.Language());
+        if (!saved.Ok()) {
             // The new file does not exist; the dialog stays open on the old calendar.
             prompter_.Ask(*saved.Message);
             return false;
@@ -152,14 +156,16 @@ bool TSetupDialog::ValidateSetup() {
     }
     ::close(fd);
     if (IsChecked(kEraseCheck)) {
-        const UserMessage warn{MessageText(1206) + name + MessageText(1207), MessageText(1023),
+        const UserMessage warn{MessageText(app_.Language(), kTextEraseCalendarStart) + name +
+                                   MessageText(app_.Language(), kTextEraseCalendarEnd),
+                               MessageText(app_.Language(), kTextWarningCaption),
                                kMbYesNo | kMbIconStop};
         if (prompter_.Ask(warn) != kIdYes) {
             return false;
         }
         auto empty = std::make_unique<TTerminDatei>();
-        const SaveResult saved = empty->SaveFile(name);
-        if (!saved.Ok) {
+        const IoResult saved = empty->SaveFile(name, app_.Language());
+        if (!saved.Ok()) {
             prompter_.Ask(*saved.Message);
             return false;
         }
@@ -167,11 +173,11 @@ bool TSetupDialog::ValidateSetup() {
         return true;
     }
     auto loaded = std::make_unique<TTerminDatei>();
-    const LoadResult result = loaded->LoadFile(name, app_.Today());
+    const IoResult result = loaded->LoadFile(name, app_.Today(), app_.Language());
     if (result.Message) {
         prompter_.Ask(*result.Message);
     }
-    if (result.Status != LoadStatus::Ok || !loaded->IsUsable()) {
+    if (!result.Ok() || !loaded->IsUsable()) {
         return false;
     }
     app_.ReplaceDocument(std::move(loaded));
@@ -180,7 +186,8 @@ bool TSetupDialog::ValidateSetup() {
 
 void TSetupDialog::OnCommand(int id, int notification) {
     if (id == kFileButton && notification == kClicked) {
-        if (const auto path = ChooseCalendarFile(this, LoadText(1200, 31), FileNameText())) {
+        if (const auto path = ChooseCalendarFile(
+                this, LoadText(app_.Language(), kTextChooseCalendarFile, 31), FileNameText())) {
             SetFileNameText(*path);
         }
     }

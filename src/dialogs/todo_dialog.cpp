@@ -23,9 +23,9 @@ void InsertCopy(TToDoListe& todos, const std::string& text) {
 }
 }  // namespace
 
-TToDoDialog::TToDoDialog(std::string& buffer, QWidget* parent)
+TToDoDialog::TToDoDialog(std::string& buffer, std::int16_t language, QWidget* parent)
     : TemplateDialog(ToDoTemplate(), parent), buffer_(buffer) {
-    LocalizeDialog(*this, kLocalizationBlock);
+    LocalizeDialog(*this, kLocalizationBlock, language);
     SetText(kIdEntry, CutToBuffer(buffer_));
 }
 
@@ -59,7 +59,7 @@ void ApplyToDoEdit(TToDoListe& todos, int position, int result, const std::strin
 
 void NewToDo(TTerminApp& app, QWidget* parent) {
     app.ToDoBuffer.clear();
-    TToDoDialog dialog(app.ToDoBuffer, parent);
+    TToDoDialog dialog(app.ToDoBuffer, app.Language(), parent);
     ApplyNewToDo(app.Document().ToDos, dialog.exec(), app.ToDoBuffer);
 }
 
@@ -80,7 +80,7 @@ void EditToDo(TTerminApp& app, QWidget* parent, int selectedLine, const std::str
     }
     app.ToDoBuffer = CutToBuffer(lineText);
     const std::string shown = app.ToDoBuffer;
-    TToDoDialog dialog(app.ToDoBuffer, parent);
+    TToDoDialog dialog(app.ToDoBuffer, app.Language(), parent);
     const int result = dialog.exec();
     if (result == kIdOkButton && app.ToDoBuffer == shown) {
         // Unchanged: replacing the entry by itself would only cut one that is

@@ -26,7 +26,7 @@ public:
     static constexpr int kIdEntry = 551;  // the edit
 
     // Shows `buffer` in the edit; only OK writes the edit back into it.
-    TToDoDialog(std::string& buffer, QWidget* parent);
+    TToDoDialog(std::string& buffer, std::int16_t language, QWidget* parent);
 
 protected:
     void OnCommand(int id, int notification) override;

@@ -9,6 +9,7 @@
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -38,7 +39,7 @@ std::string CapLeadDays(const std::string& text) {
 
 TEditDialog::TEditDialog(TTerminApp& app, QWidget* parent)
     : TemplateDialog(EditTemplate(), parent), app_(app) {
-    LocalizeDialog(*this, 8);
+    LocalizeDialog(*this, 8, app_.Language());
     TransferToControls();
 }
 
@@ -101,7 +102,7 @@ int EditTermin(TTerminApp& app, TTermin& event, QWidget* parent) {
 
 TViewDialog::TViewDialog(TTerminApp& app, Prompter& prompter, TTermineDialog* main, QWidget* parent)
     : TemplateDialog(ViewTemplate(), parent), app_(app), prompter_(prompter), main_(main) {
-    LocalizeDialog(*this, 6);
+    LocalizeDialog(*this, 6, app_.Language());
     const double w = BaseUnitX();
     ListSetTabStops(kEventList, {static_cast<int>(16 * w / 4), static_cast<int>(24 * w / 4)});
     FillList();
@@ -119,7 +120,7 @@ void TViewDialog::FillList() {
 void TViewDialog::New() {
     TEditTransfer& r = app_.EditRecord;
     r = TEditTransfer();
-    r.YearText = LoadText(1002, 6);
+    r.YearText = LoadText(app_.Language(), kTextEveryYear, 6);
     int result = 0;
     {
         TEditDialog editor(app_, this);
@@ -128,7 +129,7 @@ void TViewDialog::New() {
     if (result != kIdOk || r.Description.empty()) {
         return;
     }
-    auto event = std::make_unique<TTermin>();
+    auto event = std::make_unique<TTermin>(app_.Language());
     r.ToExceptLeadDays(*event);
     r.LeadDaysText = CapLeadDays(r.LeadDaysText);
     event->LeadDaysText.Set(r.LeadDaysText);
@@ -139,7 +140,9 @@ void TViewDialog::New() {
 void TViewDialog::Edit() {
     const int line = ListSelection(kEventList);
     if (line < 0) {
-        prompter_.Ask({MessageText(1017), MessageText(1018), kMbIconExclamation});
+        prompter_.Ask({MessageText(app_.Language(), kTextChooseEntryToEdit),
+                       MessageText(app_.Language(), kTextNoEventSelectedCaption),
+                       kMbIconExclamation});
         return;
     }
     if (TTermin* event = app_.Document().Events.At(line)) {
@@ -151,16 +154,20 @@ void TViewDialog::Edit() {
 void TViewDialog::Delete() {
     const int line = ListSelection(kEventList);
     if (line < 0) {
-        prompter_.Ask({MessageText(1019), MessageText(1018), kMbIconExclamation});
+        prompter_.Ask({MessageText(app_.Language(), kTextChooseEntryToDelete),
+                       MessageText(app_.Language(), kTextNoEventSelectedCaption),
+                       kMbIconExclamation});
         return;
     }
     TTermin* event = app_.Document().Events.At(line);
     if (event == nullptr) {
         return;
     }
-    const UserMessage confirm{
-        MessageText(1020) + Cp1252ToUtf8(event->Description.Text()) + MessageText(1022),
-        MessageText(1021), kMbOkCancel | kMbIconStop};
+    const UserMessage confirm{MessageText(app_.Language(), kTextDeleteEntryStart) +
+                                  Cp1252ToUtf8(event->Description.Text()) +
+                                  MessageText(app_.Language(), kTextDeleteEntryEnd),
+                              MessageText(app_.Language(), kTextDeleteEventCaption),
+                              kMbOkCancel | kMbIconStop};
     if (prompter_.Ask(confirm) != kIdOk) {
         return;
     }
@@ -196,7 +203,7 @@ void TViewDialog::OnCommand(int id, int notification) {
             RunSetupFromHere();
             break;
         case 506:
-            RunAbout(this);
+            RunAbout(app_.Language(), this);
             break;
         default:
             break;  // 507, printing, is still to come
@@ -206,7 +213,7 @@ void TViewDialog::OnCommand(int id, int notification) {
 void TViewDialog::RunSetupFromHere() {
     const bool languageChanged = RunSetupFrom(app_, prompter_, this);
     if (languageChanged) {
-        LocalizeDialog(*this, 6);
+        LocalizeDialog(*this, 6, app_.Language());
     }
     FillList();
     if (main_ != nullptr) {

@@ -10,6 +10,7 @@
 #include "ical/ical_dates.hpp"
 #include "model/calendar.hpp"
 #include "reminders/start_check.hpp"
+#include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
 
@@ -334,7 +335,8 @@ public:
             lead = MaxLeadDays;
         }
 
-        auto t = std::make_unique<TTermin>();
+        // Every field is set below, so the language of the default year is of no account.
+        auto t = std::make_unique<TTermin>(kDeutsch);
         t->DayIndex = static_cast<std::int16_t>(placement->Day - 1);
         t->MonthIndex = static_cast<std::int16_t>(placement->Month - 1);
         t->YearText.Bytes.fill('\0');

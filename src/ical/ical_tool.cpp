@@ -8,9 +8,10 @@
 #include "app/start_settings.hpp"
 #include "ical/ical_export.hpp"
 #include "ical/ical_import.hpp"
-#include "model/atomic_file.hpp"
 #include "model/termin_datei.hpp"
+#include "os/atomic_file.hpp"
 #include "text/catalogue.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -45,18 +46,19 @@ std::string ForTerminal(std::string text) {
 
 // The settings' language: the calendar's messages and the yearly word of
 // imported events come in it, as in the program.
-void UseLanguageOfSettings() {
+std::int16_t LanguageOfSettings() {
     ProfileFile profile(ProfileFile::DefaultPath());
     SettingsStore store(profile);
-    SetLanguageIndex(ReadLanguageSetting(store));
+    return ReadLanguageSetting(store);
 }
 
-bool LoadCalendar(TTerminDatei& doc, const std::string& file, std::ostream& err) {
-    const LoadResult loaded = doc.LoadFile(file, TodayDate::FromSystemClock());
+bool LoadCalendar(TTerminDatei& doc, const std::string& file, std::int16_t language,
+                  std::ostream& err) {
+    const IoResult loaded = doc.LoadFile(file, TodayDate::FromSystemClock(), language);
     if (loaded.Message) {
         err << "novek-ical: " << ForTerminal(loaded.Message->Text) << '\n';
     }
-    if (!doc.IsUsable() || loaded.Status != LoadStatus::Ok) {
+    if (!doc.IsUsable() || !loaded.Ok()) {
         if (!loaded.Message) {
             err << "novek-ical: " << file << " is no usable calendar file\n";
         }
@@ -65,10 +67,10 @@ bool LoadCalendar(TTerminDatei& doc, const std::string& file, std::ostream& err)
     return true;
 }
 
-int Export(const std::string& file, const std::string* outFile, std::ostream& out,
-           std::ostream& err) {
+int Export(const std::string& file, const std::string* outFile, std::int16_t language,
+           std::ostream& out, std::ostream& err) {
     TTerminDatei doc;
-    if (!LoadCalendar(doc, file, err)) {
+    if (!LoadCalendar(doc, file, language, err)) {
         return 1;
     }
     const ExportResult result = ExportICalendar(doc, std::time(nullptr));
@@ -80,8 +82,9 @@ int Export(const std::string& file, const std::string* outFile, std::ostream& ou
         out.flush();
         return out ? 0 : 1;
     }
-    if (const int rc = WriteFileAtomically(*outFile, result.Text); rc != 0) {
-        err << "novek-ical: cannot write " << *outFile << ": " << std::strerror(rc) << '\n';
+    if (const IoResult written = WriteFileAtomically(*outFile, result.Text); !written.Ok()) {
+        err << "novek-ical: cannot write " << *outFile << ": " << std::strerror(written.Errno)
+            << '\n';
         return 1;
     }
     out << "exported " << result.Events << " events and " << result.ToDos << " to-do entries to "
@@ -89,14 +92,14 @@ int Export(const std::string& file, const std::string* outFile, std::ostream& ou
     return 0;
 }
 
-int Import(const std::string& icsFile, const std::string& file, bool dryRun, std::ostream& out,
-           std::ostream& err, const LockAgainstNovek& lock) {
-    const std::optional<std::string> ics = ReadWholeFile(icsFile, kMaxIcsBytes + 1);
-    if (!ics) {
+int Import(const std::string& icsFile, const std::string& file, bool dryRun, std::int16_t language,
+           std::ostream& out, std::ostream& err, const LockAgainstNovek& lock) {
+    std::string ics;
+    if (!ReadWholeFile(icsFile, kMaxIcsBytes + 1, ics).Ok()) {
         err << "novek-ical: cannot read " << icsFile << '\n';
         return 1;
     }
-    if (ics->size() > kMaxIcsBytes) {
+    if (ics.size() > kMaxIcsBytes) {
         err << "novek-ical: " << icsFile << " is larger than " << (kMaxIcsBytes >> 20) << " MiB\n";
         return 1;
     }
@@ -108,11 +111,11 @@ int Import(const std::string& icsFile, const std::string& file, bool dryRun, std
         return 1;
     }
     TTerminDatei doc;
-    if (!LoadCalendar(doc, file, err)) {
+    if (!LoadCalendar(doc, file, language, err)) {
         return 1;
     }
-    const ImportReport report =
-        ImportICalendar(*ics, doc, LoadText(1002, 6), TodayDate::FromSystemClock());
+    const ImportReport report = ImportICalendar(ics, doc, LoadText(language, kTextEveryYear, 6),
+                                                TodayDate::FromSystemClock());
     if (!report.Parsed) {
         err << "novek-ical: " << icsFile << " is no iCalendar file: " << report.Error << '\n';
         return 1;
@@ -134,8 +137,8 @@ int Import(const std::string& icsFile, const std::string& file, bool dryRun, std
     if (dryRun || report.AddedEvents + report.AddedToDos == 0) {
         return 0;
     }
-    const SaveResult saved = doc.SaveFile(file);
-    if (!saved.Ok) {
+    const IoResult saved = doc.SaveFile(file, language);
+    if (!saved.Ok()) {
         err << "novek-ical: "
             << (saved.Message ? ForTerminal(saved.Message->Text) : "cannot write " + file) << '\n';
         return 1;
@@ -172,11 +175,12 @@ int RunIcal(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                "(see novek-ical --help)\n";
         return 2;
     }
-    UseLanguageOfSettings();
+    const std::int16_t language = LanguageOfSettings();
     if (exportOk) {
-        return Export(positional[1], positional.size() == 3 ? &positional[2] : nullptr, out, err);
+        return Export(positional[1], positional.size() == 3 ? &positional[2] : nullptr, language,
+                      out, err);
     }
-    return Import(positional[1], positional[2], dryRun, out, err, lock);
+    return Import(positional[1], positional[2], dryRun, language, out, err, lock);
 }
 
 }  // namespace novek

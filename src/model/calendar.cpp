@@ -4,6 +4,7 @@
 
 #include "text/catalogue.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -153,20 +154,20 @@ int WeekNumber(const TodayDate& today) {
     return k == 0 ? 53 : k;
 }
 
-std::string HeaderTitle(const TodayDate& today, bool usDate) {
-    return LoadText(static_cast<std::uint16_t>(100 + today.DayOfWeek), 20) +
+std::string HeaderTitle(const TodayDate& today, bool usDate, std::int16_t language) {
+    return LoadText(language, static_cast<std::uint16_t>(kTextSunday + today.DayOfWeek), 20) +
            FormatDate(today.Day, today.Month, today.Year, usDate);
 }
 
-std::string WeekText(const TodayDate& today) {
-    return FormatInt(LoadText(127, 6), WeekNumber(today));
+std::string WeekText(const TodayDate& today, std::int16_t language) {
+    return FormatInt(LoadText(language, kTextWeekFormat, 6), WeekNumber(today));
 }
 
-std::string DayOfYearMark(const TodayDate& today) {
+std::string DayOfYearMark(const TodayDate& today, std::int16_t language) {
     std::string mark = FormatInt("#%i", today.DayOfYear);
     if (today.LeapFlags[1]) {
         mark += ",";
-        mark += LoadText(126, 3);
+        mark += LoadText(language, kTextLeapYearMark, 3);
     }
     return mark;
 }

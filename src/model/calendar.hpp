@@ -58,9 +58,9 @@ struct TodayDate {
 int WeekNumber(const TodayDate& today);
 
 // The main dialog's header: the title ("Dienstag 24.12.1996 "), the week text
-// ("KW52") and the day-of-year mark ("#359,SJ"), in the current language.
-std::string HeaderTitle(const TodayDate& today, bool usDate);
-std::string WeekText(const TodayDate& today);
-std::string DayOfYearMark(const TodayDate& today);
+// ("KW52") and the day-of-year mark ("#359,SJ"), in `language`.
+std::string HeaderTitle(const TodayDate& today, bool usDate, std::int16_t language);
+std::string WeekText(const TodayDate& today, std::int16_t language);
+std::string DayOfYearMark(const TodayDate& today, std::int16_t language);
 
 }  // namespace novek

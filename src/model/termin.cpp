@@ -8,11 +8,12 @@
 #include <new>
 
 #include "text/catalogue.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
-TTermin::TTermin() {
-    YearText.Set(LoadText(1002, 6));
+TTermin::TTermin(std::int16_t language) {
+    YearText.Set(LoadText(language, kTextEveryYear, 6));
     DurationText.Set("1");
     LeadDaysText.Set("");
 }

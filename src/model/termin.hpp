@@ -42,8 +42,8 @@ struct TextField {
 class TTermin {
 public:
     // The defaults of a new event: empty description, 2 February, the yearly
-    // word of the current language, one day, no lead days of its own.
-    TTermin();
+    // word of `language`, one day, no lead days of its own.
+    explicit TTermin(std::int16_t language);
     virtual ~TTermin() = default;
     TTermin(const TTermin&) = default;
     TTermin& operator=(const TTermin&) = default;

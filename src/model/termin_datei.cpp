@@ -2,10 +2,11 @@
 
 #include <cstring>
 
-#include "model/atomic_file.hpp"
+#include "os/atomic_file.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -103,13 +104,14 @@ private:
     std::string out_;
 };
 
-UserMessage Problem(std::string text, int flags) {
-    return UserMessage{std::move(text), MessageText(1001), flags};
+UserMessage Problem(std::int16_t language, std::string text, int flags) {
+    return UserMessage{std::move(text), MessageText(language, kTextProblemCaption), flags};
 }
 
 // One event item in the layout of `format`; nullptr when the item is damaged.
-std::unique_ptr<TTermin> ReadEvent(ByteReader& in, std::int16_t format, const TodayDate& today) {
-    auto t = std::make_unique<TTermin>();
+std::unique_ptr<TTermin> ReadEvent(ByteReader& in, std::int16_t format, const TodayDate& today,
+                                   std::int16_t language) {
+    auto t = std::make_unique<TTermin>(language);
     in.Bytes(t->Description.Bytes.data(), kDescriptionSize, true);
     t->DayIndex = in.I16();
     t->MonthIndex = in.I16();
@@ -130,7 +132,7 @@ std::unique_ptr<TTermin> ReadEvent(ByteReader& in, std::int16_t format, const To
         in.Bytes(t->DurationText.Bytes.data(), 4, true);
         const std::int16_t kind = in.I16();
         if (kind > 0) {
-            t->YearText.Set(LoadText(1002, 6));
+            t->YearText.Set(LoadText(language, kTextEveryYear, 6));
         } else {
             // A one-time event of format 0 stores no year: it is the next
             // occurrence from today on, and an event dated today gets next year.
@@ -161,7 +163,8 @@ bool ReadListHead(ByteReader& in, std::size_t minItemSize, int& count, std::int1
     return in.Remaining() >= static_cast<std::size_t>(count) * minItemSize + 1;
 }
 
-bool ReadEvents(ByteReader& in, std::int16_t format, const TodayDate& today, TTerminListe& list) {
+bool ReadEvents(ByteReader& in, std::int16_t format, const TodayDate& today, std::int16_t language,
+                TTerminListe& list) {
     const std::size_t itemSize = format == 5 ? 72 : format == 4 ? 71 : format >= 1 ? 269 : 261;
     int count = 0;
     std::int16_t limit = 0;
@@ -171,7 +174,7 @@ bool ReadEvents(ByteReader& in, std::int16_t format, const TodayDate& today, TTe
     }
     list.SetStoredState(count, limit, delta, list.DuplicatesByte());
     for (int i = 0; i < count; ++i) {
-        auto event = ReadEvent(in, format, today);
+        auto event = ReadEvent(in, format, today, language);
         if (!event) {
             return false;
         }
@@ -209,47 +212,57 @@ TTerminDatei::TTerminDatei() {
     std::memcpy(Banner.data(), kBannerText.data(), kBannerText.size());
 }
 
-UserMessage ShowFileError(const std::string& fileName, int mode) {
-    return Problem(MessageText(mode == 1 ? 1208 : 1209) + fileName, kMbIconExclamation);
+UserMessage ShowFileError(std::int16_t language, const std::string& fileName, int mode) {
+    return Problem(
+        language,
+        MessageText(language, mode == 1 ? kTextCannotReadFile : kTextCannotWriteFile) + fileName,
+        kMbIconExclamation);
 }
 
-LoadResult TTerminDatei::LoadFile(const std::string& fileName, const TodayDate& today) {
-    LoadResult result;
-    const auto data = ReadWholeFile(fileName, kMaxMeaningfulSize);
-    if (!data) {
+std::string FirstCalendarName(std::int16_t language) {
+    return LoadText(language, kTextFirstCalendarName, 120);
+}
+
+IoResult TTerminDatei::LoadFile(const std::string& fileName, const TodayDate& today,
+                                std::int16_t language) {
+    std::string data;
+    IoResult result = ReadWholeFile(fileName, kMaxMeaningfulSize, data);
+    if (!result.Ok()) {
         Signature = 0;
-        result.Status = LoadStatus::CannotOpen;
-        result.Message = ShowFileError(fileName, 1);
+        result.Message = ShowFileError(language, fileName, 1);
         return result;
     }
-    return LoadBytes(*data, fileName, today);
+    return LoadBytes(data, fileName, today, language);
 }
 
-LoadResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fileName,
-                                   const TodayDate& today) {
-    LoadResult result;
+IoResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fileName,
+                                 const TodayDate& today, std::int16_t language) {
+    IoResult result;
     ByteReader in(data);
     Signature = in.U16();
     if (!in.Ok() || Signature != kCalendarSignature) {
         if (!in.Ok()) {
             Signature = 0;
         }
-        result.Status = LoadStatus::NotCalendar;
-        result.Message = Problem(fileName + MessageText(1210), kMbIconExclamation);
+        result.Status = IoStatus::NotCalendar;
+        result.Message = Problem(language, fileName + MessageText(language, kTextNotCalendarFile),
+                                 kMbIconExclamation);
         return result;
     }
     in.Bytes(Banner.data(), Banner.size(), false);
     Format = in.I16();
     bool sound = in.Ok() && Format >= 0;
     if (sound && Format > kCurrentFormat) {
-        result.Status = LoadStatus::NewerFormat;
-        result.Message = Problem(fileName + Cp1252ToUtf8(FormatInt(LoadText(1211, 255), Format)) +
-                                     Cp1252ToUtf8(FormatInt(LoadText(1212, 255), kCurrentFormat)),
-                                 kMbOk);
-        result.ReplacementName = LoadText(1213, 120);
+        result.Status = IoStatus::NewerFormat;
+        result.Message = Problem(
+            language,
+            fileName + Cp1252ToUtf8(FormatInt(LoadText(language, kTextNewerFormat, 255), Format)) +
+                Cp1252ToUtf8(
+                    FormatInt(LoadText(language, kTextReadsFormatsUpTo, 255), kCurrentFormat)),
+            kMbOk);
         return result;
     }
-    sound = sound && ReadEvents(in, Format, today, Events);
+    sound = sound && ReadEvents(in, Format, today, language, Events);
     if (sound && Format >= 2) {
         sound = ReadToDos(in, ToDos);
     }
@@ -257,8 +270,9 @@ LoadResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fil
         Events.FreeAll();
         ToDos.FreeAll();
         Signature = 0;
-        result.Status = LoadStatus::Damaged;
-        result.Message = Problem(fileName + MessageText(1214), kMbIconExclamation);
+        result.Status = IoStatus::Damaged;
+        result.Message = Problem(language, fileName + MessageText(language, kTextDamagedFile),
+                                 kMbIconExclamation);
     }
     return result;
 }
@@ -299,13 +313,10 @@ std::string TTerminDatei::Serialize() {
     return out.Take();
 }
 
-SaveResult TTerminDatei::SaveFile(const std::string& fileName) {
-    SaveResult result;
-    const int err = WriteFileAtomically(fileName, Serialize());
-    if (err != 0) {
-        result.Ok = false;
-        result.Errno = err;
-        result.Message = ShowFileError(fileName, 2);
+IoResult TTerminDatei::SaveFile(const std::string& fileName, std::int16_t language) {
+    IoResult result = WriteFileAtomically(fileName, Serialize());
+    if (!result.Ok()) {
+        result.Message = ShowFileError(language, fileName, 2);
     }
     return result;
 }

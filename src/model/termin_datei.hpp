@@ -9,33 +9,13 @@
 
 #include "model/calendar.hpp"
 #include "model/collections.hpp"
+#include "os/io_result.hpp"
 #include "text/user_message.hpp"
 
 namespace novek {
 
 inline constexpr std::uint16_t kCalendarSignature = 0x3001;
 inline constexpr std::int16_t kCurrentFormat = 5;
-
-enum class LoadStatus {
-    Ok,
-    CannotOpen,   // the file cannot be read
-    NotCalendar,  // the first word is not the signature
-    NewerFormat,  // a format this version does not read
-    Damaged,      // the contents past the header do not hold together
-};
-
-struct LoadResult {
-    LoadStatus Status = LoadStatus::Ok;
-    std::optional<UserMessage> Message;
-    // Set for a newer format: the caller's file name becomes the first-run name.
-    std::optional<std::string> ReplacementName;
-};
-
-struct SaveResult {
-    bool Ok = true;
-    int Errno = 0;
-    std::optional<UserMessage> Message;
-};
 
 class TTerminDatei {
 public:
@@ -51,26 +31,33 @@ public:
     bool IsUsable() const { return Signature == kCalendarSignature && Format <= kCurrentFormat; }
 
     // Fills the empty document from a file. `today` dates the one-time events
-    // of format 0, which store no year. On any failure the lists stay empty,
+    // of format 0, which store no year; `language` is that of the events'
+    // yearly word and of the messages. On any failure the lists stay empty,
     // the document is unusable and the result carries the message to show.
-    // A damaged file leaves Signature at 0.
-    LoadResult LoadFile(const std::string& fileName, const TodayDate& today);
+    // A damaged file leaves Signature at 0. For a file of a newer format the
+    // caller goes on with FirstCalendarName instead.
+    IoResult LoadFile(const std::string& fileName, const TodayDate& today, std::int16_t language);
     // The same for the bytes of a file already read; `fileName` names it in messages.
-    LoadResult LoadBytes(std::string_view data, const std::string& fileName,
-                         const TodayDate& today);
+    IoResult LoadBytes(std::string_view data, const std::string& fileName, const TodayDate& today,
+                       std::int16_t language);
 
     // The document as the bytes of a format-5 file. Sets Banner and Format
     // as a save does.
     std::string Serialize();
 
-    // Replaces the file atomically; on failure the old file stays as it was.
-    SaveResult SaveFile(const std::string& fileName);
+    // Replaces the file atomically; on failure the old file stays as it was
+    // and the message, in `language`, says so.
+    IoResult SaveFile(const std::string& fileName, std::int16_t language);
 };
 
 // The banner that this program writes into every file it saves.
 inline constexpr std::string_view kBannerText = "Terminkalender-Datei von NOVEK fuer Linux, V 4.0";
 
+// The name of the first calendar, in the data folder, and of the file that
+// replaces one of a newer format.
+std::string FirstCalendarName(std::int16_t language);
+
 // The message for a file that cannot be opened: mode 1 for reading, 2 for writing.
-UserMessage ShowFileError(const std::string& fileName, int mode);
+UserMessage ShowFileError(std::int16_t language, const std::string& fileName, int mode);
 
 }  // namespace novek

@@ -31,14 +31,14 @@ struct ControlTemplate {
     int W = 0;
     int H = 0;
     TextAlign Align = TextAlign::Left;
-    bool NoPrefix = false;  // Static: '&' shown as it is
-    bool Sorted = false;    // ListBox: keeps its lines sorted
-    bool TabStops = false;  // ListBox: expands tabs at the stops it is given
+    bool NoPrefix = false;    // Static: '&' shown as it is
+    bool Sorted = false;      // ListBox: keeps its lines sorted
+    bool TabStops = false;    // ListBox: expands tabs at the stops it is given
     bool EnterOpens = false;  // ListBox: Enter on a selected line is a double-click;
                               // otherwise Enter presses the default button
-    bool VScroll = false;   // ListBox: a vertical scroll bar; without it the list
-                            // scrolls by keyboard and wheel only
-    int TextLimit = 0;      // Edit, ComboBox: at most this many characters; 0 for none
+    bool VScroll = false;     // ListBox: a vertical scroll bar; without it the list
+                              // scrolls by keyboard and wheel only
+    int TextLimit = 0;        // Edit, ComboBox: at most this many characters; 0 for none
 };
 
 struct DialogTemplate {

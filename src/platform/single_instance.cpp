@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSocketNotifier>
@@ -18,6 +17,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "os/user_folders.hpp"
 
 namespace novek {
 
@@ -143,11 +144,13 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::DefaultRuntimeDir() {
-    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg) && IsPrivateFolder(xdg, true)) {
+    const QString xdg =
+        QFile::decodeName(QByteArray::fromStdString(UserFolder(UserFolderKind::Runtime)));
+    if (!xdg.isEmpty() && IsPrivateFolder(xdg, true)) {
         return xdg;
     }
-    const QString own = QDir::tempPath() + QStringLiteral("/novek-") + QString::number(::getuid());
+    const QString own =
+        QFile::decodeName(QByteArray::fromStdString(UserFolder(UserFolderKind::RuntimeFallback)));
     if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST) {
         return {};
     }

@@ -4,6 +4,7 @@
 
 #include "text/catalogue.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -31,17 +32,17 @@ struct ReminderTexts {
     std::array<std::string, 7> Weekdays;  // short names, Sunday first
     std::string DaysAgo, TwoDaysAgo, Yesterday, Today, Tomorrow, InTwoDays, InDays;
 
-    ReminderTexts() {
+    explicit ReminderTexts(std::int16_t language) {
         for (std::uint16_t w = 0; w < 7; ++w) {
-            Weekdays[w] = LoadText(static_cast<std::uint16_t>(107 + w), 2);
+            Weekdays[w] = LoadText(language, static_cast<std::uint16_t>(kTextSundayShort + w), 2);
         }
-        DaysAgo = LoadText(1026, 10);
-        TwoDaysAgo = LoadText(1025, 10);
-        Yesterday = LoadText(1024, 10);
-        Today = LoadText(1004, 10);
-        Tomorrow = LoadText(1005, 10);
-        InTwoDays = LoadText(1006, 10);
-        InDays = LoadText(1007, 10);
+        DaysAgo = LoadText(language, kTextDaysAgo, 10);
+        TwoDaysAgo = LoadText(language, kTextTwoDaysAgo, 10);
+        Yesterday = LoadText(language, kTextYesterday, 10);
+        Today = LoadText(language, kTextToday, 10);
+        Tomorrow = LoadText(language, kTextTomorrow, 10);
+        InTwoDays = LoadText(language, kTextInTwoDays, 10);
+        InDays = LoadText(language, kTextInDays, 10);
     }
 
     std::string Label(int offset) const {
@@ -158,7 +159,7 @@ std::unique_ptr<TErinnerung> MakeReminder(const TTermin& event, const TodayDate&
 
 std::unique_ptr<TErinnerung> MakeReminder(const TTermin& event, const TodayDate& today,
                                           const ReminderSettings& settings) {
-    return MakeReminder(event, today, settings, ReminderTexts());
+    return MakeReminder(event, today, settings, ReminderTexts(settings.Language));
 }
 
 bool IsDue(const TTermin& event, const TodayDate& today, const ReminderSettings& settings) {
@@ -208,7 +209,7 @@ int EffectiveBackDays(const ReminderCollection& reminders, const TodayDate& toda
 ReminderCollection BuildReminders(const TTerminListe& events, const TodayDate& today,
                                   const ReminderSettings& settings) {
     ReminderCollection reminders;
-    const ReminderTexts texts;
+    const ReminderTexts texts(settings.Language);
     events.ForEach([&](const TTermin& event) {
         if (auto r = MakeReminder(event, today, settings, texts)) {
             reminders.push_back(std::move(r));
@@ -229,27 +230,27 @@ ReminderCollection BuildReminders(const TTerminListe& events, const TodayDate& t
     return reminders;
 }
 
-std::string HeaderSentence(int leadDays) {
+std::string HeaderSentence(int leadDays, std::int16_t language) {
     switch (leadDays) {
         case 0:
-            return LoadText(1010, 51);
+            return LoadText(language, kTextRemindersForToday, 51);
         case 1:
-            return LoadText(1011, 51);
+            return LoadText(language, kTextRemindersForTodayAndTomorrow, 51);
         case 2:
-            return LoadText(1012, 51);
+            return LoadText(language, kTextRemindersUpToInTwoDays, 51);
         default:
-            return FormatInt(LoadText(1009, 51), leadDays);
+            return FormatInt(LoadText(language, kTextRemindersForDays, 51), leadDays);
     }
 }
 
-std::vector<std::string> ReminderLines(const ReminderCollection& reminders) {
+std::vector<std::string> ReminderLines(const ReminderCollection& reminders, std::int16_t language) {
     std::vector<std::string> lines;
     lines.reserve(reminders.size() + 1);
     for (const auto& r : reminders) {
         lines.push_back(r->Line());
     }
     if (lines.empty()) {
-        lines.push_back(LoadText(1008, 51));
+        lines.push_back(LoadText(language, kTextNothingDue, 51));
     }
     return lines;
 }

@@ -14,13 +14,18 @@
 
 namespace novek {
 
+// The days ahead when the settings name none (Vorlauf); the settings' own
+// default text is made from it.
+inline constexpr std::int16_t kDefaultLeadDays = 7;
+
 // The settings that decide the reminder window.
 struct ReminderSettings {
-    std::int16_t LeadDays = 7;  // Vorlauf
-    std::int16_t BackDays = 0;  // Nachlauf
+    std::int16_t LeadDays = kDefaultLeadDays;  // Vorlauf
+    std::int16_t BackDays = 0;                 // Nachlauf
     bool UsDate = false;
     bool HolidayExtension = false;
     std::array<bool, 7> FreeWeekdays{};  // Sunday .. Saturday
+    std::int16_t Language = 0;           // of the labels and weekday names
 
     // Reads the 8-character holiday text: the extension flag, then Sunday to
     // Saturday. Only the character '1' sets a flag; missing ones stay off.
@@ -62,10 +67,10 @@ int EffectiveBackDays(const ReminderCollection& reminders, const TodayDate& toda
                       const ReminderSettings& settings);
 
 // The sentence above the list: "Termine der nächsten 7 Tage." and its kin.
-std::string HeaderSentence(int leadDays);
+std::string HeaderSentence(int leadDays, std::int16_t language);
 
 // What the reminder list box shows: one line per reminder, or the single
 // line "Es liegt nichts an.".
-std::vector<std::string> ReminderLines(const ReminderCollection& reminders);
+std::vector<std::string> ReminderLines(const ReminderCollection& reminders, std::int16_t language);
 
 }  // namespace novek

@@ -3,11 +3,12 @@
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
 std::optional<UserMessage> StartDateQuestion(const TodayDate& today, std::int16_t lastRunDay,
-                                             bool usDate) {
+                                             bool usDate, std::int16_t language) {
     const LeapFlagTable& leap = today.LeapFlags;
     const auto t = AxisDay(leap, today.Day, today.Month, 0);
     // The last run is known only by its day of the year: place it in this
@@ -20,11 +21,11 @@ std::optional<UserMessage> StartDateQuestion(const TodayDate& today, std::int16_
     if (diff <= 28) {
         return std::nullopt;
     }
-    std::string text = FormatInt(LoadText(1013, 255), diff);
-    text += LoadText(1014, 255);
+    std::string text = FormatInt(LoadText(language, kTextLastRunDaysAgo, 255), diff);
+    text += LoadText(language, kTextSystemDateMayBeWrong, 255);
     text += FormatDate(today.Day, today.Month, today.Year, usDate);
-    text += LoadText(1015, 255);
-    return UserMessage{Cp1252ToUtf8(text), MessageText(1016), kMbYesNo};
+    text += LoadText(language, kTextContinueQuestion, 255);
+    return UserMessage{Cp1252ToUtf8(text), MessageText(language, kTextDateCheckCaption), kMbYesNo};
 }
 
 int PurgeExpired(TTerminListe& events, const TodayDate& today) {
@@ -43,8 +44,8 @@ int PurgeExpired(TTerminListe& events, const TodayDate& today) {
 }
 
 bool CheckStartDate(TTerminListe& events, const TodayDate& today, std::int16_t lastRunDay,
-                    bool usDate, Prompter& prompter) {
-    if (const auto question = StartDateQuestion(today, lastRunDay, usDate)) {
+                    bool usDate, std::int16_t language, Prompter& prompter) {
+    if (const auto question = StartDateQuestion(today, lastRunDay, usDate, language)) {
         if (prompter.Ask(*question) == kIdNo) {
             return false;
         }

@@ -14,7 +14,7 @@ namespace novek {
 // The question of the date check, or nothing when the last run lies at most
 // 28 days back. `lastRunDay` is the day of the year of the last run.
 std::optional<UserMessage> StartDateQuestion(const TodayDate& today, std::int16_t lastRunDay,
-                                             bool usDate);
+                                             bool usDate, std::int16_t language);
 
 // Removes every one-time event whose last day lies 32 or more days back; an
 // event of an earlier year is taken with its day and month in last year.
@@ -24,6 +24,6 @@ int PurgeExpired(TTerminListe& events, const TodayDate& today);
 // Asks the date question when it is due; on No returns false and changes
 // nothing, so that the program can end. Otherwise purges and returns true.
 bool CheckStartDate(TTerminListe& events, const TodayDate& today, std::int16_t lastRunDay,
-                    bool usDate, Prompter& prompter);
+                    bool usDate, std::int16_t language, Prompter& prompter);
 
 }  // namespace novek

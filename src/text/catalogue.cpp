@@ -11,24 +11,12 @@ namespace novek {
 extern const CatalogueEntry kCatalogueEntries[];
 extern const std::size_t kCatalogueEntryCount;
 
-namespace {
-std::int16_t gLanguage = kDeutsch;
-}
-
-void SetLanguageIndex(std::int16_t index) {
-    gLanguage = index;
-}
-
-std::int16_t LanguageIndex() {
-    return gLanguage;
-}
-
 std::span<const CatalogueEntry> CatalogueEntries() {
     return {kCatalogueEntries, kCatalogueEntryCount};
 }
 
-std::string LoadText(std::uint16_t id, std::size_t maximum) {
-    const std::uint16_t shifted = ShiftedTextId(id, gLanguage);
+std::string LoadText(std::int16_t language, std::uint16_t id, std::size_t maximum) {
+    const std::uint16_t shifted = ShiftedTextId(id, language);
     const auto entries = CatalogueEntries();
     const auto it =
         std::lower_bound(entries.begin(), entries.end(), shifted,
@@ -45,8 +33,8 @@ std::string LoadText(std::uint16_t id, std::size_t maximum) {
     return text;
 }
 
-std::string MessageText(std::uint16_t id) {
-    return Cp1252ToUtf8(LoadText(id, 255));
+std::string MessageText(std::int16_t language, std::uint16_t id) {
+    return Cp1252ToUtf8(LoadText(language, id, 255));
 }
 
 }  // namespace novek

@@ -1,5 +1,5 @@
-// The text catalogue: every text a user sees is loaded by id in the current
-// language. The catalogue is built from resources/lang/*.txt at build time.
+// The text catalogue: every text a user sees is loaded by id in a language
+// that the caller passes. The catalogue is built from resources/lang/*.txt at build time.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +19,6 @@ enum Language : std::int16_t {
     kPlattdeutsch = 5,
 };
 
-// The language of LoadText. A value outside 0..5 is allowed: every shifted
-// text then shows in its fallback form.
-void SetLanguageIndex(std::int16_t index);
-std::int16_t LanguageIndex();
-
 // The id under which the text of `id` is stored for a language: ids of
 // 200..299 are shared by every language, all others are shifted by 2000 per
 // language (in 16-bit arithmetic, as the ids are).
@@ -34,12 +29,13 @@ constexpr std::uint16_t ShiftedTextId(std::uint16_t id, std::int16_t language) {
     return static_cast<std::uint16_t>(id + 2000u * static_cast<std::uint16_t>(language));
 }
 
-// The text of `id` in the current language, at most `maximum` characters.
-// A missing text reads as the shifted id in decimal followed by '?'.
-std::string LoadText(std::uint16_t id, std::size_t maximum);
+// The text of `id` in `language`, at most `maximum` characters. A missing
+// text reads as the shifted id in decimal followed by '?'; a language outside
+// 0..5 is allowed and shows every shifted text in that fallback form.
+std::string LoadText(std::int16_t language, std::uint16_t id, std::size_t maximum);
 
 // The same in UTF-8, for the pieces of a message (at most 255 characters).
-std::string MessageText(std::uint16_t id);
+std::string MessageText(std::int16_t language, std::uint16_t id);
 
 // One stored text, under its shifted id; the table is sorted by id.
 struct CatalogueEntry {

@@ -29,35 +29,31 @@ private:
 };
 
 TEST(LocalizeDialog, RelabelsTheBlockOfTheDialog) {
-    SetLanguageIndex(kDeutsch);
     FakeDialog main({1, 702, 703, 707, 701});
-    LocalizeDialog(main, 5);
+    LocalizeDialog(main, 5, kDeutsch);
     EXPECT_EQ(main.caption, "Was liegt an?");
     EXPECT_EQ(main.texts, (std::map<std::uint16_t, std::string>{
                               {702, "&Termine"}, {703, "&Setup..."}, {707, "To&Do..."}}));
 
-    SetLanguageIndex(kEnglish);
     FakeDialog setup({804, 805, 814, 822});
-    LocalizeDialog(setup, 1);
+    LocalizeDialog(setup, 1, kEnglish);
     EXPECT_EQ(setup.caption, "Setup");
     EXPECT_EQ(setup.texts, (std::map<std::uint16_t, std::string>{{804, "&erase calendar"},
                                                                  {805, "01/30/69 D&ate format"},
                                                                  {814, "Su"},
                                                                  {822, "scroll &todo-list"}}));
-    SetLanguageIndex(kDeutsch);
 }
 
 TEST(LocalizeDialog, StopsAtTheNextBlockAndIgnoresUnknownBlocks) {
-    SetLanguageIndex(kDeutsch);
     // Block 9 is the last; block 8's walk must not run into it (both have 1000).
     FakeDialog edit({1000, 550, 610});
-    LocalizeDialog(edit, 8);
+    LocalizeDialog(edit, 8, kDeutsch);
     EXPECT_EQ(edit.texts.at(1000), "&Ereignis:");
     EXPECT_EQ(edit.texts.count(550), 0u);
     EXPECT_EQ(edit.texts.at(610), "&Feiertag");
     for (std::uint16_t block : {0, 7, 10, 99}) {
         FakeDialog none({1000, 702});
-        LocalizeDialog(none, block);
+        LocalizeDialog(none, block, kDeutsch);
         EXPECT_EQ(none.caption, "unchanged") << block;
         EXPECT_TRUE(none.texts.empty()) << block;
     }

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/start_settings.hpp"
+#include "app/terminapp.hpp"
 #include "app/value_lists.hpp"
+#include "support/scripted_prompter.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 
@@ -23,12 +26,8 @@ protected:
         dir_ = fs::temp_directory_path() / ("novek-settings-test-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
         path_ = (dir_ / "novek.ini").string();
-        SetLanguageIndex(kDeutsch);
     }
-    void TearDown() override {
-        fs::remove_all(dir_);
-        SetLanguageIndex(kDeutsch);
-    }
+    void TearDown() override { fs::remove_all(dir_); }
     void WriteIni(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
     std::string ReadIni() {
         std::ifstream in(path_, std::ios::binary);
@@ -52,15 +51,16 @@ TEST_F(SettingsTest, ReadsWithDefaultsAndStrToNum) {
         "ToDoRollt=\n");
     ProfileFile profile(path_);
     SettingsStore store(profile);
-    EXPECT_EQ(store.ReadIntSetting(kFensterX, -1), 12);
-    EXPECT_EQ(store.ReadIntSetting(kFensterY, -1), 3);
-    EXPECT_EQ(store.ReadIntSetting(kUSDatum, 5), 0);
-    EXPECT_EQ(store.ReadIntSetting(kToDoRollt, 7), 7);        // empty reads as absent
-    EXPECT_EQ(store.ReadIntSetting(kDruckMonate, 9), 9);      // absent
-    EXPECT_EQ(store.ReadSettingOr(kVorlauf, "7", 4), "123");  // at most three characters
-    EXPECT_EQ(store.ReadSettingOr(kNachlauf, "0", 4), "");    // present and empty
-    EXPECT_EQ(store.ReadSetting(kFeiertage, 1310, 255), "01000001");
-    EXPECT_EQ(store.ReadSetting(kDruckUeberschriftFont, 1353, 255), "Arial,Standard,17,00000000");
+    EXPECT_EQ(store.ReadIntSetting(kDeutsch, kFensterX, -1), 12);
+    EXPECT_EQ(store.ReadIntSetting(kDeutsch, kFensterY, -1), 3);
+    EXPECT_EQ(store.ReadIntSetting(kDeutsch, kUSDatum, 5), 0);
+    EXPECT_EQ(store.ReadIntSetting(kDeutsch, kToDoRollt, 7), 7);        // empty reads as absent
+    EXPECT_EQ(store.ReadIntSetting(kDeutsch, kDruckMonate, 9), 9);      // absent
+    EXPECT_EQ(store.ReadSettingOr(kDeutsch, kVorlauf, "7", 4), "123");  // at most three characters
+    EXPECT_EQ(store.ReadSettingOr(kDeutsch, kNachlauf, "0", 4), "");    // present and empty
+    EXPECT_EQ(store.ReadSetting(kDeutsch, kFeiertage, 1310, 255), "01000001");
+    EXPECT_EQ(store.ReadSetting(kDeutsch, kDruckUeberschriftFont, 1353, 255),
+              "Arial,Standard,17,00000000");
 }
 
 TEST_F(SettingsTest, LanguageSetting) {
@@ -110,7 +110,7 @@ TEST_F(SettingsTest, StartAndShutdownRoundTrip) {
     s.Setup.UsDate = true;
     const std::string longPath = "/home/user/" + std::string(300, 'k') + "/Kalender-Jörg.kal";
     s.Setup.FileName = longPath;
-    WriteShutdownSettings(store, s.Setup, today);
+    WriteShutdownSettings(store, s.Setup, today, kDeutsch);
 
     ProfileFile again(path_);
     SettingsStore reread(again);
@@ -137,13 +137,12 @@ TEST_F(SettingsTest, ChangeLanguageMovesEveryKeyWithAValue) {
     ProfileFile profile(path_);
     SettingsStore store(profile);
     int rebuilt = 0;
-    SetLanguageIndex(kEnglish);
-    store.ChangeLanguage(kDeutsch, [&] { ++rebuilt; });
+    store.ChangeLanguage(kDeutsch, kEnglish, [&] { ++rebuilt; });
     EXPECT_EQ(rebuilt, 1);
-    EXPECT_EQ(store.ReadSettingOr(kVorlauf, "", 255), "14");
-    EXPECT_EQ(store.ReadIntSetting(kFensterX, -1), 100);
-    EXPECT_EQ(store.ReadIntSetting(kFensterY, -1), 200);
-    EXPECT_EQ(store.ReadPath(kDateiname), "/tmp/Kalender.kal");
+    EXPECT_EQ(store.ReadSettingOr(kEnglish, kVorlauf, "", 255), "14");
+    EXPECT_EQ(store.ReadIntSetting(kEnglish, kFensterX, -1), 100);
+    EXPECT_EQ(store.ReadIntSetting(kEnglish, kFensterY, -1), 200);
+    EXPECT_EQ(store.ReadPath(kEnglish, kDateiname), "/tmp/Kalender.kal");
     EXPECT_EQ(ReadLanguageSetting(store), 1);
     const std::string ini = ReadIni();
     EXPECT_EQ(ini.find("Vorlauf="), std::string::npos) << ini;
@@ -152,27 +151,96 @@ TEST_F(SettingsTest, ChangeLanguageMovesEveryKeyWithAValue) {
     EXPECT_NE(ini.find("Ahead=14"), std::string::npos) << ini;
 
     // English and Français share their key names: the values stay.
-    SetLanguageIndex(kFrancais);
-    store.ChangeLanguage(kEnglish, nullptr);
-    SetLanguageIndex(kFrancais);
-    EXPECT_EQ(store.ReadSettingOr(kVorlauf, "", 255), "14");
+    store.ChangeLanguage(kEnglish, kFrancais, nullptr);
+    EXPECT_EQ(store.ReadSettingOr(kFrancais, kVorlauf, "", 255), "14");
     EXPECT_EQ(ReadLanguageSetting(store), 2);
 }
 
 TEST_F(SettingsTest, IntSettingsWriteSignedDecimal) {
     ProfileFile profile(path_);
     SettingsStore store(profile);
-    store.WriteIntSetting(kFensterX, -1);
+    store.WriteIntSetting(kDeutsch, kFensterX, -1);
     EXPECT_NE(ReadIni().find("FensterX=-1"), std::string::npos);
-    EXPECT_EQ(store.ReadIntSetting(kFensterX, 5), 0);  // no sign: "-1" reads as 0
+    EXPECT_EQ(store.ReadIntSetting(kDeutsch, kFensterX, 5), 0);  // no sign: "-1" reads as 0
+}
+
+// The end of a run writes its eight settings in a fixed order, which decides
+// the lines of a new file.
+TEST_F(SettingsTest, ShutdownWritesANewFileLineByLine) {
+    ProfileFile profile(path_);
+    SettingsStore store(profile);
+    TSetupTransfer setup;
+    setup.VorlaufText = "14";
+    setup.NachlaufText = "2";
+    setup.SetHolidayText("10000001");
+    setup.FileName = "/home/u/Kalender-J\xC3\xB6rg.kal";  // a native path, UTF-8
+    setup.UsDate = true;
+    setup.RollingToDo = true;
+    ASSERT_TRUE(
+        WriteShutdownSettings(store, setup, TodayDate::FromDate(2024, 3, 15), kDeutsch).Ok());
+    EXPECT_EQ(ReadIni(),
+              "[Novek]\nVorlauf=14\nNachlauf=2\nFeiertage=10000001\n"
+              "Dateiname=/home/u/Kalender-J\xC3\xB6rg.kal\nletzterStart=75\nUSDatum=1\n"
+              "FensterZentrieren=0\nToDoRollt=1\n");
+}
+
+// A settings file that cannot be written: a folder on its way is a file.
+TEST_F(SettingsTest, FailedSettingsWriteCarriesItsMessage) {
+    WriteIni("not a folder");
+    const std::string blocked = path_ + "/novek.ini";
+    ProfileFile profile(blocked);
+    SettingsStore store(profile);
+    const TodayDate today = TodayDate::FromDate(2024, 3, 15);
+    const struct {
+        std::int16_t Language;
+        const char* Text;
+    } cases[] = {
+        {kDeutsch, "Fehler beim Speichern der Einstellungen.\rKein Schreibzugriff möglich auf "},
+        {kEnglish, "Error saving the settings.\rNo write access possible on "},
+    };
+    for (const auto& c : cases) {
+        const IoResult r = WriteShutdownSettings(store, TSetupTransfer{}, today, c.Language);
+        EXPECT_EQ(r.Status, IoStatus::CannotWrite);
+        EXPECT_EQ(r.Errno, ENOTDIR);
+        ASSERT_TRUE(r.Message);
+        EXPECT_EQ(r.Message->Text, c.Text + blocked);
+        EXPECT_EQ(r.Message->Flags, kMbIconExclamation);
+    }
+    EXPECT_EQ(store.WriteIntSetting(kDeutsch, kFensterX, 3).Message->Caption, "Problem!");
+    EXPECT_EQ(ReadIni(), "not a folder");
+}
+
+// At the end of a run the failed settings write is shown once, beside a
+// calendar save that succeeds.
+TEST_F(SettingsTest, ShutdownShowsAFailedSettingsWriteOnce) {
+    WriteIni("not a folder");
+    ProfileFile profile(path_ + "/novek.ini");
+    TTerminApp app(profile, (dir_ / "data").string());
+    app.Setup.FileName = (dir_ / "kalender.kal").string();
+    testing::ScriptedPrompter prompter;
+    app.ShutDown(prompter);
+    ASSERT_EQ(prompter.Asked.size(), 1u);
+    EXPECT_EQ(prompter.Asked[0].Text,
+              "Fehler beim Speichern der Einstellungen.\rKein Schreibzugriff möglich auf " + path_ +
+                  "/novek.ini");
+    EXPECT_TRUE(fs::exists(app.Setup.FileName));
+
+    // A writable settings file shows nothing.
+    fs::remove(path_);
+    ProfileFile good(path_);
+    TTerminApp fine(good, (dir_ / "data").string());
+    fine.Setup.FileName = app.Setup.FileName;
+    testing::ScriptedPrompter quiet;
+    fine.ShutDown(quiet);
+    EXPECT_TRUE(quiet.Asked.empty());
+    EXPECT_NE(ReadIni().find("Vorlauf=7"), std::string::npos);
 }
 
 TEST(ValueLists, CountsAndEntries) {
-    SetLanguageIndex(kDeutsch);
     TValueLists lists;
     lists.BuildFixedLists();
-    lists.BuildValueLists(2024);
-    lists.BuildValueLists(2024);
+    lists.BuildValueLists(2024, kDeutsch);
+    lists.BuildValueLists(2024, kDeutsch);
     EXPECT_EQ(lists.Days.size(), 31u);
     EXPECT_EQ(lists.Months.size(), 12u);
     EXPECT_EQ(lists.Years.size(), 51u);
@@ -188,12 +256,10 @@ TEST(ValueLists, CountsAndEntries) {
     EXPECT_EQ(lists.LeadDays[1], "1 ");
     EXPECT_EQ(lists.LeadDays[31], "31");
     EXPECT_EQ(lists.Nachlauf.back(), "7 ");
-    SetLanguageIndex(kEnglish);
-    lists.BuildValueLists(2024);
+    lists.BuildValueLists(2024, kEnglish);
     EXPECT_EQ(lists.Months[2], "March");
     EXPECT_EQ(lists.Years.front(), "every");
     EXPECT_EQ(lists.Years.size(), 51u);
-    SetLanguageIndex(kDeutsch);
 }
 
 }  // namespace

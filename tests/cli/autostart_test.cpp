@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "cli/cli.hpp"
-#include "model/atomic_file.hpp"
+#include "os/atomic_file.hpp"
 
 namespace novek {
 namespace {
@@ -42,7 +42,11 @@ protected:
         const int status = RunAutostart(action, AutostartEntryPath(), novek_, out, err);
         return {status, out.Text(), err.Text()};
     }
-    std::string Entry() const { return *ReadWholeFile(AutostartEntryPath(), 1 << 16); }
+    std::string Entry() const {
+        std::string bytes;
+        EXPECT_TRUE(ReadWholeFile(AutostartEntryPath(), 1 << 16, bytes).Ok());
+        return bytes;
+    }
 
     fs::path dir_;
     std::string novek_;

@@ -27,7 +27,6 @@ CliRun Cli(std::vector<std::string> args) {
     OutputBuffer out;
     OutputBuffer err;
     const int status = RunCli(args, out, err);
-    SetLanguageIndex(kDeutsch);
     return {status, out.Text(), err.Text()};
 }
 
@@ -38,7 +37,6 @@ protected:
         fs::create_directories(dir_);
         // Every run reads its defaults from a settings file of the test's own.
         ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-        SetLanguageIndex(kDeutsch);
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -46,7 +44,7 @@ protected:
 
     void AddEvent(TTerminDatei& doc, int day, int month, const char* year, const char* description,
                   const char* duration = "1") {
-        auto t = std::make_unique<TTermin>();
+        auto t = std::make_unique<TTermin>(kDeutsch);
         t->DayIndex = static_cast<std::int16_t>(day - 1);
         t->MonthIndex = static_cast<std::int16_t>(month - 1);
         t->YearText.Set(year);
@@ -64,7 +62,7 @@ protected:
         doc.ToDos.Insert(std::make_unique<std::string>(*Utf8ToCp1252("Äpfel kaufen")));
         doc.ToDos.Insert(std::make_unique<std::string>("Brot"));
         const std::string path = Path("test.kal");
-        EXPECT_TRUE(doc.SaveFile(path).Ok);
+        EXPECT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
         return path;
     }
 
@@ -125,7 +123,7 @@ TEST_F(CliTest, EventsAndToDos) {
     EXPECT_EQ(Cli({"todo", file}).Out, "Brot\nÄpfel kaufen\n");
 
     TTerminDatei empty;
-    ASSERT_TRUE(empty.SaveFile(Path("empty.kal")).Ok);
+    ASSERT_TRUE(empty.SaveFile(Path("empty.kal"), kDeutsch).Ok());
     EXPECT_EQ(Cli({"todo", Path("empty.kal")}).Out, "ToDo-Liste leer.\n");
     EXPECT_EQ(Cli({"--lang", "1", "todo", Path("empty.kal")}).Out, "Nothing ToDo.\n");
     EXPECT_EQ(Cli({"events", Path("empty.kal")}).Out, "");
@@ -263,7 +261,7 @@ TEST_F(CliTest, OutputReachesTheDescriptorAndAFailedWriteGivesOne) {
     for (int i = 0; i < 3000; ++i) {
         AddEvent(doc, i % 28 + 1, i % 12 + 1, "jedes", ("Termin " + std::to_string(i)).c_str());
     }
-    ASSERT_TRUE(doc.SaveFile(Path("many.kal")).Ok);
+    ASSERT_TRUE(doc.SaveFile(Path("many.kal"), kDeutsch).Ok());
     const CliRun inMemory = Cli({"events", Path("many.kal")});
     ASSERT_GT(inMemory.Out.size(), 64u * 1024u);
 

@@ -25,19 +25,15 @@ public:
         std::filesystem::create_directories(dir);
         profile = std::make_unique<ProfileFile>((dir / "novek.ini").string());
         app = std::make_unique<TTerminApp>(*profile, (dir / "data").string());
-        SetLanguageIndex(kDeutsch);
     }
-    ~DialogFixture() {
-        std::filesystem::remove_all(dir);
-        SetLanguageIndex(kDeutsch);
-    }
+    ~DialogFixture() { std::filesystem::remove_all(dir); }
 
     // Starts the application object on `today` with a calendar file that
     // exists, so that no dialog runs during the start.
     void Start(const TodayDate& today) {
         const std::string file = Path("kalender.kal");
         TTerminDatei empty;
-        empty.SaveFile(file);
+        empty.SaveFile(file, kDeutsch);
         profile->WriteProfileString("Novek", "Dateiname", &file, ValueEncoding::Native);
         ScriptedPrompter prompter;
         class Shell : public AppShell {
@@ -58,7 +54,7 @@ public:
     std::string Path(const std::string& name) const { return (dir / name).string(); }
 
     void AddEvent(int day, int month, const char* description, const char* year = "jedes") {
-        auto t = std::make_unique<TTermin>();
+        auto t = std::make_unique<TTermin>(kDeutsch);
         t->DayIndex = static_cast<std::int16_t>(day - 1);
         t->MonthIndex = static_cast<std::int16_t>(month - 1);
         t->YearText.Set(year);

@@ -97,8 +97,8 @@ TEST(MainDialog, OkRemembersThePosition) {
     d.show();
     d.MoveTo(120, 80);
     d.accept();
-    EXPECT_EQ(f.app->Settings().ReadIntSetting(kFensterX, -1), d.FrameRect().left());
-    EXPECT_EQ(f.app->Settings().ReadIntSetting(kFensterY, -1), d.FrameRect().top());
+    EXPECT_EQ(f.app->Settings().ReadIntSetting(kDeutsch, kFensterX, -1), d.FrameRect().left());
+    EXPECT_EQ(f.app->Settings().ReadIntSetting(kDeutsch, kFensterY, -1), d.FrameRect().top());
 }
 
 TEST(MainDialog, ChangeOfLanguageInTheSetupRelabelsEverything) {
@@ -149,7 +149,7 @@ TEST(MainDialog, ChangeOfLanguageInTheSetupRelabelsEverything) {
     // before the setup opened.
     EXPECT_EQ(ReadLanguageSetting(f.app->Settings()), kEnglish);
     TTerminDatei saved;
-    ASSERT_EQ(saved.LoadFile(f.Path("kalender.kal"), kFriday).Status, LoadStatus::Ok);
+    ASSERT_EQ(saved.LoadFile(f.Path("kalender.kal"), kFriday, kDeutsch).Status, IoStatus::Ok);
     EXPECT_EQ(saved.Events.Count(), 1);
     d.reject();
     for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -120,11 +120,11 @@ TEST_F(SetupDialogTest, ValidationBranches) {
         } else if (c.exists) {
             TTerminDatei other;
             for (int day : {1, 2}) {
-                auto t = std::make_unique<TTermin>();
+                auto t = std::make_unique<TTermin>(kDeutsch);
                 t->DayIndex = static_cast<std::int16_t>(day);
                 other.Events.Insert(std::move(t));
             }
-            ASSERT_TRUE(other.SaveFile(path).Ok);
+            ASSERT_TRUE(other.SaveFile(path, kDeutsch).Ok());
         }
         const std::string before = c.exists ? Bytes(path) : "";
         ScriptedPrompter prompter(c.answers);
@@ -142,7 +142,7 @@ TEST_F(SetupDialogTest, ValidationBranches) {
         if (c.accepted && !c.exists) {
             // The new file holds what is now the open calendar.
             TTerminDatei written;
-            ASSERT_EQ(written.LoadFile(path, kToday).Status, LoadStatus::Ok) << c.name;
+            ASSERT_EQ(written.LoadFile(path, kToday, kDeutsch).Status, IoStatus::Ok) << c.name;
             EXPECT_EQ(written.Events.Count(), c.eventsAfter) << c.name;
         }
         if (!c.accepted && c.exists) {

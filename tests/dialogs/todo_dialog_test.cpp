@@ -60,7 +60,7 @@ std::vector<std::string> ShownLines(DialogFixture& f) {
     TemplateDialog dialog(tmpl, nullptr);
     const TToDoListe& todos = f.app->Document().ToDos;
     if (todos.Empty()) {
-        dialog.ListAdd(706, LoadText(1003, 80));
+        dialog.ListAdd(706, LoadText(kDeutsch, 1003, 80));
     }
     todos.ForEach([&](const std::string& text) { dialog.ListAdd(706, text); });
     std::vector<std::string> lines;
@@ -180,7 +180,7 @@ TEST_F(ToDoDialogTest, EditFindsTheEntryByItsTextNotByItsLine) {
 
 TEST_F(ToDoDialogTest, LinesThatAreNoEntryOpenNothing) {
     // The placeholder of an empty list.
-    const std::string placeholder = LoadText(1003, 80);
+    const std::string placeholder = LoadText(kDeutsch, 1003, 80);
     ASSERT_EQ(ShownLines(f), std::vector<std::string>{placeholder});
     EXPECT_FALSE(Drive([&] { EditToDo(*f.app, nullptr, 0, placeholder); }, "", "x", Press::Ok));
     EXPECT_TRUE(Entries(f).empty());
@@ -219,7 +219,7 @@ TEST_F(ToDoDialogTest, AnEntryLongerThanTheEditIsFoundAndKeptWhole) {
 
 TEST_F(ToDoDialogTest, EditTakesAtMostEightyCharacters) {
     std::string buffer(kToDoTextMax, 'a');
-    TToDoDialog dialog(buffer, nullptr);
+    TToDoDialog dialog(buffer, kDeutsch, nullptr);
     auto* edit = dialog.Control(TToDoDialog::kIdEntry);
     QTest::keyClick(edit, Qt::Key_End);
     QTest::keyClick(edit, Qt::Key_B);
@@ -240,9 +240,8 @@ TEST_F(ToDoDialogTest, IsLabelledInTheCurrentLanguage) {
         {kEnglish, "ToDo-Entry", "&Entry:", "&Done"},
     };
     for (const auto& c : cases) {
-        SetLanguageIndex(c.language);
         std::string buffer;
-        TToDoDialog dialog(buffer, nullptr);
+        TToDoDialog dialog(buffer, c.language, nullptr);
         EXPECT_EQ(dialog.windowTitle().toStdString(), c.caption);
         EXPECT_EQ(dialog.ControlText(1000), c.label);
         EXPECT_EQ(dialog.ControlText(TToDoDialog::kIdDone), c.done);

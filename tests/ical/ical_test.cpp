@@ -15,7 +15,7 @@
 #include "ical/ical_export.hpp"
 #include "ical/ical_import.hpp"
 #include "ical/ical_tool.hpp"
-#include "model/atomic_file.hpp"
+#include "os/atomic_file.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
@@ -68,7 +68,7 @@ std::vector<Meaning> Meanings(const TTerminDatei& doc) {
 }
 
 void Add(TTerminDatei& doc, const Ev& e) {
-    auto t = std::make_unique<TTermin>();
+    auto t = std::make_unique<TTermin>(kDeutsch);
     t->DayIndex = static_cast<std::int16_t>(e.Day - 1);
     t->MonthIndex = static_cast<std::int16_t>(e.Month - 1);
     t->YearText.Set(e.Year);
@@ -79,8 +79,14 @@ void Add(TTerminDatei& doc, const Ev& e) {
     doc.Events.Insert(std::move(t));
 }
 
+std::string ReadAll(const std::string& path) {
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(path, 1 << 20, bytes).Ok()) << path;
+    return bytes;
+}
+
 std::string Fixture(const std::string& name) {
-    return *ReadWholeFile(std::string(NOVEK_ICAL_FIXTURES) + "/" + name, 1 << 20);
+    return ReadAll(std::string(NOVEK_ICAL_FIXTURES) + "/" + name);
 }
 
 const Meaning* Find(const std::vector<Meaning>& all, const std::string& text) {
@@ -109,7 +115,6 @@ protected:
     void SetUp() override {
         ::setenv("TZ", "Europe/Berlin", 1);
         ::tzset();
-        SetLanguageIndex(kDeutsch);
     }
 };
 
@@ -325,13 +330,13 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
         TTerminDatei doc;
         Add(doc, {15, 3, "jedes", "1", "", 0, "Geburtstag Jörg"});
-        ASSERT_TRUE(doc.SaveFile(Path("cal.kal")).Ok);
+        ASSERT_TRUE(doc.SaveFile(Path("cal.kal"), kDeutsch).Ok());
         std::ofstream(Path("in.ics"), std::ios::binary) << Fixture("birthdays.ics");
     }
     void TearDown() override { fs::remove_all(dir_); }
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    std::string Bytes(const std::string& name) const { return *ReadWholeFile(Path(name), 1 << 20); }
+    std::string Bytes(const std::string& name) const { return ReadAll(Path(name)); }
 
     struct Run {
         int Status;
@@ -340,7 +345,6 @@ protected:
     Run Ical(std::vector<std::string> args, bool novekRuns = false) {
         std::ostringstream out, err;
         const int status = RunIcal(args, out, err, [&] { return !novekRuns; });
-        SetLanguageIndex(kDeutsch);
         return {status, out.str(), err.str()};
     }
 
@@ -357,8 +361,8 @@ TEST_F(IcalToolTest, ImportSavesAndReports) {
               std::string::npos)
         << r.Out;
     TTerminDatei doc;
-    ASSERT_EQ(doc.LoadFile(Path("cal.kal"), TodayDate::FromDate(2026, 1, 1)).Status,
-              LoadStatus::Ok);
+    ASSERT_EQ(doc.LoadFile(Path("cal.kal"), TodayDate::FromDate(2026, 1, 1), kDeutsch).Status,
+              IoStatus::Ok);
     EXPECT_EQ(doc.Events.Count(), 3);
 }
 

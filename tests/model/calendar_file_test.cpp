@@ -21,8 +21,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/atomic_file.hpp"
 #include "model/termin_datei.hpp"
+#include "os/atomic_file.hpp"
 #include "support/kal_bytes.hpp"
 #include "text/catalogue.hpp"
 
@@ -42,20 +42,16 @@ const std::string kWriteError = "Fehler beim Öffnen der Datei.\rKein Schreibzug
 const std::string kNotCalendar = " ist keine Terminkalender-Datei.";
 const std::string kDamaged = " ist beschädigt und kann nicht gelesen werden.";
 
-class CalendarFile : public ::testing::Test {
-protected:
-    void SetUp() override { SetLanguageIndex(kDeutsch); }
-    void TearDown() override { SetLanguageIndex(kDeutsch); }
-};
+class CalendarFile : public ::testing::Test {};
 
-std::string Load(TTerminDatei& doc, LoadResult& result, std::string_view bytes,
-                 const TodayDate& today = kMarch15) {
-    result = doc.LoadBytes(bytes, "test.kal", today);
+std::string Load(TTerminDatei& doc, IoResult& result, std::string_view bytes,
+                 const TodayDate& today = kMarch15, std::int16_t language = kDeutsch) {
+    result = doc.LoadBytes(bytes, "test.kal", today, language);
     return result.Message ? result.Message->Text : "";
 }
 
 std::unique_ptr<TTermin> NewEvent(const std::string& description, int day, int month) {
-    auto t = std::make_unique<TTermin>();
+    auto t = std::make_unique<TTermin>(kDeutsch);
     t->Description.Set(description);
     t->DayIndex = static_cast<std::int16_t>(day - 1);
     t->MonthIndex = static_cast<std::int16_t>(month - 1);
@@ -92,7 +88,8 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 std::string ReadBytes(const std::string& path) {
-    return ReadWholeFile(path, 64u << 20).value_or("<cannot be read>");
+    std::string bytes;
+    return ReadWholeFile(path, 64u << 20, bytes).Ok() ? bytes : "<cannot be read>";
 }
 
 std::vector<std::string> Names(const std::string& folder) {
@@ -117,7 +114,7 @@ TEST_F(CalendarFile, NewDocumentIs98Bytes) {
 
 TEST_F(CalendarFile, OneEventAndOneToDoAre176Bytes) {
     TTerminDatei doc;
-    doc.Events.Insert(std::make_unique<TTermin>());
+    doc.Events.Insert(std::make_unique<TTermin>(kDeutsch));
     doc.ToDos.Insert(std::make_unique<std::string>("Brot"));
     const KalEvent defaults{.Description = "", .DayIndex = 1, .MonthIndex = 1};
     const std::string expected = KalBytes()
@@ -178,9 +175,9 @@ class RoundTrip : public CalendarFile, public ::testing::WithParamInterface<Roun
 TEST_P(RoundTrip, LoadAndSerializeGiveTheSameBytes) {
     const std::string bytes = RoundTripFile(GetParam());
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     EXPECT_EQ(Load(doc, r, bytes), "");
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_EQ(doc.Events.Count(), 2);
     EXPECT_EQ(doc.ToDos.Count(), 3);
     EXPECT_EQ(doc.Serialize(), bytes);
@@ -192,8 +189,8 @@ TEST_P(RoundTrip, LoadFileAndSaveFileGiveTheSameBytes) {
     const std::string bytes = RoundTripFile(GetParam());
     WriteBytes(path, bytes);
     TTerminDatei doc;
-    ASSERT_EQ(doc.LoadFile(path, kMarch15).Status, LoadStatus::Ok);
-    ASSERT_TRUE(doc.SaveFile(path).Ok);
+    ASSERT_EQ(doc.LoadFile(path, kMarch15, kDeutsch).Status, IoStatus::Ok);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
     EXPECT_EQ(ReadBytes(path), bytes);
 }
 
@@ -212,11 +209,11 @@ TEST_F(CalendarFile, WriterMadeCalendarSurvivesSaveAndLoad) {
     AddEvents(doc, 150);  // past the first limit: the list has grown
     doc.ToDos.Insert(std::make_unique<std::string>("Brot"));
     doc.ToDos.Insert(std::make_unique<std::string>("\xC4pfel"));
-    ASSERT_TRUE(doc.SaveFile(path).Ok);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
     const std::string saved = ReadBytes(path);
 
     TTerminDatei again;
-    ASSERT_EQ(again.LoadFile(path, kMarch15).Status, LoadStatus::Ok);
+    ASSERT_EQ(again.LoadFile(path, kMarch15, kDeutsch).Status, IoStatus::Ok);
     EXPECT_EQ(again.Events.Limit(), 150);
     EXPECT_EQ(again.Serialize(), saved);
 }
@@ -234,9 +231,9 @@ TEST_F(CalendarFile, StoredLimitIsBroughtIntoRange) {
                                   .ListEnd(3)
                                   .Bytes();
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     Load(doc, r, bytes);
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_EQ(doc.Events.Limit(), 2);
     EXPECT_EQ(doc.Events.Delta(), -7);
     EXPECT_EQ(doc.Events.DuplicatesByte(), 9);
@@ -293,9 +290,9 @@ class OldFormat : public CalendarFile, public ::testing::WithParamInterface<Form
 TEST_P(OldFormat, IsReadWithItsConversions) {
     const FormatCase& c = GetParam();
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     EXPECT_EQ(Load(doc, r, KalFile(c.Format, {c.Stored}, c.ToDos), c.Today), "");
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_TRUE(doc.IsUsable());
     EXPECT_EQ(doc.Format, c.Format);
     ASSERT_EQ(doc.Events.Count(), 1);
@@ -327,11 +324,10 @@ INSTANTIATE_TEST_SUITE_P(CalendarFile, OldFormat, ::testing::ValuesIn(FormatCase
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(CalendarFile, Format0YearlyWordIsTheCurrentLanguages) {
-    SetLanguageIndex(kEnglish);
     TTerminDatei doc;
-    LoadResult r;
-    Load(doc, r, KalFile(0, {OnChristmasEve(1)}));
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    IoResult r;
+    Load(doc, r, KalFile(0, {OnChristmasEve(1)}), kMarch15, kEnglish);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_EQ(doc.Events.At(0)->YearText.Text(), "every");
 }
 
@@ -339,37 +335,36 @@ TEST_F(CalendarFile, Format4KeepsTheBytesOfItsSixByteYear) {
     KalEvent e;
     e.YearText = "96\0abc"s;
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     Load(doc, r, KalFile(4, {e}));
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_EQ(std::string(doc.Events.At(0)->YearText.Bytes.data(), 7), "96\0abc\0"s);
 }
 
 TEST_F(CalendarFile, NewerFormatIsRefusedAndNamesTheFirstRunFile) {
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     const std::string bytes = KalFile(6, {KalEvent{}}, {"Brot"});
-    r = doc.LoadBytes(bytes, "C:\\TERMINE.KAL", kMarch15);
-    EXPECT_EQ(r.Status, LoadStatus::NewerFormat);
+    r = doc.LoadBytes(bytes, "C:\\TERMINE.KAL", kMarch15, kDeutsch);
+    EXPECT_EQ(r.Status, IoStatus::NewerFormat);
     ASSERT_TRUE(r.Message);
     EXPECT_EQ(r.Message->Text,
               "C:\\TERMINE.KAL ist zwar eine Terminkalender-Datei, jedoch vom Format 6.Diese "
               "Version liest nur Dateien bis Format 5.");
     EXPECT_EQ(r.Message->Caption, "Problem!");
     EXPECT_EQ(r.Message->Flags, kMbOk);
-    EXPECT_EQ(r.ReplacementName, "namenlos.kal");
+    EXPECT_EQ(FirstCalendarName(kDeutsch), "namenlos.kal");
     EXPECT_FALSE(doc.IsUsable());
     EXPECT_EQ(doc.Format, 6);
     EXPECT_TRUE(doc.Events.Empty());
     EXPECT_TRUE(doc.ToDos.Empty());
 
-    SetLanguageIndex(kEnglish);
     TTerminDatei english;
-    r = english.LoadBytes(bytes, "a.kal", kMarch15);
+    r = english.LoadBytes(bytes, "a.kal", kMarch15, kEnglish);
     EXPECT_EQ(r.Message->Text,
               "a.kal is a \"Reminder\" file, but it is of type 6.This Version will read files up "
               "to type 5.");
-    EXPECT_EQ(r.ReplacementName, "unnamed.kal");
+    EXPECT_EQ(FirstCalendarName(kEnglish), "unnamed.kal");
 }
 
 // ---------------------------------------------------------------- foreign and unreadable files
@@ -384,9 +379,9 @@ class ForeignFile : public CalendarFile, public ::testing::WithParamInterface<Fo
 
 TEST_P(ForeignFile, IsNoCalendarFile) {
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     EXPECT_EQ(Load(doc, r, GetParam().Bytes), "test.kal" + kNotCalendar);
-    EXPECT_EQ(r.Status, LoadStatus::NotCalendar);
+    EXPECT_EQ(r.Status, IoStatus::NotCalendar);
     EXPECT_EQ(r.Message->Caption, "Problem!");
     EXPECT_EQ(r.Message->Flags, kMbIconExclamation);
     EXPECT_EQ(doc.Signature, GetParam().Signature);
@@ -402,18 +397,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(CalendarFile, ForeignFileMessageInEnglish) {
-    SetLanguageIndex(kEnglish);
     TTerminDatei doc;
-    LoadResult r;
-    EXPECT_EQ(Load(doc, r, "x"), "test.kal is not a \"Reminder\" file.");
+    IoResult r;
+    EXPECT_EQ(Load(doc, r, "x", kMarch15, kEnglish), "test.kal is not a \"Reminder\" file.");
 }
 
 TEST_F(CalendarFile, MissingFileCannotBeOpened) {
     TempDir tmp;
     const std::string path = tmp.Path("fehlt.kal");
     TTerminDatei doc;
-    const LoadResult r = doc.LoadFile(path, kMarch15);
-    EXPECT_EQ(r.Status, LoadStatus::CannotOpen);
+    const IoResult r = doc.LoadFile(path, kMarch15, kDeutsch);
+    EXPECT_EQ(r.Status, IoStatus::CannotOpen);
+    EXPECT_EQ(r.Errno, ENOENT);
     ASSERT_TRUE(r.Message);
     EXPECT_EQ(r.Message->Text, kReadError + path);
     EXPECT_EQ(r.Message->Caption, "Problem!");
@@ -496,12 +491,11 @@ class DamagedFile : public CalendarFile, public ::testing::WithParamInterface<Re
 
 void ExpectRefusedAsDamaged(const std::string& bytes) {
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     EXPECT_EQ(Load(doc, r, bytes), "test.kal" + kDamaged);
-    EXPECT_EQ(r.Status, LoadStatus::Damaged);
+    EXPECT_EQ(r.Status, IoStatus::Damaged);
     EXPECT_EQ(r.Message->Caption, "Problem!");
     EXPECT_EQ(r.Message->Flags, kMbIconExclamation);
-    EXPECT_FALSE(r.ReplacementName);
     EXPECT_EQ(doc.Signature, 0);
     EXPECT_FALSE(doc.IsUsable());
     EXPECT_TRUE(doc.Events.Empty());
@@ -523,9 +517,9 @@ TEST_P(TruncatedFile, IsRefusedAtEveryLength) {
     const std::string whole =
         KalFile(format, {OnChristmasEve(1), OnChristmasEve(0)}, {"Brot", "Milch"});
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     Load(doc, r, whole);
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     for (std::size_t n = 2; n < whole.size(); ++n) {
         SCOPED_TRACE("cut at " + std::to_string(n) + " of " + std::to_string(whole.size()));
         ExpectRefusedAsDamaged(whole.substr(0, n));
@@ -539,10 +533,10 @@ INSTANTIATE_TEST_SUITE_P(CalendarFile, TruncatedFile, ::testing::Values(0, 1, 2,
                          [](const auto& info) { return "Format" + std::to_string(info.param); });
 
 TEST_F(CalendarFile, DamagedFileMessageInEnglish) {
-    SetLanguageIndex(kEnglish);
     TTerminDatei doc;
-    LoadResult r;
-    EXPECT_EQ(Load(doc, r, Format5(-1, 0)), "test.kal is damaged and cannot be read.");
+    IoResult r;
+    EXPECT_EQ(Load(doc, r, Format5(-1, 0), kMarch15, kEnglish),
+              "test.kal is damaged and cannot be read.");
 }
 
 // The limits of what a sound file may hold.
@@ -559,9 +553,9 @@ class SoundFile : public CalendarFile, public ::testing::WithParamInterface<Read
 
 TEST_P(SoundFile, IsRead) {
     TTerminDatei doc;
-    LoadResult r;
+    IoResult r;
     EXPECT_EQ(Load(doc, r, GetParam().Bytes), "");
-    EXPECT_EQ(r.Status, LoadStatus::Ok);
+    EXPECT_EQ(r.Status, IoStatus::Ok);
     EXPECT_TRUE(doc.IsUsable());
 }
 
@@ -571,17 +565,17 @@ INSTANTIATE_TEST_SUITE_P(CalendarFile, SoundFile, ::testing::ValuesIn(SoundCases
 TEST_F(CalendarFile, TrailingBytesAreIgnored) {
     TTerminDatei plain;
     TTerminDatei trailing;
-    LoadResult r;
+    IoResult r;
     Load(plain, r, Format5(1, 1, {}, 1, 1));
     Load(trailing, r, Format5(1, 1, {}, 1, 1) + "hinten dran");
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_EQ(trailing.Serialize(), plain.Serialize());
 
     // Format 1 has no to-do list: one behind its events is just trailing bytes.
     TTerminDatei format1;
     Load(format1, r,
          KalBytes().Header(1).ListHead(0).ListEnd(1).ListHead(1).ToDo("Brot").ListEnd(0).Bytes());
-    ASSERT_EQ(r.Status, LoadStatus::Ok);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_TRUE(format1.ToDos.Empty());
 }
 
@@ -589,11 +583,11 @@ TEST_F(CalendarFile, TrailingBytesAreIgnored) {
 
 // What a failed save must leave: the message, the old file as it was, and no
 // temporary file. "" when all holds.
-std::string CheckFailedSave(const SaveResult& r, int expectedErrno, const std::string& path,
+std::string CheckFailedSave(const IoResult& r, int expectedErrno, const std::string& path,
                             const std::string& oldBytes) {
     std::ostringstream bad;
-    if (r.Ok) {
-        bad << "the save reported success; ";
+    if (r.Status != IoStatus::CannotWrite) {
+        bad << "status " << static_cast<int>(r.Status) << " instead of CannotWrite; ";
     }
     if (r.Errno != expectedErrno) {
         bad << "errno " << r.Errno << " instead of " << expectedErrno << "; ";
@@ -621,8 +615,8 @@ std::string WriteOldCalendar(const std::string& path) {
     TTerminDatei old;
     AddEvents(old, 3);
     old.ToDos.Insert(std::make_unique<std::string>("Milch"));
-    const SaveResult r = old.SaveFile(path);
-    return r.Ok ? ReadBytes(path) : "<not written>";
+    const IoResult r = old.SaveFile(path, kDeutsch);
+    return r.Ok() ? ReadBytes(path) : "<not written>";
 }
 
 bool CanCreateIn(const std::string& folder) {
@@ -647,7 +641,7 @@ TEST_F(CalendarFile, SaveIntoReadOnlyFolderFailsAndKeepsTheOldFile) {
     }
     TTerminDatei doc;
     AddEvents(doc, 5);
-    EXPECT_EQ(CheckFailedSave(doc.SaveFile(path), EACCES, path, old), "");
+    EXPECT_EQ(CheckFailedSave(doc.SaveFile(path, kDeutsch), EACCES, path, old), "");
 }
 
 // A private mount namespace, so that the tmpfs of a test ends with its process.
@@ -720,7 +714,7 @@ TEST_F(CalendarFile, SaveOntoFullDiskFailsAndKeepsTheOldFile) {
         const std::string old = WriteOldCalendar(path);
         TTerminDatei big;
         AddEvents(big, 1200);  // about 86 KiB
-        return CheckFailedSave(big.SaveFile(path), ENOSPC, path, old);
+        return CheckFailedSave(big.SaveFile(path, kDeutsch), ENOSPC, path, old);
     });
     if (outcome.Skipped) {
         GTEST_SKIP() << "mounting a tmpfs is not permitted here";
@@ -740,7 +734,7 @@ TEST_F(CalendarFile, SaveOntoReadOnlyMountFailsAndKeepsTheOldFile) {
         }
         TTerminDatei doc;
         AddEvents(doc, 5);
-        return CheckFailedSave(doc.SaveFile(path), EROFS, path, old);
+        return CheckFailedSave(doc.SaveFile(path, kDeutsch), EROFS, path, old);
     });
     if (outcome.Skipped) {
         GTEST_SKIP() << "mounting a tmpfs is not permitted here";
@@ -757,7 +751,7 @@ struct ShimCase {
 
 struct HelperRun {
     bool ShimLoaded = false;
-    SaveResult Result;
+    IoResult Result;
 };
 
 HelperRun RunSaveHelper(const std::string& path, const ShimCase& c) {
@@ -802,7 +796,7 @@ HelperRun RunSaveHelper(const std::string& path, const ShimCase& c) {
     std::getline(in, m.Caption);
     std::getline(in, m.Text);
     run.ShimLoaded = WIFEXITED(status) && WEXITSTATUS(status) == 0 && shim == 1;
-    run.Result.Ok = ok == 1;
+    run.Result.Status = ok == 1 ? IoStatus::Ok : IoStatus::CannotWrite;
     if (!m.Text.empty()) {
         run.Result.Message = m;
     }
@@ -821,7 +815,7 @@ TEST_P(FailingCall, SaveReportsItAndKeepsTheOldFile) {
     if (c.SaveFails) {
         EXPECT_EQ(CheckFailedSave(run.Result, c.Errno, path, old), "");
     } else {
-        EXPECT_TRUE(run.Result.Ok);
+        EXPECT_TRUE(run.Result.Ok());
         EXPECT_NE(ReadBytes(path), old);
         EXPECT_EQ(Names(tmp.Path()), std::vector<std::string>{"kalender.kal"});
     }
@@ -842,7 +836,7 @@ TEST_F(CalendarFile, SaveKeepsThePermissionsOfTheReplacedFile) {
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
         TTerminDatei doc;
         AddEvents(doc, 7);
-        ASSERT_TRUE(doc.SaveFile(path).Ok);
+        ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
@@ -860,7 +854,7 @@ TEST_F(CalendarFile, SaveThroughSymbolicLinkKeepsTheLink) {
 
     TTerminDatei doc;
     AddEvents(doc, 4);
-    ASSERT_TRUE(doc.SaveFile(link).Ok);
+    ASSERT_TRUE(doc.SaveFile(link, kDeutsch).Ok());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::read_symlink(link), "daten/kalender.kal");
     EXPECT_EQ(ReadBytes(target), doc.Serialize());
@@ -873,7 +867,7 @@ TEST_F(CalendarFile, SaveThroughDanglingLinkCreatesTheNamedFile) {
     const std::string link = tmp.Path("kalender.kal");
     ASSERT_EQ(::symlink("neu.kal", link.c_str()), 0);
     TTerminDatei doc;
-    ASSERT_TRUE(doc.SaveFile(link).Ok);
+    ASSERT_TRUE(doc.SaveFile(link, kDeutsch).Ok());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadBytes(tmp.Path("neu.kal")), doc.Serialize());
 }
@@ -883,7 +877,7 @@ TEST_F(CalendarFile, SaveNearTheNameLengthLimit) {
     const std::string path = tmp.Path(std::string(250, 'k') + ".kal");
     TTerminDatei doc;
     AddEvents(doc, 2);
-    ASSERT_TRUE(doc.SaveFile(path).Ok);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
     EXPECT_EQ(ReadBytes(path), doc.Serialize());
 }
 
@@ -897,8 +891,8 @@ TEST_F(CalendarFile, ReadOnlyFileIsNotReplaced) {
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     TTerminDatei doc;
     AddEvents(doc, 3);
-    const SaveResult r = doc.SaveFile(path);
-    EXPECT_FALSE(r.Ok);
+    const IoResult r = doc.SaveFile(path, kDeutsch);
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.Errno, EACCES);
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(Names(tmp.Path()), std::vector<std::string>{"kalender.kal"});
@@ -908,10 +902,13 @@ TEST_F(CalendarFile, OnlyRegularFilesAreRead) {
     TempDir tmp;
     const std::string fifo = tmp.Path("pipe.kal");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {fifo, tmp.Path(), std::string("/dev/zero")}) {
+    const std::pair<std::string, int> cases[] = {
+        {fifo, EINVAL}, {tmp.Path(), EISDIR}, {"/dev/zero", EINVAL}};
+    for (const auto& [path, err] : cases) {
         TTerminDatei doc;
-        const LoadResult r = doc.LoadFile(path, TodayDate::FromDate(2024, 3, 15));
-        EXPECT_EQ(r.Status, LoadStatus::CannotOpen) << path;
+        const IoResult r = doc.LoadFile(path, TodayDate::FromDate(2024, 3, 15), kDeutsch);
+        EXPECT_EQ(r.Status, IoStatus::CannotOpen) << path;
+        EXPECT_EQ(r.Errno, err) << path;
         EXPECT_FALSE(doc.IsUsable());
     }
 }

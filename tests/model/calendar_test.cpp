@@ -82,18 +82,16 @@ TEST(Calendar, WeekNumbers) {
 }
 
 TEST(Calendar, HeaderTexts) {
-    SetLanguageIndex(kDeutsch);
     const auto leapDay = TodayDate::FromDate(2024, 2, 29);
-    EXPECT_EQ(DayOfYearMark(leapDay), "#60,SJ");
-    EXPECT_EQ(DayOfYearMark(TodayDate::FromDate(2023, 3, 1)), "#60");
-    EXPECT_EQ(Cp1252ToUtf8(HeaderTitle(TodayDate::FromDate(1996, 12, 24), false)),
+    EXPECT_EQ(DayOfYearMark(leapDay, kDeutsch), "#60,SJ");
+    EXPECT_EQ(DayOfYearMark(TodayDate::FromDate(2023, 3, 1), kDeutsch), "#60");
+    EXPECT_EQ(Cp1252ToUtf8(HeaderTitle(TodayDate::FromDate(1996, 12, 24), false, kDeutsch)),
               "Dienstag 24.12.1996 ");
-    EXPECT_EQ(WeekText(TodayDate::FromDate(2021, 1, 20)), "KW3");
-    SetLanguageIndex(kEnglish);
-    EXPECT_EQ(DayOfYearMark(leapDay), "#60,ly");
-    EXPECT_EQ(WeekText(TodayDate::FromDate(2021, 1, 20)), "Wk3");
-    EXPECT_EQ(HeaderTitle(TodayDate::FromDate(1996, 12, 24), true), "Tuesday 12/24/1996 ");
-    SetLanguageIndex(kDeutsch);
+    EXPECT_EQ(WeekText(TodayDate::FromDate(2021, 1, 20), kDeutsch), "KW3");
+    EXPECT_EQ(DayOfYearMark(leapDay, kEnglish), "#60,ly");
+    EXPECT_EQ(WeekText(TodayDate::FromDate(2021, 1, 20), kEnglish), "Wk3");
+    EXPECT_EQ(HeaderTitle(TodayDate::FromDate(1996, 12, 24), true, kEnglish),
+              "Tuesday 12/24/1996 ");
 }
 
 TEST(Calendar, ParsesIsoDates) {

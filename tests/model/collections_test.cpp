@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 
 namespace novek {
 namespace {
 
 std::unique_ptr<TTermin> Event(int day, int month, const char* description) {
-    auto t = std::make_unique<TTermin>();
+    auto t = std::make_unique<TTermin>(kDeutsch);
     t->DayIndex = static_cast<std::int16_t>(day - 1);
     t->MonthIndex = static_cast<std::int16_t>(month - 1);
     t->Description.Set(description);
@@ -22,7 +23,7 @@ std::vector<std::string> Descriptions(const TTerminListe& list) {
 }
 
 TEST(TTermin, Defaults) {
-    const TTermin t;
+    const TTermin t(kDeutsch);
     EXPECT_EQ(t.Description.Text(), "");
     EXPECT_EQ(t.DayIndex, 1);
     EXPECT_EQ(t.MonthIndex, 1);
@@ -100,7 +101,7 @@ TEST(TerminBlock, EventsLiveAsLongAsTheirOwnersAndTakeTheStorageAlong) {
     for (const bool blockFirst : {true, false}) {
         SCOPED_TRACE(blockFirst ? "block object gone first" : "events gone first");
         TTerminListe list;
-        TTermin prototype;
+        TTermin prototype(kDeutsch);
         prototype.Description.Set("Vorlage");
         {
             TerminBlock block(3);

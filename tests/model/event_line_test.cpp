@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text/catalogue.hpp"
+
 namespace novek {
 namespace {
 
@@ -24,7 +26,7 @@ TEST(EventListLine, Pieces) {
         {5, 7, "99999", "999", false, "05.07.-73\tD999\tEvent"},  // 99999 wraps to -31073
     };
     for (const auto& c : cases) {
-        TTermin t;
+        TTermin t(kDeutsch);
         t.DayIndex = static_cast<std::int16_t>(c.day - 1);
         t.MonthIndex = static_cast<std::int16_t>(c.month - 1);
         t.YearText.Set(c.year);

@@ -21,7 +21,7 @@ struct EventRow {
 TTerminListe MakeList(const std::vector<EventRow>& rows) {
     TTerminListe list;
     for (const auto& s : rows) {
-        auto t = std::make_unique<TTermin>();
+        auto t = std::make_unique<TTermin>(kDeutsch);
         t->DayIndex = static_cast<std::int16_t>(s.Day - 1);
         t->MonthIndex = static_cast<std::int16_t>(s.Month - 1);
         t->YearText.Set(s.Year);
@@ -39,7 +39,8 @@ std::vector<std::string> Lines(const std::vector<EventRow>& rows, const TodayDat
                                const ReminderSettings& settings) {
     const TTerminListe list = MakeList(rows);
     std::vector<std::string> out;
-    for (const auto& line : ReminderLines(BuildReminders(list, today, settings))) {
+    for (const auto& line :
+         ReminderLines(BuildReminders(list, today, settings), settings.Language)) {
         std::string utf8 = Cp1252ToUtf8(line);
         if (utf8.size() > 0 && utf8.back() == '\t') {
             utf8.pop_back();
@@ -60,8 +61,6 @@ ReminderSettings Settings(int lead, int back, bool us = false, const char* holid
 
 class ReminderListTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetLanguageIndex(kDeutsch); }
-    void TearDown() override { SetLanguageIndex(kDeutsch); }
     const TodayDate march15 = TodayDate::FromDate(2024, 3, 15);  // a Friday
 };
 
@@ -234,19 +233,19 @@ TEST_F(ReminderListTest, EffectiveBackDays) {
 }
 
 TEST_F(ReminderListTest, HeaderSentences) {
-    EXPECT_EQ(HeaderSentence(0), "Termine von Heute.");
-    EXPECT_EQ(HeaderSentence(1), "Termine von Heute und Morgen.");
-    EXPECT_EQ(Cp1252ToUtf8(HeaderSentence(2)), "Termine bis Übermorgen.");
-    EXPECT_EQ(Cp1252ToUtf8(HeaderSentence(10)), "Termine der nächsten 10 Tage.");
-    SetLanguageIndex(kEnglish);
-    EXPECT_EQ(HeaderSentence(365), "Reminders for the next 365 days.");
+    EXPECT_EQ(HeaderSentence(0, kDeutsch), "Termine von Heute.");
+    EXPECT_EQ(HeaderSentence(1, kDeutsch), "Termine von Heute und Morgen.");
+    EXPECT_EQ(Cp1252ToUtf8(HeaderSentence(2, kDeutsch)), "Termine bis Übermorgen.");
+    EXPECT_EQ(Cp1252ToUtf8(HeaderSentence(10, kDeutsch)), "Termine der nächsten 10 Tage.");
+    EXPECT_EQ(HeaderSentence(365, kEnglish), "Reminders for the next 365 days.");
 }
 
 TEST_F(ReminderListTest, EnglishLabels) {
-    SetLanguageIndex(kEnglish);
     const std::vector<EventRow> events = {{10, 3}, {13, 3}, {14, 3}, {15, 3},
                                           {16, 3}, {17, 3}, {20, 3}};
-    EXPECT_EQ(Lines(events, march15, Settings(7, 5)),
+    ReminderSettings english = Settings(7, 5);
+    english.Language = kEnglish;
+    EXPECT_EQ(Lines(events, march15, english),
               (std::vector<std::string>{"10.03.   Su\t5 d. ago", "13.03.   We\t2 d. ago",
                                         "14.03.   Th\tYesterd.", "15.03.   Fr\t*Today*",
                                         "16.03.   Sa\tTomorr.", "17.03.   Su\tin 2 d.",
@@ -257,12 +256,13 @@ TEST_F(ReminderListTest, EmptyListGivesTheSingleLine) {
     const TTerminListe empty;
     const auto reminders = BuildReminders(empty, march15, Settings(7, 0));
     EXPECT_TRUE(reminders.empty());
-    EXPECT_EQ(ReminderLines(reminders), (std::vector<std::string>{"Es liegt nichts an."}));
+    EXPECT_EQ(ReminderLines(reminders, kDeutsch),
+              (std::vector<std::string>{"Es liegt nichts an."}));
 }
 
 TEST_F(ReminderListTest, LinesCarryTheDescription) {
     const TTerminListe list = MakeList({{15, 3, "jedes", "1", "", false, "Geburtstag"}});
-    EXPECT_EQ(ReminderLines(BuildReminders(list, march15, Settings(7, 0))),
+    EXPECT_EQ(ReminderLines(BuildReminders(list, march15, Settings(7, 0)), kDeutsch),
               (std::vector<std::string>{"15.03.   Fr\t*HEUTE*\tGeburtstag"}));
 }
 
@@ -303,10 +303,11 @@ TEST_F(ReminderListTest, IsDueAgreesWithMakeReminder) {
             EXPECT_LT(due, all.Count());
             std::vector<std::string> fromAll;
             std::vector<std::string> fromKept;
-            for (const auto& line : ReminderLines(BuildReminders(all, today, settings))) {
+            for (const auto& line : ReminderLines(BuildReminders(all, today, settings), kDeutsch)) {
                 fromAll.push_back(line);
             }
-            for (const auto& line : ReminderLines(BuildReminders(kept, today, settings))) {
+            for (const auto& line :
+                 ReminderLines(BuildReminders(kept, today, settings), kDeutsch)) {
                 fromKept.push_back(line);
             }
             EXPECT_EQ(fromKept, fromAll);

@@ -24,7 +24,7 @@ private:
 
 std::unique_ptr<TTermin> Event(int day, int month, const char* year, const char* duration,
                                const char* description) {
-    auto t = std::make_unique<TTermin>();
+    auto t = std::make_unique<TTermin>(kDeutsch);
     t->DayIndex = static_cast<std::int16_t>(day - 1);
     t->MonthIndex = static_cast<std::int16_t>(month - 1);
     t->YearText.Set(year);
@@ -36,14 +36,14 @@ std::unique_ptr<TTermin> Event(int day, int month, const char* year, const char*
 const TodayDate kMarch15 = TodayDate::FromDate(2024, 3, 15);  // day 75
 
 TEST(StartDateQuestion, AsksAfterMoreThan28Days) {
-    SetLanguageIndex(kDeutsch);
     struct Case {
         int lastRunDay;
         int diff;  // 0: no question
     };
     const Case cases[] = {{75, 0}, {47, 0}, {46, 29}, {300, 140}, {76, 364}, {69, 0}, {-5, 80}};
     for (const auto& c : cases) {
-        const auto q = StartDateQuestion(kMarch15, static_cast<std::int16_t>(c.lastRunDay), false);
+        const auto q =
+            StartDateQuestion(kMarch15, static_cast<std::int16_t>(c.lastRunDay), false, kDeutsch);
         EXPECT_EQ(q.has_value(), c.diff != 0) << c.lastRunDay;
         if (q && c.diff != 0) {
             EXPECT_NE(q->Text.find("vor ca. " + std::to_string(c.diff) + " Tagen"),
@@ -54,15 +54,14 @@ TEST(StartDateQuestion, AsksAfterMoreThan28Days) {
 }
 
 TEST(StartDateQuestion, Wording) {
-    SetLanguageIndex(kDeutsch);
-    const auto q = StartDateQuestion(kMarch15, 40, false);
+    const auto q = StartDateQuestion(kMarch15, 40, false, kDeutsch);
     ASSERT_TRUE(q.has_value());
     EXPECT_EQ(q->Text,
               "Ist es richtig, daß Sie dieses Programm zuletzt vor ca. 35 Tagen gestartet "
               "haben?Evtl. stimmt Ihr Systemdatum  15.3.2024  nicht. Fortfahren?");
     EXPECT_EQ(q->Caption, "Nanu?");
     EXPECT_EQ(q->Flags, kMbYesNo);
-    const auto us = StartDateQuestion(kMarch15, 40, true);
+    const auto us = StartDateQuestion(kMarch15, 40, true, kDeutsch);
     EXPECT_NE(us->Text.find(" 3/15/2024 "), std::string::npos);
 }
 
@@ -132,14 +131,13 @@ TEST(PurgeExpired, BoundaryMovesWithToday) {
 }
 
 TEST(CheckStartDate, NoEndsWithoutPurgingAndYesGoesOn) {
-    SetLanguageIndex(kDeutsch);
     for (int answer : {kIdNo, kIdYes}) {
         TTerminListe list;
         list.Insert(Event(1, 1, "2022", "1", "old"));
         list.Insert(Event(2, 1, "2022", "1", "older"));
         list.Insert(Event(3, 1, "jedes", "1", "yearly"));
         ScriptedPrompter prompter(answer);
-        const bool goOn = CheckStartDate(list, kMarch15, 40, false, prompter);
+        const bool goOn = CheckStartDate(list, kMarch15, 40, false, kDeutsch, prompter);
         EXPECT_EQ(goOn, answer == kIdYes);
         EXPECT_EQ(prompter.asked.size(), 1u);
         EXPECT_EQ(list.Count(), answer == kIdYes ? 1 : 3);
@@ -147,7 +145,7 @@ TEST(CheckStartDate, NoEndsWithoutPurgingAndYesGoesOn) {
     TTerminListe list;
     list.Insert(Event(1, 1, "2022", "1", "old"));
     ScriptedPrompter never(kIdNo);
-    EXPECT_TRUE(CheckStartDate(list, kMarch15, 75, false, never));
+    EXPECT_TRUE(CheckStartDate(list, kMarch15, 75, false, kDeutsch, never));
     EXPECT_TRUE(never.asked.empty());
     EXPECT_EQ(list.Count(), 0);
 }

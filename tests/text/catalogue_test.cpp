@@ -9,32 +9,25 @@
 namespace novek {
 namespace {
 
-class CatalogueTest : public ::testing::Test {
-protected:
-    void TearDown() override { SetLanguageIndex(kDeutsch); }
-};
+class CatalogueTest : public ::testing::Test {};
 
 TEST_F(CatalogueTest, LoadsByLanguage) {
-    SetLanguageIndex(kDeutsch);
-    EXPECT_EQ(LoadText(1004, 10), "*HEUTE*");
-    EXPECT_EQ(Cp1252ToUtf8(LoadText(1006, 10)), "Überm.");
-    SetLanguageIndex(kEnglish);
-    EXPECT_EQ(LoadText(1004, 10), "*Today*");
-    EXPECT_EQ(Cp1252ToUtf8(LoadText(833, 255)), "What´s up?");
+    EXPECT_EQ(LoadText(kDeutsch, 1004, 10), "*HEUTE*");
+    EXPECT_EQ(Cp1252ToUtf8(LoadText(kDeutsch, 1006, 10)), "Überm.");
+    EXPECT_EQ(LoadText(kEnglish, 1004, 10), "*Today*");
+    EXPECT_EQ(Cp1252ToUtf8(LoadText(kEnglish, 833, 255)), "What´s up?");
 }
 
 TEST_F(CatalogueTest, CutsToTheMaximum) {
-    EXPECT_EQ(LoadText(833, 5), "Was l");
-    EXPECT_EQ(LoadText(833, 0), "");
-    EXPECT_EQ(LoadText(833, 255), "Was liegt an?");
+    EXPECT_EQ(LoadText(kDeutsch, 833, 5), "Was l");
+    EXPECT_EQ(LoadText(kDeutsch, 833, 0), "");
+    EXPECT_EQ(LoadText(kDeutsch, 833, 255), "Was liegt an?");
 }
 
 TEST_F(CatalogueTest, MissingTextShowsItsShiftedId) {
-    SetLanguageIndex(9);
-    EXPECT_EQ(LoadText(1001, 255), "19001?");
-    SetLanguageIndex(kEnglish);
-    EXPECT_EQ(LoadText(1999, 255), "3999?");
-    EXPECT_EQ(LoadText(1999, 3), "399");
+    EXPECT_EQ(LoadText(9, 1001, 255), "19001?");
+    EXPECT_EQ(LoadText(kEnglish, 1999, 255), "3999?");
+    EXPECT_EQ(LoadText(kEnglish, 1999, 3), "399");
 }
 
 TEST_F(CatalogueTest, SharedRangeIsNotShifted) {
@@ -45,10 +38,8 @@ TEST_F(CatalogueTest, SharedRangeIsNotShifted) {
 }
 
 TEST_F(CatalogueTest, MessagesKeepTheirLineBreaksAndQuotes) {
-    SetLanguageIndex(kEnglish);
-    EXPECT_EQ(LoadText(1210, 255), " is not a \"Reminder\" file.");
-    SetLanguageIndex(kDeutsch);
-    EXPECT_EQ(Cp1252ToUtf8(LoadText(1208, 255)),
+    EXPECT_EQ(LoadText(kEnglish, 1210, 255), " is not a \"Reminder\" file.");
+    EXPECT_EQ(Cp1252ToUtf8(LoadText(kDeutsch, 1208, 255)),
               "Fehler beim Öffnen der Datei.\rKein Lesezugriff möglich auf ");
 }
 

@@ -1,4 +1,4 @@
-#include "platform/profile_file.hpp"
+#include "os/profile_file.hpp"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/atomic_file.hpp"
+#include "os/atomic_file.hpp"
+#include "os/user_folders.hpp"
 #include "text/cp1252.hpp"
 
 namespace novek {
@@ -280,64 +281,35 @@ bool ValidKey(std::string_view k) {
            k.front() != '[' && k.front() != ';';
 }
 
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        return home;
-    }
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd pw{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr) {
-        return found->pw_dir;
-    }
-    return {};
-}
-
 }  // namespace
 
 ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 
 std::string ProfileFile::DefaultPath() {
-    std::string base;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG rules say.
-    if (xdg != nullptr && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        base = HomeFolder();
-        if (base.empty()) {
-            return {};
-        }
-        base += base.back() == '/' ? ".config" : "/.config";
-    }
-    if (base.back() != '/') {
-        base += '/';
-    }
-    return base + "novek/novek.ini";
+    const std::string folder = UserFolder(UserFolderKind::Config);
+    return folder.empty() ? std::string() : folder + "/novek.ini";
 }
 
-std::optional<std::string> ProfileFile::Load() const {
-    if (auto bytes = ReadWholeFile(path_, kMaxFileBytes + 1)) {
-        if (bytes->size() > kMaxFileBytes) {
-            return std::nullopt;
-        }
-        return bytes;
+IoResult ProfileFile::Load(std::string& bytes) const {
+    IoResult read = ReadWholeFile(path_, kMaxFileBytes + 1, bytes);
+    if (read.Ok()) {
+        return bytes.size() > kMaxFileBytes ? IoResult::Failed(IoStatus::CannotOpen, EFBIG) : read;
     }
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        return std::string();
+        bytes.clear();
+        return {};
     }
-    return std::nullopt;
+    return read;
 }
 
 int ProfileFile::GetProfileString(std::string_view section, std::string_view key,
                                   std::string_view def, std::string& out, std::size_t size,
                                   ValueEncoding encoding) {
     if (!cache_) {
-        cache_ = Load().value_or(std::string());
+        // A file that cannot be read reads as an empty one; its writes fail.
+        std::string bytes;
+        cache_ = Load(bytes).Ok() ? std::move(bytes) : std::string();
     }
     const Document doc = Split(*cache_);
     const Location loc = Locate(doc, section, key);
@@ -352,18 +324,18 @@ int ProfileFile::GetProfileString(std::string_view section, std::string_view key
     return static_cast<int>(out.size());
 }
 
-bool ProfileFile::WriteProfileString(std::string_view section, std::string_view key,
-                                     const std::string* value, ValueEncoding encoding) {
+IoResult ProfileFile::WriteProfileString(std::string_view section, std::string_view key,
+                                         const std::string* value, ValueEncoding encoding) {
     if (!ValidSection(section) || !ValidKey(key) || (value != nullptr && BreaksLine(*value))) {
-        return false;
+        return IoResult::Failed(IoStatus::NotStorable, 0);
     }
     // Another editor may have changed the file since it was last read.
-    const std::optional<std::string> current = Load();
-    if (!current) {
-        return false;
+    std::string current;
+    if (IoResult read = Load(current); !read.Ok()) {
+        return read;
     }
     cache_ = current;
-    Document doc = Split(*current);
+    Document doc = Split(current);
     const Location loc = Locate(doc, section, key);
 
     if (value == nullptr) {
@@ -401,8 +373,8 @@ bool ProfileFile::WriteProfileString(std::string_view section, std::string_view 
     }
 
     std::string bytes = Join(doc);
-    if (bytes == *current) {
-        return true;
+    if (bytes == current) {
+        return {};
     }
     const std::size_t slash = path_.rfind('/');
     if (slash != std::string::npos && slash > 0) {
@@ -410,11 +382,11 @@ bool ProfileFile::WriteProfileString(std::string_view section, std::string_view 
         std::error_code ec;
         std::filesystem::create_directories(path_.substr(0, slash), ec);
     }
-    if (WriteFileAtomically(path_, bytes) != 0) {
-        return false;
+    IoResult written = WriteFileAtomically(path_, bytes);
+    if (written.Ok()) {
+        cache_ = std::move(bytes);
     }
-    cache_ = std::move(bytes);
-    return true;
+    return written;
 }
 
 }  // namespace novek

@@ -1,9 +1,10 @@
-#include "platform/profile_file.hpp"
+#include "os/profile_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,15 +65,19 @@ protected:
         return out;
     }
 
-    bool Put(std::string_view key, const std::string& value,
-             ValueEncoding enc = ValueEncoding::Cp1252) {
+    IoResult Write(std::string_view key, const std::string& value,
+                   ValueEncoding enc = ValueEncoding::Cp1252) {
         ProfileFile file(Path);
         return file.WriteProfileString("Novek", key, &value, enc);
+    }
+    bool Put(std::string_view key, const std::string& value,
+             ValueEncoding enc = ValueEncoding::Cp1252) {
+        return Write(key, value, enc).Ok();
     }
 
     bool Delete(std::string_view key) {
         ProfileFile file(Path);
-        return file.WriteProfileString("Novek", key, nullptr);
+        return file.WriteProfileString("Novek", key, nullptr).Ok();
     }
 
     std::string Dir;
@@ -331,7 +336,7 @@ TEST_F(ProfileFileTest, HandEditedFileKeepsAllButTheChangedLine) {
         WriteRaw(Path, kHandEdited);
         ProfileFile file(Path);
         const std::string* value = c.Value ? &*c.Value : nullptr;
-        ASSERT_TRUE(file.WriteProfileString("Novek", c.Key, value)) << c.Name;
+        ASSERT_TRUE(file.WriteProfileString("Novek", c.Key, value).Ok()) << c.Name;
         EXPECT_EQ(ReadRaw(Path), c.Expected) << c.Name;
     }
 }
@@ -390,7 +395,7 @@ TEST_F(ProfileFileTest, WriteRereadsTheFileFirst) {
 
     WriteRaw(Path, "[Novek]\nVorlauf=7\nByHand=1\n");  // another editor
     const std::string three = "3";
-    ASSERT_TRUE(file.WriteProfileString("Novek", "Nachlauf", &three));
+    ASSERT_TRUE(file.WriteProfileString("Novek", "Nachlauf", &three).Ok());
     EXPECT_EQ(ReadRaw(Path), "[Novek]\nVorlauf=7\nByHand=1\nNachlauf=3\n");
     EXPECT_EQ(file.GetProfileString("Novek", "ByHand", "", out, 255), 1);
 }
@@ -401,14 +406,16 @@ TEST_F(ProfileFileTest, RefusesWhatALineCannotHold) {
     const std::string ok = "1";
     const std::string bad[] = {"a\rb", "a\nb", std::string("a\0b", 3)};
     for (const std::string& v : bad) {
-        EXPECT_FALSE(file.WriteProfileString("Novek", "Vorlauf", &v));
-        EXPECT_FALSE(file.WriteProfileString("Novek", "Vorlauf", &v, ValueEncoding::Native));
+        EXPECT_EQ(file.WriteProfileString("Novek", "Vorlauf", &v).Status, IoStatus::NotStorable);
+        EXPECT_EQ(file.WriteProfileString("Novek", "Vorlauf", &v, ValueEncoding::Native).Status,
+                  IoStatus::NotStorable);
     }
     for (const char* key : {"", "a=b", " lead", "trail ", ";x", "[x", "a\nb"}) {
-        EXPECT_FALSE(file.WriteProfileString("Novek", key, &ok)) << key;
+        EXPECT_EQ(file.WriteProfileString("Novek", key, &ok).Status, IoStatus::NotStorable) << key;
     }
     for (const char* section : {"", "a]b", " Novek", "a\r"}) {
-        EXPECT_FALSE(file.WriteProfileString(section, "Vorlauf", &ok)) << section;
+        EXPECT_EQ(file.WriteProfileString(section, "Vorlauf", &ok).Status, IoStatus::NotStorable)
+            << section;
     }
     EXPECT_EQ(ReadRaw(Path), "[Novek]\nVorlauf=7\n");
 }
@@ -428,7 +435,10 @@ TEST_F(ProfileFileTest, FailedWriteLeavesTheOldFile) {
     WriteRaw(Dir + "/plain", "x");
     ProfileFile blocked(Dir + "/plain/novek.ini");
     const std::string v = "14";
-    EXPECT_FALSE(blocked.WriteProfileString("Novek", "Vorlauf", &v));
+    const IoResult r = blocked.WriteProfileString("Novek", "Vorlauf", &v);
+    EXPECT_EQ(r.Status, IoStatus::CannotWrite);
+    EXPECT_EQ(r.Errno, ENOTDIR);
+    EXPECT_FALSE(r.Message);  // the settings store words it
     std::filesystem::remove(Dir + "/plain");
 
     if (RunningAsRoot()) {
@@ -436,7 +446,9 @@ TEST_F(ProfileFileTest, FailedWriteLeavesTheOldFile) {
     }
     WriteRaw(Path, "[Novek]\nVorlauf=7\n");
     ::chmod(Dir.c_str(), 0500);
-    EXPECT_FALSE(Put("Vorlauf", "14"));
+    const IoResult denied = Write("Vorlauf", "14");
+    EXPECT_EQ(denied.Status, IoStatus::CannotWrite);
+    EXPECT_EQ(denied.Errno, EACCES);
     ::chmod(Dir.c_str(), 0700);
     EXPECT_EQ(ReadRaw(Path), "[Novek]\nVorlauf=7\n");
     EXPECT_EQ(FolderEntries(Dir), std::vector<std::string>{"novek.ini"} /* no temporary left */);
@@ -446,7 +458,9 @@ TEST_F(ProfileFileTest, RefusesToRewriteAFileItCannotReadWhole) {
     const std::string huge = "[Novek]\nVorlauf=7\n" + std::string(2 * 1024 * 1024, ';') + "\n";
     WriteRaw(Path, huge);
     EXPECT_EQ(Get("Vorlauf", "dflt"), "dflt");
-    EXPECT_FALSE(Put("Vorlauf", "14"));
+    const IoResult r = Write("Vorlauf", "14");
+    EXPECT_EQ(r.Status, IoStatus::CannotOpen);
+    EXPECT_EQ(r.Errno, EFBIG);
     EXPECT_EQ(ReadRaw(Path), huge);
 }
 

@@ -1,4 +1,4 @@
-#include "model/atomic_file.hpp"
+#include "os/atomic_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,15 +89,19 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes) {
+IoResult ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& bytes) {
+    bytes.clear();
     // Non-blocking, so that opening a FIFO cannot hang; only a regular file is read.
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.Get() < 0) {
-        return std::nullopt;
+        return IoResult::Failed(IoStatus::CannotOpen, errno);
     }
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return std::nullopt;
+    if (::fstat(fd.Get(), &st) != 0) {
+        return IoResult::Failed(IoStatus::CannotOpen, errno);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return IoResult::Failed(IoStatus::CannotOpen, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     }
     std::string data;
     std::vector<char> buf(64 * 1024);
@@ -108,27 +112,29 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t ma
             if (errno == EINTR) {
                 continue;
             }
-            return std::nullopt;
+            return IoResult::Failed(IoStatus::CannotOpen, errno);
         }
         if (n == 0) {
             break;
         }
         data.append(buf.data(), static_cast<std::size_t>(n));
     }
-    return data;
+    bytes = std::move(data);
+    return {};
 }
 
-int WriteFileAtomically(const std::string& path, std::string_view bytes) {
+IoResult WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    const auto failed = [](int err) { return IoResult::Failed(IoStatus::CannotWrite, err); };
     const std::string target = ResolveTarget(path);
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     if (replacing && !S_ISREG(old.st_mode)) {
-        return EISDIR;
+        return failed(EISDIR);
     }
     // A file the user may not write is not replaced behind its back, though
     // the folder would allow the rename.
     if (replacing && ::access(target.c_str(), W_OK) != 0) {
-        return errno;
+        return failed(errno);
     }
     const mode_t mode = replacing ? (old.st_mode & 07777) : NewFileMode();
 
@@ -139,13 +145,13 @@ int WriteFileAtomically(const std::string& path, std::string_view bytes) {
     name.push_back('\0');
     Fd fd(::mkostemp(name.data(), O_CLOEXEC));
     if (fd.Get() < 0) {
-        return errno;
+        return failed(errno);
     }
     const std::string tmp(name.data());
     auto fail = [&](int err) {
         fd.Close();
         ::unlink(tmp.c_str());
-        return err;
+        return failed(err);
     };
     if (!WriteAll(fd.Get(), bytes)) {
         return fail(errno);
@@ -168,7 +174,7 @@ int WriteFileAtomically(const std::string& path, std::string_view bytes) {
     if (dir.Get() >= 0) {
         ::fsync(dir.Get());
     }
-    return 0;
+    return {};
 }
 
 }  // namespace novek

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "os/io_result.hpp"
+
 namespace novek {
 
 // How a value travels between the file (UTF-8) and the caller.
@@ -52,18 +54,20 @@ public:
     // first, changes only the key's own line and replaces the file atomically,
     // creating its folder when needed. A value that begins or ends with a blank,
     // or is itself in double quotes, is written in double quotes so that it
-    // reads back unchanged. Returns false, and leaves the file as it was, when
-    // the file cannot be written, when it exists but cannot be read, or when
-    // the name or the value cannot be stored in a line (CR, LF or NUL in either,
-    // '=' or surrounding blanks in a key, ']' in a section name).
-    bool WriteProfileString(std::string_view section, std::string_view key,
-                            const std::string* value,
-                            ValueEncoding encoding = ValueEncoding::Cp1252);
+    // reads back unchanged. Leaves the file as it was and says why when the
+    // file cannot be written (CannotWrite), when it exists but cannot be read
+    // (CannotOpen), or when the name or the value cannot be stored in a line
+    // (NotStorable: CR, LF or NUL in either, '=' or surrounding blanks in a
+    // key, ']' in a section name). The result carries no message: the caller
+    // words it.
+    IoResult WriteProfileString(std::string_view section, std::string_view key,
+                                const std::string* value,
+                                ValueEncoding encoding = ValueEncoding::Cp1252);
 
 private:
-    // The file's bytes, or nullopt when it exists but cannot be read. A missing
-    // file is empty.
-    std::optional<std::string> Load() const;
+    // The file's bytes; a missing file is empty. Fails when it exists but
+    // cannot be read, or is too big to be ours (EFBIG).
+    IoResult Load(std::string& bytes) const;
 
     std::string path_;
     std::optional<std::string> cache_;  // the file as last read or written

@@ -1,0 +1,23 @@
+// Where Novek keeps its files for the user: the settings, the first calendar
+// and the single-instance lock, by the XDG base directory rules.
+#pragma once
+
+#include <string>
+
+namespace novek {
+
+enum class UserFolderKind {
+    Config,           // $XDG_CONFIG_HOME/novek, or ~/.config/novek
+    Data,             // $XDG_DATA_HOME/novek, or ~/.local/share/novek
+    Runtime,          // $XDG_RUNTIME_DIR itself; empty when it is not set
+    RuntimeFallback,  // $TMPDIR/novek-UID (or /tmp/novek-UID), for want of a runtime folder
+};
+
+// Novek's folder of `kind`; it is not created. An XDG variable counts only
+// when it holds an absolute path; otherwise the folder lies in the home folder
+// ($HOME, or the password database's entry when HOME is unset or empty).
+// Empty when no home folder can be found. The runtime fallback names $TMPDIR
+// with its links resolved, as the temporary folder of Qt does.
+std::string UserFolder(UserFolderKind kind);
+
+}  // namespace novek
