@@ -9,6 +9,7 @@ packages=(
     clang libclang-rt-14-dev
     qt6-base-dev fonts-dejavu-core libx11-dev
     xvfb xdotool faketime desktop-file-utils
+    fonts-liberation2 cups cups-bsd cups-filters printer-driver-cups-pdf poppler-utils
     libical-dev appstream librsvg2-bin
     python3-icalendar python3-recurring-ical-events calcurse
 )

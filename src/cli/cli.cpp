@@ -1,5 +1,7 @@
 #include "cli/cli.hpp"
 
+#include <array>
+#include <sstream>
 #include <string_view>
 
 #include "app/start_settings.hpp"
@@ -8,6 +10,8 @@
 #include "model/event_line.hpp"
 #include "model/termin_datei.hpp"
 #include "reminders/reminder_list.hpp"
+#include "report/recording_canvas.hpp"
+#include "report/report.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
@@ -36,6 +40,12 @@ constexpr std::string_view kUsage =
     "  todo FILE        the to-do texts in list order (or \"ToDo-Liste leer.\")\n"
     "  settings         every setting in effect, one key=value line each, under\n"
     "                   the key names of the language in effect\n"
+    "  layout reminders|events FILE\n"
+    "                   the printed report of the current reminders or of all\n"
+    "                   events, one drawing operation per line, tab-separated:\n"
+    "                   doc TITLE, page N ORIGIN, text FONT ALIGN X Y TEXT (FONT\n"
+    "                   title, date or desc; ALIGN 6 top centre, 2 top right,\n"
+    "                   8 bottom left), line X1 Y1 X2 Y2, endpage, enddoc\n"
     "  autostart on|off|status\n"
     "                   writes, removes or reports the login entry\n"
     "                   $XDG_CONFIG_HOME/autostart/novek.desktop, which starts the\n"
@@ -55,6 +65,17 @@ constexpr std::string_view kUsage =
     "                     (setting Feiertage, else 01000001)\n"
     "  --lang N           language: 0 Deutsch, 1 English, 2 Francais, 3 Italiano,\n"
     "                     4 Espanol, 5 Plattdeutsch (setting Language, else 0)\n"
+    "  --device HORZRES,VERTRES,LOGPIXELSX,LOGPIXELSY\n"
+    "                     layout: the printer's size and resolution in pixels\n"
+    "                     (default 2400,3200,300,300)\n"
+    "  --metrics T,AVG,HDATE,HDESC\n"
+    "                     layout: the title's text height, the date font's average\n"
+    "                     character width, the cell heights of the date and\n"
+    "                     description fonts (default 80,22,56,56)\n"
+    "  --margin TEXT      layout: left margin in centimetres (setting DruckRand,\n"
+    "                     else 1.0)\n"
+    "  --lines 0|1        layout: ruled lines (setting DruckLinien, else 0)\n"
+    "  --months 0|1       layout: month-name rows (setting DruckMonate, else 0)\n"
     "  --help             show this text\n"
     "\n"
     "Exit status: 0 success, 1 the file cannot be read or is no usable calendar\n"
@@ -71,7 +92,38 @@ struct Options {
     bool UsDate = false;
     std::optional<std::int16_t> Language;
     bool Help = false;
+    // layout
+    std::string Report;
+    DeviceCaps Device;
+    RecordedMetrics Metrics;
+    std::optional<std::string> Margin;
+    std::optional<bool> Lines;
+    std::optional<bool> Months;
 };
+
+// "a,b,c,d": four decimal numbers, none negative.
+bool ParseFour(const std::string& text, std::array<int, 4>& values) {
+    std::size_t pos = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::size_t end = k < 3 ? text.find(',', pos) : text.size();
+        if (end == std::string::npos || end == pos || end - pos > 5) {
+            return false;
+        }
+        int v = 0;
+        for (std::size_t c = pos; c < end; ++c) {
+            if (text[c] < '0' || text[c] > '9') {
+                return false;
+            }
+            v = v * 10 + (text[c] - '0');
+        }
+        if (v > 32767) {
+            return false;
+        }
+        values[k] = v;
+        pos = end + 1;
+    }
+    return true;
+}
 
 // The message box text on a terminal: "\r" breaks the line there too.
 std::string ForTerminal(std::string text) {
@@ -119,6 +171,31 @@ std::string Parse(const std::vector<std::string>& args, Options& o) {
                 return "--us-date takes no value";
             }
             o.UsDate = true;
+        } else if (arg == "--device" || arg == "--metrics" || arg == "--margin" ||
+                   arg == "--lines" || arg == "--months") {
+            if (!takeValue()) {
+                return arg + " needs a value";
+            }
+            std::array<int, 4> four{};
+            if (arg == "--device") {
+                if (!ParseFour(value, four)) {
+                    return "--device takes HORZRES,VERTRES,LOGPIXELSX,LOGPIXELSY, four numbers "
+                           "of 0 to 32767";
+                }
+                o.Device = {four[0], four[1], four[2], four[3]};
+            } else if (arg == "--metrics") {
+                if (!ParseFour(value, four)) {
+                    return "--metrics takes T,AVG,HDATE,HDESC, four numbers of 0 to 32767";
+                }
+                o.Metrics = {four[0], four[1], four[2], four[3]};
+            } else if (arg == "--margin") {
+                o.Margin = value;
+            } else {
+                if (value != "0" && value != "1") {
+                    return arg + " takes 0 or 1";
+                }
+                (arg == "--lines" ? o.Lines : o.Months) = value == "1";
+            }
         } else if (arg == "--date" || arg == "--ahead" || arg == "--back" || arg == "--holidays" ||
                    arg == "--lang") {
             if (!takeValue()) {
@@ -152,7 +229,7 @@ std::string Parse(const std::vector<std::string>& args, Options& o) {
         return {};
     }
     if (positional.empty()) {
-        return "missing command: reminders, events, todo, settings or autostart";
+        return "missing command: reminders, events, todo, settings, layout or autostart";
     }
     o.Command = positional[0];
     if (o.Command == "autostart") {
@@ -164,8 +241,15 @@ std::string Parse(const std::vector<std::string>& args, Options& o) {
         return {};
     }
     if (o.Command != "reminders" && o.Command != "events" && o.Command != "todo" &&
-        o.Command != "settings") {
+        o.Command != "settings" && o.Command != "layout") {
         return "unknown command " + o.Command;
+    }
+    if (o.Command == "layout") {
+        if (positional.size() < 2 || (positional[1] != "reminders" && positional[1] != "events")) {
+            return "layout takes the report: reminders or events";
+        }
+        o.Report = positional[1];
+        positional.erase(positional.begin());
     }
     const std::size_t most = o.Command == "settings" ? 1 : 2;
     if (positional.size() > most) {
@@ -204,10 +288,15 @@ void PrintSettings(SettingsStore& store, const StartSettings& start, std::int16_
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer& err) {
+    return RunCliWith(args, out, err, nullptr, "novek-cli");
+}
+
+int RunCliWith(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer& err,
+               const ReportRunner& runner, const std::string& program) {
     Options o;
     const std::string usageError = Parse(args, o);
     if (!usageError.empty()) {
-        err << "novek-cli: " << usageError << " (see novek-cli --help)\n";
+        err << program << ": " << usageError << " (see " << program << " --help)\n";
         err.Flush();
         return 2;
     }
@@ -224,7 +313,7 @@ int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer
     } else if (auto parsed = TodayDate::Parse(o.Date)) {
         today = *parsed;
     } else {
-        err << "novek-cli: --date takes a valid date YYYY-MM-DD (see novek-cli --help)\n";
+        err << program << ": --date takes a valid date YYYY-MM-DD (see " << program << " --help)\n";
         err.Flush();
         return 2;
     }
@@ -258,8 +347,8 @@ int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer
         return out.Flush() ? 0 : 1;
     }
     if (setup.FileName.empty()) {
-        err << "novek-cli: no calendar file given and none in the settings (see novek-cli "
-               "--help)\n";
+        err << program << ": no calendar file given and none in the settings (see " << program
+            << " --help)\n";
         err.Flush();
         return 2;
     }
@@ -277,7 +366,34 @@ int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer
         return 1;
     }
 
-    if (o.Command == "reminders") {
+    if (o.Command == "layout") {
+        // The print settings as the reports read them, unless given here.
+        ReportSettings print = ReadReportSettings(store, setup.Language);
+        if (o.Margin) {
+            print.MarginText = Utf8ToCp1252(*o.Margin).value_or("?");
+        }
+        if (o.Lines) {
+            print.Lines = *o.Lines;
+        }
+        if (o.Months) {
+            print.Months = *o.Months;
+        }
+        if (runner) {
+            return runner({today, settings, setup.Language, doc, print, o.Report == "reminders"});
+        }
+        // The recording canvas writes to a stream; only this command needs one.
+        std::ostringstream recorded;
+        RecordingCanvas canvas(recorded, o.Device, o.Metrics);
+        NoProgress progress;
+        if (o.Report == "reminders") {
+            const auto reminders = BuildReminders(doc.Events, today, settings);
+            PrintReminders(canvas, progress, reminders, today, settings.LeadDays, settings.UsDate,
+                           print, setup.Language);
+        } else {
+            PrintAllEvents(canvas, progress, doc.Events, settings.UsDate, print, setup.Language);
+        }
+        out << recorded.str();
+    } else if (o.Command == "reminders") {
         out << Utf8(HeaderTitle(today, settings.UsDate, setup.Language)) << '\t'
             << Utf8(WeekText(today, setup.Language)) << '\t'
             << Utf8(DayOfYearMark(today, setup.Language)) << '\n';

@@ -1,4 +1,5 @@
 #include "dialogs/novek_program.hpp"
+#include "printing/progress_dialog.hpp"
 
 #include <QApplication>
 #include <QDialog>
@@ -50,6 +51,7 @@ int NovekProgram::Run() {
         }
         mainDialog_ = nullptr;
     }
+    CloseProgress();
     app_->ShutDown(prompter_);
     return kExitNormal;
 }

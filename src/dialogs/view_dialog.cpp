@@ -6,6 +6,7 @@
 #include "dialogs/main_dialog.hpp"
 #include "dialogs/setup_dialog.hpp"
 #include "model/event_line.hpp"
+#include "printing/print_command.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
@@ -205,9 +206,19 @@ void TViewDialog::OnCommand(int id, int notification) {
         case 506:
             RunAbout(app_.Language(), this);
             break;
+        case 507:
+            Print();
+            break;
         default:
-            break;  // 507, printing, is still to come
+            break;
     }
+}
+
+void TViewDialog::Print() {
+    static PrintChoosers qtChoosers;
+    static const ReminderCollection noReminders;
+    RunPrintCommand(app_, prompter_, choosers_ != nullptr ? *choosers_ : qtChoosers, this, main_,
+                    main_ != nullptr ? main_->Reminders() : noReminders);
 }
 
 void TViewDialog::RunSetupFromHere() {

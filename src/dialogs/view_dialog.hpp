@@ -4,6 +4,7 @@
 
 #include "app/terminapp.hpp"
 #include "platform/template_dialog.hpp"
+#include "printing/druck_dialog.hpp"
 
 namespace novek {
 
@@ -41,6 +42,10 @@ public:
     void New();
     void Edit();
     void Delete();
+    // Button 507: the print dialog, then the report it chose.
+    void Print();
+    // Tests choose printers and fonts without Qt's dialogs; null for those.
+    void SetPrintChoosers(PrintChoosers* choosers) { choosers_ = choosers; }
 
 protected:
     void OnCommand(int id, int notification) override;
@@ -51,6 +56,7 @@ private:
     TTerminApp& app_;
     Prompter& prompter_;
     TTermineDialog* main_;
+    PrintChoosers* choosers_ = nullptr;
 };
 
 // Edits an event of the open calendar. The event leaves the list while the

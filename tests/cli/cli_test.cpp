@@ -216,6 +216,72 @@ TEST_F(CliTest, SettingsCommand) {
     EXPECT_NE(english.Out.find("\nLanguage=1\n"), std::string::npos) << english.Out;
 }
 
+TEST_F(CliTest, LayoutOfBothReports) {
+    const std::string file = Calendar();
+    const CliRun r =
+        Cli({"--date", "2024-03-15", "--lines", "1", "--months", "1", "--margin", "0", "--device",
+             "1000,250,100,100", "--metrics", "30,10,20,20", "layout", "events", file});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    // L = 30, g = 5; header bottom trunc(45 + 30) = 75; slots end at 105, 135, ... while <= 250.
+    EXPECT_EQ(r.Out.substr(0, r.Out.find("line\t0\t195")),
+              "doc\tAlle Termine\n"
+              "page\t1\t0\n"
+              "text\ttitle\t6\t500\t0\tAlle Termine\n"
+              "text\ttitle\t2\t1000\t0\tSeite 1\n"
+              "text\tdate\t8\t0\t70\tDatum\n"
+              "text\tdate\t8\t120\t70\tDauer\n"
+              "text\tdesc\t8\t220\t70\tBeschreibung\n"
+              "line\t0\t75\t1000\t75\n"
+              "text\tdate\t8\t0\t105\tMärz\n"
+              "line\t0\t105\t1000\t105\n"
+              "text\tdate\t8\t0\t130\t10.03.\n"
+              "text\tdate\t8\t120\t130\t   7\n"
+              "text\tdesc\t8\t220\t130\tUrlaub\n"
+              "line\t0\t135\t1000\t135\n"
+              "text\tdate\t8\t0\t160\t15.03.\n"
+              "text\tdate\t8\t120\t160\t   1\n"
+              "text\tdesc\t8\t220\t160\tGeburtstag Jörg\n"
+              "line\t0\t165\t1000\t165\n"
+              "text\tdate\t8\t0\t190\t18.03.\n"
+              "text\tdate\t8\t120\t190\t   1\n"
+              "text\tdesc\t8\t220\t190\tZahnarzt\n");
+    // The December event's month name would need two more rows: it opens page 2.
+    EXPECT_NE(r.Out.find("line\t0\t225\t1000\t225\nendpage\npage\t2\t0\n"), std::string::npos)
+        << r.Out;
+    EXPECT_NE(r.Out.find("text\tdate\t8\t0\t105\tDezember\n"), std::string::npos) << r.Out;
+    EXPECT_TRUE(r.Out.ends_with("endpage\nenddoc\n"));
+
+    const CliRun us =
+        Cli({"--date", "2024-03-15", "--us-date", "--lang", "1", "layout", "reminders", file});
+    EXPECT_EQ(us.Status, 0) << us.Err;
+    EXPECT_TRUE(
+        us.Out.starts_with("doc\t 3/15/2024  - Reminders for the next 7 days.\n"
+                           "page\t1\t-118\n"))
+        << us.Out;
+    EXPECT_NE(us.Out.find("text\tdate\t8\t330\t181\tWhen\n"), std::string::npos) << us.Out;
+    EXPECT_NE(us.Out.find("\t*Today*\n"), std::string::npos) << us.Out;
+}
+
+TEST_F(CliTest, LayoutReadsThePrintSettings) {
+    const std::string file = Calendar();
+    WriteSettings("[Novek]\nDruckRand=2\nDruckLinien=1\nDruckMonate=1\n");
+    const CliRun r = Cli({"layout", "events", file});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(r.Out.find("page\t1\t-236\n"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("\tMärz\n"), std::string::npos);
+    EXPECT_NE(r.Out.find("line\t"), std::string::npos);
+    const CliRun o =
+        Cli({"--margin", "1,5", "--lines", "0", "--months", "0", "layout", "events", file});
+    EXPECT_NE(o.Out.find("page\t1\t0\n"), std::string::npos) << o.Out;
+    EXPECT_EQ(o.Out.find("\tMärz\n"), std::string::npos);
+    EXPECT_EQ(o.Out.find("line\t"), std::string::npos);
+    // Without the settings file: margin 1.0, and neither lines nor month names.
+    fs::remove_all(dir_ / "config");
+    const CliRun d = Cli({"layout", "events", file});
+    EXPECT_NE(d.Out.find("page\t1\t-118\n"), std::string::npos) << d.Out;
+    EXPECT_EQ(d.Out.find("line\t"), std::string::npos);
+}
+
 TEST_F(CliTest, NeverWritesTheSettingsOrTheCalendar) {
     const std::string file = Calendar();
     const auto before = fs::last_write_time(file);
@@ -239,6 +305,15 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
         {"--lang", "x", "todo", file},
         {"--frobnicate", "todo", file},
         {"--us-date=1", "todo", file},
+        {"layout", file},
+        {"layout", "todo", file},
+        {"layout", "events", file, "extra"},
+        {"--device", "2400,3200,300", "layout", "events", file},
+        {"--device", "2400,3200,300,-1", "layout", "events", file},
+        {"--metrics", "80,22,56,40000", "layout", "events", file},
+        {"--metrics", "80,,56,56", "layout", "events", file},
+        {"--lines", "2", "layout", "events", file},
+        {"--months", "yes", "layout", "events", file},
     };
     for (const auto& args : cases) {
         const CliRun r = Cli(args);
@@ -248,8 +323,9 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
     }
     const CliRun help = Cli({"--help"});
     EXPECT_EQ(help.Status, 0);
-    for (const char* word : {"reminders", "events", "todo", "--date", "--ahead", "--back",
-                             "--us-date", "--holidays", "--lang"}) {
+    for (const char* word :
+         {"reminders", "events", "todo", "layout", "--date", "--ahead", "--back", "--us-date",
+          "--holidays", "--lang", "--device", "--metrics", "--margin", "--lines", "--months"}) {
         EXPECT_NE(help.Out.find(word), std::string::npos) << word;
     }
 }

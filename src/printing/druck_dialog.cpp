@@ -1,0 +1,214 @@
+#include "printing/druck_dialog.hpp"
+
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <cmath>
+
+#include "app/localize.hpp"
+#include "print_templates.hpp"
+#include "printing/print_output.hpp"
+#include "report/print_font.hpp"
+#include "report/report_texts.hpp"
+#include "text/catalogue.hpp"
+#include "text/cp1252.hpp"
+
+namespace novek {
+
+namespace {
+
+QString FromCp1252(std::string_view text) {
+    const std::string utf8 = Cp1252ToUtf8(text);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string ToCp1252(const QString& text) {
+    // A font name Windows-1252 cannot hold keeps what it can.
+    std::string out;
+    for (const char32_t c : text.toUcs4()) {
+        if (const auto byte = Cp1252Byte(c)) {
+            out.push_back(static_cast<char>(*byte));
+        } else {
+            out.push_back('?');
+        }
+    }
+    return out;
+}
+
+void CentreOverParent(QWidget* dialog) {
+    QWidget* parent = dialog->parentWidget();
+    if (parent == nullptr) {
+        return;
+    }
+    const QRect p = parent->frameGeometry();
+    const QRect d = dialog->frameGeometry();
+    dialog->move(static_cast<int>(std::trunc(p.left() + (p.width() / 2.0 - d.width() / 2.0))),
+                 static_cast<int>(std::trunc(p.top() + (p.height() / 2.0 - d.height() / 2.0))));
+}
+
+int ScreenLogPixelsY() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
+}
+
+}  // namespace
+
+bool PrintChoosers::ChoosePrinter(QPrinter& printer, QWidget* parent) {
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<QFont> PrintChoosers::ChooseFont(const QFont& initial, QWidget* parent) {
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, parent);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return font;
+}
+
+TFontsDialog::TFontsDialog(PrintDialogContext context, QWidget* parent)
+    : TemplateDialog(FontsTemplate(), parent), context_(context) {
+    LocalizeDialog(*this, 2, context_.Language);
+    for (std::uint16_t k = 0; k < 3; ++k) {
+        const std::string text = context_.Settings.ReadSetting(
+            context_.Language, static_cast<std::uint16_t>(kDruckUeberschriftFont + k),
+            static_cast<std::uint16_t>(kTextDefaultHeadingFont + k), 256);
+        SetText(kIdTitleFontText + k, FontDisplayText(text));
+    }
+}
+
+void TFontsDialog::OnCommand(int id, int notification) {
+    if (notification != kClicked || id < kIdTitleFontButton || id > kIdDescFontButton) {
+        return;
+    }
+    const int k = id - kIdTitleFontButton;
+    ChooseFontFor(kIdTitleFontText + k, static_cast<std::uint16_t>(kDruckUeberschriftFont + k),
+                  static_cast<std::uint16_t>(kTextDefaultHeadingFont + k));
+}
+
+void TFontsDialog::ChooseFontFor(int displayId, std::uint16_t keyId, std::uint16_t defaultId) {
+    std::string setting = context_.Settings.ReadSetting(context_.Language, keyId, defaultId, 255);
+    const std::string defaultText = ReportText(context_.Language, defaultId);
+    TLogFont font;
+    std::string style;
+    const int logPixelsY = ScreenLogPixelsY();
+    ParseFontString(setting, defaultText, font, style, logPixelsY);
+
+    QFont initial(FromCp1252(font.FaceName));
+    if (font.Height < 0) {
+        initial.setPointSizeF(-font.Height * 72.0 / logPixelsY);
+    }
+    if (font.Weight > 0) {
+        initial.setWeight(static_cast<QFont::Weight>(std::clamp<int>(font.Weight, 1, 1000)));
+    }
+    initial.setItalic(font.Italic);
+    initial.setUnderline(font.Underline);
+    initial.setStrikeOut(font.StrikeOut);
+    // The stored style names the face when the family has it; otherwise the
+    // face that weight and slant select is preselected, not an oblique one.
+    const QString styleName = FromCp1252(style);
+    if (QFontDatabase::styles(initial.family()).contains(styleName)) {
+        initial.setStyleName(styleName);
+    } else {
+        initial.setStyleName(QFontInfo(initial).styleName());
+    }
+
+    const std::optional<QFont> chosen = context_.Choosers.ChooseFont(initial, this);
+    if (!chosen) {
+        return;
+    }
+    QString chosenStyle = chosen->styleName();
+    if (chosenStyle.isEmpty()) {
+        chosenStyle = QFontInfo(*chosen).styleName();
+    }
+    const int tenths = static_cast<int>(std::trunc(chosen->pointSizeF() * 10.0 + 1e-9));
+    const std::string text = FontSettingText(
+        ToCp1252(chosen->family()), ToCp1252(chosenStyle), tenths, chosen->italic(),
+        chosen->underline(), chosen->strikeOut(), static_cast<int>(chosen->weight()));
+    SetText(displayId, FontDisplayText(text));
+    const IoResult written = context_.Settings.WriteSetting(context_.Language, keyId, text);
+    if (written.Message) {
+        context_.Prompt.Ask(*written.Message);
+    }
+}
+
+TDruckDialog::TDruckDialog(PrintDialogContext context, QWidget* parent)
+    : TemplateDialog(DruckTemplate(), parent),
+      context_(context),
+      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    LocalizeDialog(*this, 3, context_.Language);
+    CentreOverParent(this);
+    SettingsStore& store = context_.Settings;
+    const std::int16_t language = context_.Language;
+    SetChecked(kIdMonthsCheck, store.ReadIntSetting(language, kDruckMonate, 0) != 0);
+    SetChecked(kIdLinesCheck, store.ReadIntSetting(language, kDruckLinien, 1) != 0);
+    SetText(kIdMarginEdit, store.ReadSetting(language, kDruckRand, kTextDefaultLeftMargin, 256));
+    const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
+    if (!standard.isNull()) {
+        printer_->setPrinterName(standard.printerName());
+        hasPrinter_ = true;
+    } else {
+        context_.Prompt.Ask(NoPrinterMessage(context_.Language));
+    }
+}
+
+TDruckDialog::~TDruckDialog() = default;
+
+void TDruckDialog::PrinterSetup() {
+    if (context_.Choosers.ChoosePrinter(*printer_, this)) {
+        hasPrinter_ = true;
+    }
+}
+
+void TDruckDialog::Fonts() {
+    TFontsDialog fonts(context_, this);
+    fonts.exec();
+}
+
+void TDruckDialog::OnCommand(int id, int notification) {
+    if (notification != kClicked) {
+        return;
+    }
+    if (id == kIdPrinterSetupButton) {
+        PrinterSetup();
+    } else if (id == kIdFontsButton) {
+        Fonts();
+    }
+}
+
+bool TDruckDialog::OnOk() {
+    if (!hasPrinter_ || !PrinterReachable(*printer_)) {
+        context_.Prompt.Ask(NoPrinterMessage(context_.Language));
+        return false;
+    }
+    Choice = 0;
+    if (IsChecked(kIdRemindersRadio)) {
+        Choice = 1;
+    }
+    if (IsChecked(kIdAllEventsRadio)) {
+        Choice = 2;
+    }
+    SettingsStore& store = context_.Settings;
+    const std::int16_t language = context_.Language;
+    const IoResult results[] = {
+        store.WriteIntSetting(language, kDruckMonate, IsChecked(kIdMonthsCheck) ? 1 : 0),
+        store.WriteIntSetting(language, kDruckLinien, IsChecked(kIdLinesCheck) ? 1 : 0),
+        store.WriteSetting(language, kDruckRand, ControlText(kIdMarginEdit).substr(0, 255)),
+    };
+    // A settings file that cannot be written is told once; the report still prints.
+    for (const IoResult& r : results) {
+        if (r.Message) {
+            context_.Prompt.Ask(*r.Message);
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace novek

@@ -1,0 +1,123 @@
+// novek-print: prints a report without opening a window, for scripts and
+// timers, exactly as the print dialog's OK would print it.
+#include <unistd.h>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPrinter>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.hpp"
+#include "printing/print_output.hpp"
+#include "text/cp1252.hpp"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: novek-print [OPTIONS] reminders|events FILE (--pdf OUT.pdf | --printer QUEUE)\n"
+    "\n"
+    "Prints the report of the current reminders or of all events of a calendar file,\n"
+    "with the fonts and print settings of Novek's settings file, into a PDF file or\n"
+    "on a print queue. Opens no window.\n"
+    "\n"
+    "  --pdf OUT.pdf      write the report into this PDF file; it appears only\n"
+    "                     complete, and an old file stays until then\n"
+    "  --printer QUEUE    send the report to this print queue\n"
+    "  --margin TEXT, --lines 0|1, --months 0|1\n"
+    "                     the print settings DruckRand, DruckLinien, DruckMonate\n"
+    "\n"
+    "The other options are those of novek-cli (see novek-cli --help): --date,\n"
+    "--ahead, --back, --us-date, --holidays, --lang.\n"
+    "\n"
+    "Exit status: 0 success, 1 the file cannot be used or the printer cannot be\n"
+    "reached (the reason goes to standard error), 2 a usage error.\n";
+
+int Usage(const std::string& reason) {
+    std::cerr << "novek-print: " << reason << " (see novek-print --help)\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> rest;
+    std::string pdf;
+    std::string queue;
+    int targets = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool hasValue = false;
+        if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasValue = true;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (arg == "--pdf" || arg == "--printer") {
+            if (!hasValue) {
+                if (i + 1 >= argc) {
+                    return Usage(arg + " needs a value");
+                }
+                value = argv[++i];
+            }
+            if (value.empty()) {
+                return Usage(arg + " needs a value");
+            }
+            (arg == "--pdf" ? pdf : queue) = value;
+            ++targets;
+            continue;
+        }
+        if (arg == "--device" || arg == "--metrics") {
+            return Usage("the printer decides " + arg);
+        }
+        rest.push_back(argv[i]);
+    }
+    if (targets != 1) {
+        return Usage("give one of --pdf OUT.pdf or --printer QUEUE");
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    rest.insert(rest.begin(), "layout");
+
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QGuiApplication app(qtArgc, qtArgv);
+
+    const auto runner = [&](const novek::ReportContext& c) {
+        QPrinter printer(QPrinter::HighResolution);
+        if (!pdf.empty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QFile::decodeName(pdf.c_str()));
+        } else {
+            printer.setPrinterName(QString::fromLocal8Bit(queue.c_str()));
+        }
+        novek::NoProgress progress;
+        const auto message = novek::PrintOn(printer, c.Language, [&](novek::ReportCanvas& canvas) {
+            if (c.Reminders) {
+                const auto reminders =
+                    novek::BuildReminders(c.Document.Events, c.Today, c.Settings);
+                return novek::PrintReminders(canvas, progress, reminders, c.Today,
+                                             c.Settings.LeadDays, c.Settings.UsDate, c.Print,
+                                             c.Language);
+            }
+            return novek::PrintAllEvents(canvas, progress, c.Document.Events, c.Settings.UsDate,
+                                         c.Print, c.Language);
+        });
+        if (message) {
+            std::cerr << message->Text << "\n";
+            return 1;
+        }
+        return 0;
+    };
+    novek::OutputBuffer out(STDOUT_FILENO);
+    novek::OutputBuffer err(STDERR_FILENO);
+    return novek::RunCliWith(rest, out, err, runner, "novek-print");
+}

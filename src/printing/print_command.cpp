@@ -1,0 +1,45 @@
+#include "printing/print_command.hpp"
+
+#include <QPrinter>
+
+#include "printing/print_output.hpp"
+#include "printing/progress_dialog.hpp"
+#include "report/report.hpp"
+
+namespace novek {
+
+void RunPrintCommand(TTerminApp& app, Prompter& prompter, PrintChoosers& choosers,
+                     QWidget* eventList, QWidget* mainDialog, const ReminderCollection& reminders) {
+    eventList->setEnabled(false);
+    {
+        TDruckDialog dialog({app.Settings(), prompter, choosers, app.Language()}, eventList);
+        // The dialog is a window of its own: the event list's state does not
+        // reach it.
+        dialog.setEnabled(true);
+        if (dialog.exec() == kIdOkButton && dialog.Choice != 0) {
+            const std::int16_t language = app.Language();
+            const ReportSettings print = ReadReportSettings(app.Settings(), language);
+            const bool usDate = app.Setup.UsDate;
+            std::optional<UserMessage> message;
+            if (dialog.Choice == 1) {
+                ProgressBoxProgress progress(mainDialog != nullptr ? mainDialog : eventList);
+                message = PrintOn(dialog.Printer(), language, [&](ReportCanvas& canvas) {
+                    return PrintReminders(canvas, progress, reminders, app.Today(), app.LeadDays,
+                                          usDate, print, language);
+                });
+            } else {
+                ProgressBoxProgress progress(eventList);
+                message = PrintOn(dialog.Printer(), language, [&](ReportCanvas& canvas) {
+                    return PrintAllEvents(canvas, progress, app.Document().Events, usDate, print,
+                                          language);
+                });
+            }
+            if (message) {
+                prompter.Ask(*message);
+            }
+        }
+    }
+    eventList->setEnabled(true);
+}
+
+}  // namespace novek

@@ -1,0 +1,441 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <filesystem>
+#include <fstream>
+
+#include "../dialogs/dialog_fixture.hpp"
+#include "platform/qt_test_support.hpp"
+#include "printing/druck_dialog.hpp"
+#include "printing/painter_canvas.hpp"
+#include "printing/print_command.hpp"
+#include "printing/print_output.hpp"
+#include "printing/progress_dialog.hpp"
+#include "report/report.hpp"
+
+namespace novek {
+namespace {
+
+using testing::DialogFixture;
+using testing::ScriptedPrompter;
+
+// Printer and font choices made by the test instead of Qt's dialogs.
+class ScriptedChoosers : public PrintChoosers {
+public:
+    bool ChoosePrinter(QPrinter& printer, QWidget*) override {
+        ++PrinterCalls;
+        if (PdfFile.empty()) {
+            return false;
+        }
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(PdfFile));
+        return true;
+    }
+    std::optional<QFont> ChooseFont(const QFont& initial, QWidget*) override {
+        Initial.push_back(initial);
+        return Answer;
+    }
+
+    std::string PdfFile;  // empty: the printer setup is cancelled
+    int PrinterCalls = 0;
+    std::optional<QFont> Answer;
+    std::vector<QFont> Initial;
+};
+
+// OK or Cancel as a click gives them, through the dialog's own checks.
+void Done(QDialog& dialog, int result) {
+    dialog.done(result);
+}
+
+std::string Setting(DialogFixture& f, std::uint16_t key) {
+    return f.app->Settings().ReadSettingOr(kDeutsch, key, "<none>", 256);
+}
+
+// The text pdftotext finds in a PDF, page by page (form feeds between).
+std::string PdfText(const std::string& path) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) {
+        ADD_FAILURE() << "pdftotext (poppler-utils) is missing";
+        return {};
+    }
+    QProcess p;
+    p.start(tool, {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return p.readAllStandardOutput().toStdString();
+}
+
+class PrintingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // No print server: the default printer is none. The real print test
+        // brings its own server and names its queue.
+        if (qEnvironmentVariableIsEmpty("NOVEK_CUPS_QUEUE")) {
+            qputenv("CUPS_SERVER", "/nonexistent/novek-test/cups.sock");
+        }
+    }
+};
+
+TEST_F(PrintingTest, DruckDialogDefaultsAndNoPrinter) {
+    DialogFixture f;
+    ScriptedPrompter prompter;
+    ScriptedChoosers choosers;
+    TDruckDialog dialog({f.app->Settings(), prompter, choosers, 0}, nullptr);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Druck");
+    EXPECT_FALSE(dialog.IsChecked(kIdMonthsCheck));
+    EXPECT_TRUE(dialog.IsChecked(kIdLinesCheck));
+    EXPECT_EQ(dialog.ControlText(kIdMarginEdit), "1.0");
+    EXPECT_FALSE(dialog.IsChecked(kIdRemindersRadio));
+    EXPECT_FALSE(dialog.IsChecked(kIdAllEventsRadio));
+    ASSERT_EQ(prompter.Asked.size(), 1u);
+    EXPECT_EQ(prompter.Asked[0].Text, "Kein Zugriff auf konfigurierten Drucker!");
+    EXPECT_EQ(prompter.Asked[0].Caption, "Problem!");
+    EXPECT_EQ(prompter.Asked[0].Flags, kMbIconStop);
+
+    // OK without a printer: the message again, the dialog stays, nothing is written.
+    dialog.SetChecked(kIdAllEventsRadio, true);
+    Done(dialog, kIdOkButton);
+    EXPECT_EQ(prompter.Asked.size(), 2u);
+    EXPECT_EQ(dialog.Choice, 0);
+    EXPECT_EQ(Setting(f, kDruckLinien), "<none>");
+
+    // A cancelled printer setup changes nothing; a PDF file chosen there counts.
+    dialog.PrinterSetup();
+    EXPECT_FALSE(dialog.HasPrinter());
+    choosers.PdfFile = f.Path("out.pdf");
+    dialog.PrinterSetup();
+    EXPECT_TRUE(dialog.HasPrinter());
+    EXPECT_EQ(choosers.PrinterCalls, 2);
+}
+
+TEST_F(PrintingTest, DruckDialogOkWritesTheSettings) {
+    struct Case {
+        bool Reminders;
+        bool AllEvents;
+        int Choice;
+    };
+    for (const Case c : {Case{false, false, 0}, Case{true, false, 1}, Case{false, true, 2}}) {
+        DialogFixture f;
+        f.app->Settings().WriteIntSetting(kDeutsch, kDruckMonate, 1);
+        f.app->Settings().WriteIntSetting(kDeutsch, kDruckLinien, 0);
+        f.app->Settings().WriteSetting(kDeutsch, kDruckRand, "2,5");
+        ScriptedPrompter prompter;
+        ScriptedChoosers choosers;
+        choosers.PdfFile = f.Path("out.pdf");
+        TDruckDialog dialog({f.app->Settings(), prompter, choosers, 0}, nullptr);
+        EXPECT_TRUE(dialog.IsChecked(kIdMonthsCheck));
+        EXPECT_FALSE(dialog.IsChecked(kIdLinesCheck));
+        EXPECT_EQ(dialog.ControlText(kIdMarginEdit), "2,5");
+        dialog.PrinterSetup();
+        dialog.SetChecked(kIdRemindersRadio, c.Reminders);
+        dialog.SetChecked(kIdAllEventsRadio, c.AllEvents);
+        dialog.SetChecked(kIdMonthsCheck, false);
+        dialog.SetChecked(kIdLinesCheck, true);
+        dialog.SetText(kIdMarginEdit, "abc");
+        Done(dialog, kIdOkButton);
+        EXPECT_EQ(dialog.result(), kIdOkButton);
+        EXPECT_EQ(dialog.Choice, c.Choice);
+        EXPECT_EQ(Setting(f, kDruckMonate), "0");
+        EXPECT_EQ(Setting(f, kDruckLinien), "1");
+        EXPECT_EQ(Setting(f, kDruckRand), "abc");
+    }
+}
+
+TEST_F(PrintingTest, FontsDialogShowsStoresAndKeepsChoices) {
+    DialogFixture f;
+    f.app->Settings().WriteSetting(kDeutsch, kDruckDatumFont, "Courier");
+    ScriptedPrompter prompter;
+    ScriptedChoosers choosers;
+    TFontsDialog fonts({f.app->Settings(), prompter, choosers, 0}, nullptr);
+    EXPECT_EQ(fonts.windowTitle().toStdString(), "Zeichensätze");
+    EXPECT_EQ(fonts.ControlText(kIdTitleFontText), "Arial,Standard,17");
+    EXPECT_EQ(fonts.ControlText(kIdDateFontText), "Courier,,");
+    EXPECT_EQ(fonts.ControlText(kIdDescFontText), "Arial,Standard,12");
+
+    // Cancelled: nothing changes.
+    fonts.ChooseFontFor(kIdTitleFontText, kDruckUeberschriftFont, 1353);
+    ASSERT_EQ(choosers.Initial.size(), 1u);
+    EXPECT_EQ(choosers.Initial[0].family().toStdString(), "Arial");
+    EXPECT_NEAR(choosers.Initial[0].pointSizeF(), 17.0, 1.0);
+    EXPECT_FALSE(choosers.Initial[0].italic());
+    EXPECT_EQ(Setting(f, kDruckUeberschriftFont), "<none>");
+    EXPECT_EQ(fonts.ControlText(kIdTitleFontText), "Arial,Standard,17");
+
+    QFont chosen(QStringLiteral("Liberation Serif"));
+    chosen.setPointSizeF(10.5);
+    chosen.setWeight(QFont::Bold);
+    chosen.setItalic(true);
+    chosen.setStyleName(QStringLiteral("Bold Italic"));
+    choosers.Answer = chosen;
+    fonts.ChooseFontFor(kIdDescFontText, kDruckBeschrFont, 1355);
+    EXPECT_EQ(Setting(f, kDruckBeschrFont), "Liberation Serif,Bold Italic,10,1000700");
+    EXPECT_EQ(fonts.ControlText(kIdDescFontText), "Liberation Serif,Bold Italic,10");
+    // Cancelling the fonts dialog afterwards keeps the choice.
+    Done(fonts, kIdCancelButton);
+    EXPECT_EQ(Setting(f, kDruckBeschrFont), "Liberation Serif,Bold Italic,10,1000700");
+
+    // The stored choice is preselected the next time.
+    choosers.Answer.reset();
+    fonts.ChooseFontFor(kIdDescFontText, kDruckBeschrFont, 1355);
+    ASSERT_EQ(choosers.Initial.size(), 3u);
+    EXPECT_EQ(choosers.Initial[2].family().toStdString(), "Liberation Serif");
+    EXPECT_TRUE(choosers.Initial[2].italic());
+    EXPECT_EQ(choosers.Initial[2].weight(), QFont::Bold);
+}
+
+// Renders the bar into `image` without clearing it first.
+void Paint(TProgressBox& bar, QImage& image) {
+    bar.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+}
+
+TEST_F(PrintingTest, ProgressBarPixels) {
+    QWidget parent;
+    parent.resize(284, 120);
+    TProgressBox bar(&parent);
+    bar.SetUp();
+    EXPECT_EQ(bar.geometry(), QRect(71, 78, 142, 15));
+    QImage image(142, 15, QImage::Format_RGB32);
+    image.fill(QColor(1, 2, 3));
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb green = qRgb(0, 240, 0);
+    const QRgb red = qRgb(240, 0, 0);
+    const QRgb blue = qRgb(0, 0, 255);
+
+    bar.SetTotal(100);
+    bar.SetPosition(0);
+    Paint(bar, image);
+    for (int y : {0, 14}) {
+        for (int x = 0; x < 142; ++x) {
+            EXPECT_EQ(image.pixel(x, y), black) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(image.pixel(0, 7), black);
+    EXPECT_EQ(image.pixel(141, 7), black);
+    for (int x = 2; x <= 140; ++x) {
+        EXPECT_EQ(image.pixel(x, 7), red) << x;
+    }
+
+    // Half: green on columns 1 to 70, column 71 keeps what it showed, red on 72 to 140.
+    image.setPixel(71, 7, blue);
+    bar.SetPosition(50);
+    Paint(bar, image);
+    for (int x = 1; x <= 70; ++x) {
+        EXPECT_EQ(image.pixel(x, 7), green) << x;
+    }
+    EXPECT_EQ(image.pixel(71, 7), blue);
+    for (int x = 72; x <= 140; ++x) {
+        EXPECT_EQ(image.pixel(x, 7), red) << x;
+    }
+
+    bar.SetPosition(100);
+    Paint(bar, image);
+    for (int x = 1; x <= 140; ++x) {
+        EXPECT_EQ(image.pixel(x, 1), green) << x;
+        EXPECT_EQ(image.pixel(x, 13), green) << x;
+    }
+
+    // A total of 0 shows no green, whatever the position.
+    bar.SetTotal(0);
+    bar.SetPosition(5);
+    Paint(bar, image);
+    EXPECT_EQ(image.pixel(1, 7), green);  // column 1 is the split: left as it was
+    for (int x = 2; x <= 140; ++x) {
+        EXPECT_EQ(image.pixel(x, 7), red) << x;
+    }
+    EXPECT_EQ(TProgressBox::Split(142, 0, 0), 1);
+    EXPECT_EQ(TProgressBox::Split(142, 1, 2), 71);
+    EXPECT_EQ(TProgressBox::Split(142, 7, 7), 141);
+}
+
+TEST_F(PrintingTest, OneProgressBoxAtATime) {
+    SetProgress(3);  // nothing open: nothing happens
+    CloseProgress();
+    EXPECT_EQ(OpenProgressDialog(), nullptr);
+    QWidget parent;
+    parent.setGeometry(100, 100, 600, 400);
+    parent.show();
+    parent.setEnabled(false);  // as the event list is while it prints
+    OpenProgress(&parent, "Ausdruck l\xe4uft", 10);
+    TProgressDialog* first = OpenProgressDialog();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isEnabled());
+    EXPECT_TRUE(first->isVisible());
+    QPointer<TProgressDialog> firstAlive(first);
+    OpenProgress(&parent, "zweiter", 20);
+    EXPECT_TRUE(firstAlive.isNull());
+    TProgressDialog* second = OpenProgressDialog();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->ControlText(kIdProgressText), "zweiter");
+    EXPECT_EQ(second->Bar()->Total(), 20);
+    EXPECT_EQ(second->Bar()->Position(), 0);
+    SetProgress(7);
+    EXPECT_EQ(second->Bar()->Position(), 7);
+    const QRect r = second->rect();
+    EXPECT_EQ(second->Bar()->geometry(),
+              QRect(r.width() / 4, static_cast<int>(r.height() / 4.0 * 2.6), r.width() / 2, 15));
+    CloseProgress();
+    EXPECT_EQ(OpenProgressDialog(), nullptr);
+}
+
+TEST_F(PrintingTest, PdfCanvasMetricsAndAtomicOutput) {
+    DialogFixture f;
+    const std::string path = f.Path("alle.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(path));
+    f.AddEvent(24, 12, "Weihnachten", "1996");
+    f.AddEvent(3, 3, "Geburtstag Jörg");
+    ReportSettings settings;
+    settings.Fonts = {"Arial,Standard,17,00000000", "Arial,Standard,12,00000000",
+                      "Arial,Standard,12,00000000"};
+    settings.Lines = true;
+    settings.Months = true;
+    DeviceCaps caps;
+    TextMetric date;
+    const auto message = PrintOn(printer, 0, [&](ReportCanvas& canvas) {
+        caps = canvas.Caps();
+        NoProgress progress;
+        auto result =
+            PrintAllEvents(canvas, progress, f.app->Document().Events, false, settings, 0);
+        canvas.SelectFont(ReportFont::Date);
+        date = canvas.Metrics();
+        return result;
+    });
+    EXPECT_FALSE(message);
+    EXPECT_EQ(caps.LogPixelsX, printer.resolution());
+    EXPECT_GT(caps.HorzRes, 0);
+    // 12 points at the printer's resolution: the cell is a little taller than the em.
+    const int em = 12 * caps.LogPixelsY / 72;
+    EXPECT_GE(date.Height, em);
+    EXPECT_LE(date.Height, em * 3 / 2);
+    EXPECT_GT(date.AveCharWidth, em / 4);
+    std::ifstream in(path, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    const std::string text = PdfText(path);
+    if (!text.empty()) {
+        const auto at = [&](const char* s) { return text.find(s); };
+        EXPECT_NE(at("Alle Termine"), std::string::npos) << text;
+        EXPECT_NE(at("Seite 1"), std::string::npos) << text;
+        EXPECT_LT(at("März"), at("Geburtstag Jörg")) << text;
+        EXPECT_LT(at("Geburtstag Jörg"), at("Dezember")) << text;
+        EXPECT_LT(at("Dezember"), at("24.12.1996")) << text;
+        EXPECT_NE(at("Weihnachten"), std::string::npos) << text;
+    }
+    // Nothing is left beside the file.
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(f.dir)) {
+        files += e.path().extension() == ".pdf" ? 1 : 0;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(PrintingTest, UnwritablePdfGivesTheMessageAndKeepsTheOldFile) {
+    DialogFixture f;
+    f.AddEvent(1, 1, "x");
+    const std::string folder = f.Path("a-folder.pdf");
+    std::filesystem::create_directories(folder);
+    for (const std::string& path : {f.Path("missing/out.pdf"), folder}) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(path));
+        const auto message = PrintOn(printer, 1, [&](ReportCanvas& canvas) {
+            NoProgress progress;
+            return PrintAllEvents(canvas, progress, f.app->Document().Events, false, {}, 1);
+        });
+        ASSERT_TRUE(message) << path;
+        EXPECT_EQ(message->Text, "Cannot access configured printer!");
+        EXPECT_EQ(message->Flags, kMbIconStop);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    // A queue that is gone.
+    QPrinter gone(QPrinter::HighResolution);
+    gone.setPrinterName(QStringLiteral("NoSuchQueue"));
+    int ran = 0;
+    const auto message = PrintOn(gone, 0, [&](ReportCanvas&) {
+        ++ran;
+        return std::optional<UserMessage>();
+    });
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->Text, "Kein Zugriff auf konfigurierten Drucker!");
+    EXPECT_EQ(ran, 0);
+}
+
+TEST_F(PrintingTest, PrintCommandDisablesTheEventListAndPrints) {
+    DialogFixture f;
+    f.Start(TodayDate::FromDate(2026, 12, 22));
+    f.AddEvent(24, 12, "Heiligabend");
+    ScriptedPrompter prompter;
+    ScriptedChoosers choosers;
+    const std::string pdf = f.Path("bericht.pdf");
+    choosers.PdfFile = pdf;
+    QDialog eventList;
+    eventList.show();
+    bool listEnabled = true;
+    bool dialogEnabled = false;
+    const ReminderCollection none;
+    const bool acted = test::WhileModal(
+        [&] { RunPrintCommand(*f.app, prompter, choosers, &eventList, nullptr, none); },
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<TDruckDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            listEnabled = eventList.isEnabled();
+            dialogEnabled = dialog->isEnabled();
+            dialog->PrinterSetup();
+            dialog->SetChecked(kIdAllEventsRadio, true);
+            Done(*dialog, kIdOkButton);
+        });
+    EXPECT_TRUE(acted);
+    EXPECT_FALSE(listEnabled);
+    EXPECT_TRUE(dialogEnabled);
+    EXPECT_TRUE(eventList.isEnabled());
+    EXPECT_EQ(OpenProgressDialog(), nullptr);
+    // Message 1050 came once, for the missing default printer.
+    EXPECT_EQ(prompter.Asked.size(), 1u);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::string text = PdfText(pdf);
+    if (!text.empty()) {
+        EXPECT_NE(text.find("Alle Termine"), std::string::npos) << text;
+        EXPECT_NE(text.find("Heiligabend"), std::string::npos) << text;
+    }
+    EXPECT_EQ(test::TopLevelWidgetsLeft(), 1);
+}
+
+// Run by cups_print.sh with its private print server: the print dialog starts
+// with the server's default queue, and OK prints there.
+TEST_F(PrintingTest, PrintCommandOnTheDefaultQueue) {
+    const QByteArray queue = qgetenv("NOVEK_CUPS_QUEUE");
+    if (queue.isEmpty()) {
+        GTEST_SKIP() << "needs the print server of cups_print.sh";
+    }
+    DialogFixture f;
+    f.Start(TodayDate::FromDate(2026, 12, 22));
+    f.AddEvent(24, 12, "Heiligabend");
+    ScriptedPrompter prompter;
+    ScriptedChoosers choosers;
+    QDialog eventList;
+    const ReminderCollection none;
+    std::string printerName;
+    test::WhileModal(
+        [&] { RunPrintCommand(*f.app, prompter, choosers, &eventList, nullptr, none); },
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<TDruckDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            printerName = dialog->Printer().printerName().toStdString();
+            dialog->SetChecked(kIdAllEventsRadio, true);
+            Done(*dialog, kIdOkButton);
+        });
+    EXPECT_EQ(printerName, queue.toStdString());
+    EXPECT_TRUE(prompter.Asked.empty());
+}
+
+}  // namespace
+}  // namespace novek
