@@ -1,6 +1,7 @@
 // Writes the seed corpus of the calendar file fuzzer into FOLDER: a small
 // file of every format 0 to 6, one with meaningless bytes behind every
-// terminator, a damaged one and a foreign one.
+// terminator, files of formats 1 to 5 whose texts fill their fields exactly,
+// a damaged one and a foreign one.
 //
 // usage: fuzz_calendar_seeds FOLDER
 #include <fstream>
@@ -58,6 +59,16 @@ int main(int argc, char** argv) {
                                   .ListEnd(2)
                                   .Raw("hinten dran")
                                   .Bytes());
+
+    // Texts that fill their fields: six-character years without a terminator
+    // in formats 1 to 4.
+    const KalEvent full{.Description = std::string(50, 'x'),
+                        .YearText = "chaque",
+                        .DurationText = "365",
+                        .LeadDaysText = "365"};
+    for (std::int16_t format = 1; format <= 5; ++format) {
+        write("full-fields" + std::to_string(format) + ".kal", KalFile(format, {full, full}));
+    }
 
     const std::string whole = KalFile(5, events, toDos);
     write("damaged.kal", whole.substr(0, whole.size() - 40));

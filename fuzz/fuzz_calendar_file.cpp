@@ -1,6 +1,11 @@
 // Feeds arbitrary bytes to the calendar file reader. Every file it accepts
 // must be written and read again to the same bytes; every file it refuses
-// must leave an empty, unusable document with a message.
+// must leave an empty, unusable document with a message. The same bytes read
+// from a file, which the reader takes piece by piece as the counts ask,
+// must give the same document.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -27,6 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TTerminDatei doc;
     const IoResult loaded = doc.LoadBytes(bytes, "fuzz.kal", kToday, kDeutsch);
+
+    static const int memFd = ::memfd_create("fuzz.kal", MFD_CLOEXEC);
+    if (memFd >= 0 && ::ftruncate(memFd, 0) == 0 &&
+        ::pwrite(memFd, data, size, 0) == static_cast<ssize_t>(size)) {
+        TTerminDatei fromFile;
+        const IoResult read =
+            fromFile.LoadFile("/proc/self/fd/" + std::to_string(memFd), kToday, kDeutsch);
+        Check(read.Status == loaded.Status && fromFile.UnreadBytes() == doc.UnreadBytes());
+        Check(!loaded.Ok() || fromFile.Serialize() == doc.Serialize());
+    }
+
     if (loaded.Status != IoStatus::Ok) {
         Check(!doc.IsUsable() && doc.Events.Empty() && doc.ToDos.Empty() &&
               loaded.Message.has_value());
@@ -36,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string written = doc.Serialize();
     TTerminDatei again;
-    Check(again.LoadBytes(written, "fuzz.kal", kToday, kDeutsch).Status == IoStatus::Ok);
+    Check(doc.UnreadBytes() <= size);
+    const IoResult reread = again.LoadBytes(written, "fuzz.kal", kToday, kDeutsch);
+    Check(reread.Ok() && again.UnreadBytes() == 0);
     Check(again.Serialize() == written);
     return 0;
 }

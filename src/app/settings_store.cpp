@@ -140,6 +140,7 @@ IoResult SettingsStore::WriteLanguage(std::int16_t index) {
 
 IoResult SettingsStore::ChangeLanguage(std::int16_t oldLanguage, std::int16_t newLanguage,
                                        const std::function<void()>& buildValueLists) {
+    BeginBatch();
     IoResult first;
     const auto keep = [&](IoResult r) {
         if (first.Ok()) {
@@ -162,6 +163,7 @@ IoResult SettingsStore::ChangeLanguage(std::int16_t oldLanguage, std::int16_t ne
                                          encoding));
     }
     keep(WriteLanguage(newLanguage));
+    keep(CommitBatch(newLanguage));
     if (buildValueLists) {
         buildValueLists();
     }

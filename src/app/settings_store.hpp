@@ -99,9 +99,16 @@ public:
     // After the language index has changed from `oldLanguage` to
     // `newLanguage`: moves every setting that has a value to its key name in
     // the new language, writes "Language", then lets the caller rebuild its
-    // value lists. Returns the first failed write; the others are still tried.
+    // value lists. All of it is one replacement of the file: a failed write
+    // leaves every old value, and the result is that failure.
     IoResult ChangeLanguage(std::int16_t oldLanguage, std::int16_t newLanguage,
                             const std::function<void()>& buildValueLists);
+
+    // Every write up to the matching CommitBatch goes into one replacement of
+    // the settings file, all or nothing. The commit's failure is worded in
+    // `language`.
+    void BeginBatch() { profile_.BeginBatch(); }
+    IoResult CommitBatch(std::int16_t language) { return Worded(profile_.CommitBatch(), language); }
 
     ProfileFile& Profile() { return profile_; }
 

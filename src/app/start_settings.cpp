@@ -87,8 +87,11 @@ std::optional<std::string> ShutdownSettingText(const TSetupTransfer& setup, std:
 
 IoResult WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup,
                                const TodayDate& today, std::int16_t language) {
-    // Every setting is written even after a failure: one that fails does not
-    // keep the others from being saved. The first failure is reported.
+    // All in one replacement of the file, so that a run killed during it
+    // leaves every old or every new value. Every setting is written even after
+    // a failure: one that fails does not keep the others from being saved.
+    // The first failure is reported.
+    store.BeginBatch();
     IoResult first;
     const auto keep = [&](IoResult r) {
         if (first.Ok()) {
@@ -101,6 +104,7 @@ IoResult WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup
         keep(keyId == kDateiname ? store.WritePath(language, keyId, text)
                                  : store.WriteSetting(language, keyId, text));
     }
+    keep(store.CommitBatch(language));
     return first;
 }
 

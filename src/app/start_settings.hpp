@@ -65,8 +65,9 @@ std::optional<std::string> ShutdownSettingText(const TSetupTransfer& setup, std:
 
 // Writes what the end of a run writes: Vorlauf, Nachlauf, Feiertage,
 // Dateiname, letzterStart (today), USDatum, FensterZentrieren and ToDoRollt,
-// under the key names of `language`. Returns the first failed write, with its
-// message; the others are written all the same.
+// under the key names of `language`, in one replacement of the settings file.
+// Returns the first failed write, with its message; the others are written
+// all the same.
 IoResult WriteShutdownSettings(SettingsStore& store, const TSetupTransfer& setup,
                                const TodayDate& today, std::int16_t language);
 

@@ -106,6 +106,9 @@ bool TTerminApp::SaveDocument(Prompter& prompter) {
     if (saved.Message) {
         prompter.Ask(*saved.Message);
     }
+    if (saved.Notice) {
+        prompter.Ask(*saved.Notice);
+    }
     return saved.Ok();
 }
 

@@ -122,12 +122,15 @@ void TTermineDialog::PlaceOnScreen() {
 
 bool TTermineDialog::OnOk() {
     const QRect frame = FrameRect();
-    // A settings file that cannot be written is shown once, by the shutdown
-    // that follows, which writes the same file.
+    // Both coordinates in one replacement of the file, never one without the
+    // other. A settings file that cannot be written is shown once, by the
+    // shutdown that follows, which writes the same file.
+    app_.Settings().BeginBatch();
     app_.Settings().WriteIntSetting(app_.Language(), kFensterX,
                                     static_cast<std::int16_t>(frame.left()));
     app_.Settings().WriteIntSetting(app_.Language(), kFensterY,
                                     static_cast<std::int16_t>(frame.top()));
+    app_.Settings().CommitBatch(app_.Language());
     return true;
 }
 

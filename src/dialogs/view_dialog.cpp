@@ -96,7 +96,8 @@ int EditTermin(TTerminApp& app, TTermin& event, QWidget* parent) {
         event.LeadDaysText.Set(app.EditRecord.LeadDaysText);
     }
     if (owned) {
-        events.Insert(std::move(owned));
+        // Back in, whatever duplicates byte the file stored.
+        events.PutBack(std::move(owned));
     }
     return result;
 }

@@ -143,6 +143,9 @@ int Import(const std::string& icsFile, const std::string& file, bool dryRun, std
             << (saved.Message ? ForTerminal(saved.Message->Text) : "cannot write " + file) << '\n';
         return 1;
     }
+    if (saved.Notice) {
+        err << "novek-ical: " << ForTerminal(saved.Notice->Text) << '\n';
+    }
     return 0;
 }
 

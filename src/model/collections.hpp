@@ -3,6 +3,7 @@
 // the capacity and growth step that the calendar file stores.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,6 +91,20 @@ public:
         return AtInsert(r.Position, std::move(item)) ? InsertResult::Inserted : InsertResult::Full;
     }
 
+    // Puts back an item that Detach took out: at the first place of its key,
+    // as Insert does when equal keys are allowed. It is never refused, not
+    // even when the stored duplicates byte is 0 and the key is already there,
+    // so an event taken out for editing always comes back; the stored byte
+    // stays as it was for the next save.
+    void PutBack(std::unique_ptr<Item> item) {
+        const Key key = Traits::KeyOf(*item);
+        const auto at = std::partition_point(items_.begin(), items_.end(), [&](const auto& p) {
+            return Traits::Compare(Traits::KeyOf(*p), key) < 0;
+        });
+        Grow();
+        items_.insert(at, std::move(item));
+    }
+
     // Takes the item out of the list without destroying it.
     std::unique_ptr<Item> Detach(const Item* item) {
         for (auto it = items_.begin(); it != items_.end(); ++it) {
@@ -150,6 +165,13 @@ private:
             ReportListError(-2, Count());
             return false;
         }
+        Grow();
+        items_.insert(items_.begin() + position, std::move(item));
+        return true;
+    }
+
+    // Makes room for one more item as the stored growth step says.
+    void Grow() {
         if (Count() >= limit_) {
             // A stored growth step of 0 or less would never make room.
             const int step = delta_ > 0 ? delta_ : 1;
@@ -157,8 +179,6 @@ private:
             limit_ =
                 static_cast<std::int16_t>(grown > MaxCollectionSize ? MaxCollectionSize : grown);
         }
-        items_.insert(items_.begin() + position, std::move(item));
-        return true;
     }
 
     std::vector<std::unique_ptr<Item>> items_;

@@ -1,6 +1,13 @@
 #include "model/termin_datei.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "os/atomic_file.hpp"
 #include "text/catalogue.hpp"
@@ -12,24 +19,26 @@ namespace novek {
 
 static_assert(kBannerText.size() == 48);
 
-namespace {
-
 constexpr std::size_t kHeaderSize = 84;
 constexpr std::size_t kDescriptionSize = 51;
 constexpr std::size_t kOldEventPadding = 200;
 
-// The largest file that can hold data: every list full with its largest items.
-constexpr std::size_t kMaxMeaningfulSize =
-    kHeaderSize + 7 + MaxCollectionSize * 269u + 7 + MaxCollectionSize * (2u + 65535u);
-
-// Bounds-checked little-endian reader over the whole file. Every read that
-// would pass the end fails and leaves the reader failed.
+// Bounds-checked little-endian reader over the bytes of a file. Every read
+// that would pass the end fails and leaves the reader failed. Over an open
+// file it reads only what is asked for, so that it never holds more than the
+// header and the counts of the file call for; a count the file is too short
+// for fails before anything is read.
 class ByteReader {
 public:
-    explicit ByteReader(std::string_view data) : data_(data) {}
+    explicit ByteReader(std::string_view data) : data_(data), size_(data.size()) {}
+    ByteReader(int fd, std::uint64_t fileSize) : fd_(fd), size_(fileSize) {}
 
     bool Ok() const { return ok_; }
-    std::size_t Remaining() const { return ok_ ? data_.size() - pos_ : 0; }
+    std::uint64_t Remaining() const { return ok_ ? size_ - pos_ : 0; }
+    std::uint64_t Consumed() const { return pos_; }
+
+    // Reads the next n bytes of the file in one go; false when it has fewer.
+    bool Prefetch(std::uint64_t n) { return Need(n); }
 
     std::uint16_t U16() {
         if (!Need(2)) {
@@ -72,17 +81,47 @@ public:
     void Fail() { ok_ = false; }
 
 private:
-    bool Need(std::size_t n) {
-        if (!ok_ || data_.size() - pos_ < n) {
+    bool Need(std::uint64_t n) {
+        if (!ok_ || size_ - pos_ < n) {
             ok_ = false;
+            return false;
         }
-        return ok_;
+        if (data_.size() - pos_ >= n) {
+            return true;
+        }
+        if (fd_ < 0) {
+            ok_ = false;
+            return false;
+        }
+        const std::size_t had = held_.size();
+        const std::size_t want = static_cast<std::size_t>(pos_ + n - had);
+        held_.resize(had + want);
+        std::size_t got = 0;
+        while (got < want) {
+            const ssize_t r = ::read(fd_, held_.data() + had + got, want - got);
+            if (r < 0 && errno == EINTR) {
+                continue;
+            }
+            if (r <= 0) {
+                held_.resize(had + got);
+                ok_ = false;  // shorter than it said, or unreadable
+                return false;
+            }
+            got += static_cast<std::size_t>(r);
+        }
+        data_ = held_;
+        return true;
     }
 
+    int fd_ = -1;
+    std::string held_;  // what was read of the file so far
     std::string_view data_;
+    std::uint64_t size_ = 0;
     std::size_t pos_ = 0;
     bool ok_ = true;
 };
+
+namespace {
 
 class ByteWriter {
 public:
@@ -116,8 +155,11 @@ std::unique_ptr<TTermin> ReadEvent(ByteReader& in, std::int16_t format, const To
     t->DayIndex = in.I16();
     t->MonthIndex = in.I16();
     if (format >= 1) {
+        // Formats 1 to 4 store the year in 6 bytes: a year text of six
+        // characters ("chaque") fills them and has its terminator only in
+        // the seventh byte of the field in memory.
         const std::size_t yearWidth = format == 5 ? 7 : 6;
-        in.Bytes(t->YearText.Bytes.data(), yearWidth, true);
+        in.Bytes(t->YearText.Bytes.data(), yearWidth, yearWidth == 7);
         if (yearWidth == 6) {
             t->YearText.Bytes[6] = '\0';
         }
@@ -150,7 +192,8 @@ std::unique_ptr<TTermin> ReadEvent(ByteReader& in, std::int16_t format, const To
     return t;
 }
 
-// Reads count, limit and delta; false for a count that cannot be right.
+// Reads count, limit and delta; false for a count that cannot be right. The
+// items (at least minItemSize each) and the duplicates byte are then read.
 bool ReadListHead(ByteReader& in, std::size_t minItemSize, int& count, std::int16_t& limit,
                   std::int16_t& delta) {
     count = in.I16();
@@ -160,7 +203,7 @@ bool ReadListHead(ByteReader& in, std::size_t minItemSize, int& count, std::int1
         return false;
     }
     // Every item and the duplicates byte must still fit into the file.
-    return in.Remaining() >= static_cast<std::size_t>(count) * minItemSize + 1;
+    return in.Prefetch(static_cast<std::uint64_t>(count) * minItemSize + 1);
 }
 
 bool ReadEvents(ByteReader& in, std::int16_t format, const TodayDate& today, std::int16_t language,
@@ -225,20 +268,41 @@ std::string FirstCalendarName(std::int16_t language) {
 
 IoResult TTerminDatei::LoadFile(const std::string& fileName, const TodayDate& today,
                                 std::int16_t language) {
-    std::string data;
-    IoResult result = ReadWholeFile(fileName, kMaxMeaningfulSize, data);
-    if (!result.Ok()) {
+    // Non-blocking, so that opening a FIFO cannot hang; only a regular file is read.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    int err = 0;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        err = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    }
+    if (err != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         Signature = 0;
+        IoResult result = IoResult::Failed(IoStatus::CannotOpen, err);
         result.Message = ShowFileError(language, fileName, 1);
         return result;
     }
-    return LoadBytes(data, fileName, today, language);
+    ByteReader in(fd, static_cast<std::uint64_t>(st.st_size));
+    IoResult result = Load(in, fileName, today, language);
+    ::close(fd);
+    return result;
 }
 
 IoResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fileName,
                                  const TodayDate& today, std::int16_t language) {
-    IoResult result;
     ByteReader in(data);
+    return Load(in, fileName, today, language);
+}
+
+IoResult TTerminDatei::Load(ByteReader& in, const std::string& fileName, const TodayDate& today,
+                            std::int16_t language) {
+    IoResult result;
+    tailFile_.clear();
+    unreadBytes_ = 0;
     Signature = in.U16();
     if (!in.Ok() || Signature != kCalendarSignature) {
         if (!in.Ok()) {
@@ -273,6 +337,14 @@ IoResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fileN
         result.Status = IoStatus::Damaged;
         result.Message = Problem(language, fileName + MessageText(language, kTextDamagedFile),
                                  kMbIconExclamation);
+        return result;
+    }
+    // Bytes behind the lists (a to-do count lowered by damage, something
+    // appended) are not taken, and a save would drop them: the first save
+    // over this file keeps the file as it was beside it.
+    unreadBytes_ = in.Remaining();
+    if (unreadBytes_ > 0) {
+        tailFile_ = fileName;
     }
     return result;
 }
@@ -314,9 +386,33 @@ std::string TTerminDatei::Serialize() {
 }
 
 IoResult TTerminDatei::SaveFile(const std::string& fileName, std::int16_t language) {
-    IoResult result = WriteFileAtomically(fileName, Serialize());
+    AtomicWriteOptions options;
+    const bool keepOld = !tailFile_.empty() && tailFile_ == fileName;
+    if (keepOld) {
+        options.BackupPath = fileName + ".bak";
+    }
+    AtomicWriteInfo info;
+    IoResult result = WriteFileAtomically(fileName, Serialize(), options, &info);
     if (!result.Ok()) {
         result.Message = ShowFileError(language, fileName, 2);
+        return result;
+    }
+    // Once saved, the file holds what the document holds: nothing left to keep.
+    if (keepOld) {
+        tailFile_.clear();
+        unreadBytes_ = 0;
+    }
+    std::string notice;
+    if (!info.BackupMade.empty()) {
+        notice = fileName + MessageText(language, kTextOldFileKeptAs) + info.BackupMade;
+    }
+    if (info.SplitHardLink && !hardLinkTold_) {
+        hardLinkTold_ = true;
+        notice += (notice.empty() ? "" : "\r\r") + fileName +
+                  MessageText(language, kTextHardLinksKeepOldFile);
+    }
+    if (!notice.empty()) {
+        result.Notice = Problem(language, std::move(notice), kMbIconExclamation);
     }
     return result;
 }

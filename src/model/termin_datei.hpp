@@ -17,6 +17,9 @@ namespace novek {
 inline constexpr std::uint16_t kCalendarSignature = 0x3001;
 inline constexpr std::int16_t kCurrentFormat = 5;
 
+// The bounds-checked reader of the file's bytes.
+class ByteReader;
+
 class TTerminDatei {
 public:
     TTerminDatei();
@@ -35,7 +38,8 @@ public:
     // yearly word and of the messages. On any failure the lists stay empty,
     // the document is unusable and the result carries the message to show.
     // A damaged file leaves Signature at 0. For a file of a newer format the
-    // caller goes on with FirstCalendarName instead.
+    // caller goes on with FirstCalendarName instead. The header is read and
+    // checked first, and no more of the file is read than its counts call for.
     IoResult LoadFile(const std::string& fileName, const TodayDate& today, std::int16_t language);
     // The same for the bytes of a file already read; `fileName` names it in messages.
     IoResult LoadBytes(std::string_view data, const std::string& fileName, const TodayDate& today,
@@ -46,8 +50,25 @@ public:
     std::string Serialize();
 
     // Replaces the file atomically; on failure the old file stays as it was
-    // and the message, in `language`, says so.
+    // and the message, in `language`, says so. When the file was loaded with
+    // bytes behind its lists, the first save over it keeps the old file as
+    // NAME.bak (or NAME.bak.2 ..., never overwriting an older backup); the
+    // result's Notice says so, and says once when the file had other hard
+    // links, which keep the old contents.
     IoResult SaveFile(const std::string& fileName, std::int16_t language);
+
+    // The bytes of the loaded file behind its lists, which the document does
+    // not hold, and the file they are in; 0 and empty once a save kept them.
+    std::uint64_t UnreadBytes() const { return unreadBytes_; }
+    const std::string& UnreadTailFile() const { return tailFile_; }
+
+private:
+    IoResult Load(ByteReader& in, const std::string& fileName, const TodayDate& today,
+                  std::int16_t language);
+
+    std::string tailFile_;
+    std::uint64_t unreadBytes_ = 0;
+    bool hardLinkTold_ = false;
 };
 
 // The banner that this program writes into every file it saves.

@@ -14,13 +14,41 @@ namespace novek {
 // no regular file (EISDIR for a folder, EINVAL for any other kind).
 IoResult ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& bytes);
 
+// The name that every temporary file of a save starts with.
+inline constexpr std::string_view kSaveTempPrefix = ".novek-save-";
+
+struct AtomicWriteOptions {
+    // When not empty: before the old file is replaced it is kept under this
+    // name, or the first free one of NAME.2, NAME.3 ... NAME.99; an existing
+    // file is never overwritten. A hard link where the file system allows
+    // it, else a copy. The save fails when no backup can be made.
+    std::string BackupPath;
+};
+
+struct AtomicWriteInfo {
+    // The name the old file was kept under; empty when none was made.
+    std::string BackupMade;
+    // The replaced file had other hard links: they keep the old contents.
+    bool SplitHardLink = false;
+};
+
 // Writes `bytes` to a temporary file beside `path`, syncs it, gives it the
-// permissions of the file it replaces, renames it over `path` and syncs the
-// folder. A symbolic link is followed, so the file it names is replaced (or
-// created) and the link stays. A file without write permission is not
-// replaced. On failure the temporary file is removed, the old file is
-// left exactly as it was, and the result is CannotWrite with the errno of the
-// failing step. Neither result carries a message: the caller words it.
-IoResult WriteFileAtomically(const std::string& path, std::string_view bytes);
+// permissions and the access ACL of the file it replaces, renames it over
+// `path` and syncs the folder. A symbolic link is followed, so the file it
+// names is replaced (or created) and the link stays. A file without write
+// permission is not replaced. Temporary files that earlier saves left
+// behind beside the target (a run killed during a save) are removed first;
+// one that a running save holds locked is left alone. On failure the
+// temporary file is removed, the old file is left exactly as it was, and the
+// result is CannotWrite with the errno of the failing step. Neither result
+// carries a message: the caller words it.
+IoResult WriteFileAtomically(const std::string& path, std::string_view bytes,
+                             const AtomicWriteOptions& options = {},
+                             AtomicWriteInfo* info = nullptr);
+
+// Removes the temporary files of saves in `folder` that no running save
+// owns: files of this user named kSaveTempPrefix and six characters that no
+// process holds an flock on. Returns how many were removed.
+int RemoveStaleSaveTemps(const std::string& folder);
 
 }  // namespace novek

@@ -22,9 +22,14 @@ struct IoResult {
     IoStatus Status = IoStatus::Ok;
     int Errno = 0;  // of the failing system call; 0 when none failed
     std::optional<UserMessage> Message;
+    // After a success: what the user is to be told once all the same (a
+    // calendar's old file kept as a backup, a hard link split by the save).
+    std::optional<UserMessage> Notice;
 
     bool Ok() const { return Status == IoStatus::Ok; }
-    static IoResult Failed(IoStatus status, int err) { return IoResult{status, err, std::nullopt}; }
+    static IoResult Failed(IoStatus status, int err) {
+        return IoResult{status, err, std::nullopt, std::nullopt};
+    }
 };
 
 }  // namespace novek

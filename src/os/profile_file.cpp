@@ -19,9 +19,6 @@ namespace novek {
 
 namespace {
 
-// WIN.INI was limited to 64 KB; a settings file far beyond that is not ours, and
-// reading only part of it would lose the rest on the next write.
-constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) {
@@ -59,26 +56,25 @@ Document Split(std::string_view bytes) {
         doc.Bom = kBom;
         bytes.remove_prefix(kBom.size());
     }
+    // LF, CRLF and a lone CR each end a line, so that a value never keeps a CR.
     bool styleSeen = false;
     std::size_t start = 0;
     while (start < bytes.size()) {
-        const std::size_t nl = bytes.find('\n', start);
-        if (nl == std::string_view::npos) {
+        const std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
             doc.Lines.push_back({std::string(bytes.substr(start)), ""});
             break;
         }
-        std::string_view text = bytes.substr(start, nl - start);
-        std::string eol = "\n";
-        if (!text.empty() && text.back() == '\r') {
-            text.remove_suffix(1);
+        std::string eol(1, bytes[end]);
+        if (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') {
             eol = "\r\n";
         }
         if (!styleSeen) {
             doc.Eol = eol;
             styleSeen = true;
         }
-        doc.Lines.push_back({std::string(text), std::move(eol)});
-        start = nl + 1;
+        doc.Lines.push_back({std::string(bytes.substr(start, end - start)), eol});
+        start = end + eol.size();
     }
     return doc;
 }
@@ -326,15 +322,22 @@ int ProfileFile::GetProfileString(std::string_view section, std::string_view key
 
 IoResult ProfileFile::WriteProfileString(std::string_view section, std::string_view key,
                                          const std::string* value, ValueEncoding encoding) {
+    if (batch_ && !batch_->Loaded.Ok()) {
+        return batch_->Loaded;  // a file that cannot be read is not written
+    }
     if (!ValidSection(section) || !ValidKey(key) || (value != nullptr && BreaksLine(*value))) {
-        return IoResult::Failed(IoStatus::NotStorable, 0);
+        return Refuse(IoResult::Failed(IoStatus::NotStorable, 0));
     }
-    // Another editor may have changed the file since it was last read.
     std::string current;
-    if (IoResult read = Load(current); !read.Ok()) {
-        return read;
+    if (batch_) {
+        current = batch_->Bytes;
+    } else {
+        // Another editor may have changed the file since it was last read.
+        if (IoResult read = Load(current); !read.Ok()) {
+            return read;
+        }
+        cache_ = current;
     }
-    cache_ = current;
     Document doc = Split(current);
     const Location loc = Locate(doc, section, key);
 
@@ -373,20 +376,76 @@ IoResult ProfileFile::WriteProfileString(std::string_view section, std::string_v
     }
 
     std::string bytes = Join(doc);
+    // What the program writes it must be able to read again.
+    if (bytes.size() > kMaxFileBytes) {
+        return Refuse(IoResult::Failed(IoStatus::CannotWrite, EFBIG));
+    }
+    if (batch_) {
+        batch_->Bytes = bytes;
+        cache_ = std::move(bytes);
+        return {};
+    }
     if (bytes == current) {
         return {};
     }
+    IoResult written = Store(bytes);
+    if (written.Ok()) {
+        cache_ = std::move(bytes);
+    }
+    return written;
+}
+
+IoResult ProfileFile::Refuse(IoResult failure) {
+    if (batch_ && batch_->FirstRefused.Ok()) {
+        batch_->FirstRefused = failure;
+    }
+    return failure;
+}
+
+IoResult ProfileFile::Store(const std::string& bytes) {
     const std::size_t slash = path_.rfind('/');
     if (slash != std::string::npos && slash > 0) {
         // A failure here shows in the write below.
         std::error_code ec;
         std::filesystem::create_directories(path_.substr(0, slash), ec);
     }
-    IoResult written = WriteFileAtomically(path_, bytes);
-    if (written.Ok()) {
-        cache_ = std::move(bytes);
+    return WriteFileAtomically(path_, bytes);
+}
+
+void ProfileFile::BeginBatch() {
+    if (batchDepth_++ > 0) {
+        return;
     }
-    return written;
+    batch_.emplace();
+    std::string current;
+    batch_->Loaded = Load(current);
+    if (batch_->Loaded.Ok()) {
+        batch_->Bytes = current;
+        batch_->Original = std::move(current);
+        cache_ = batch_->Bytes;
+    }
+}
+
+IoResult ProfileFile::CommitBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) {
+        return {};
+    }
+    Batch batch = std::move(*batch_);
+    batch_.reset();
+    if (!batch.Loaded.Ok()) {
+        cache_.reset();  // the next read sees the file again
+        return batch.Loaded;
+    }
+    if (batch.Bytes != batch.Original) {
+        IoResult written = Store(batch.Bytes);
+        if (!written.Ok()) {
+            // The file keeps every old value.
+            cache_.reset();
+            return written;
+        }
+        cache_ = std::move(batch.Bytes);
+    }
+    return batch.FirstRefused;
 }
 
 }  // namespace novek

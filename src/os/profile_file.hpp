@@ -50,27 +50,57 @@ public:
                          std::string& out, std::size_t size,
                          ValueEncoding encoding = ValueEncoding::Cp1252);
 
-    // Creates or replaces the key; a null `value` deletes it. Re-reads the file
-    // first, changes only the key's own line and replaces the file atomically,
+    // Creates or replaces the key; a null `value` deletes it. Outside a batch
+    // it re-reads the file first, changes only the key's own line and replaces the file atomically,
     // creating its folder when needed. A value that begins or ends with a blank,
     // or is itself in double quotes, is written in double quotes so that it
     // reads back unchanged. Leaves the file as it was and says why when the
     // file cannot be written (CannotWrite), when it exists but cannot be read
     // (CannotOpen), or when the name or the value cannot be stored in a line
     // (NotStorable: CR, LF or NUL in either, '=' or surrounding blanks in a
-    // key, ']' in a section name). The result carries no message: the caller
-    // words it.
+    // key, ']' in a section name), or when the file would grow past
+    // kMaxFileBytes (CannotWrite, EFBIG). The result carries no message: the
+    // caller words it.
     IoResult WriteProfileString(std::string_view section, std::string_view key,
                                 const std::string* value,
                                 ValueEncoding encoding = ValueEncoding::Cp1252);
 
+    // Collects every write up to the matching CommitBatch, which replaces the
+    // file once with all of them, so that a run killed in between leaves
+    // either every old or every new value. Batches nest; the outermost
+    // commits. Reads in between see the collected writes. A write that is
+    // refused (a value a line cannot hold, a file that would pass the read
+    // limit) is left out and the others still go in.
+    void BeginBatch();
+    // Ok once the file holds every write of the batch. Else the failure of the
+    // replacement (the file keeps every old value), or of reading the file
+    // when the batch began (nothing is written), or of the first write that
+    // was left out (the others are written).
+    IoResult CommitBatch();
+
+    // The largest settings file that is read; a write that would make the file
+    // larger is refused. WIN.INI was limited to 64 KB: a file far beyond that is
+    // not ours, and reading only part of it would lose the rest on a write.
+    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+
 private:
+    struct Batch {
+        std::string Original;   // the file when the batch began
+        std::string Bytes;      // with the writes so far
+        IoResult Loaded;        // reading the file when the batch began
+        IoResult FirstRefused;  // the first write that was left out
+    };
+
     // The file's bytes; a missing file is empty. Fails when it exists but
     // cannot be read, or is too big to be ours (EFBIG).
     IoResult Load(std::string& bytes) const;
+    IoResult Refuse(IoResult failure);
+    IoResult Store(const std::string& bytes);
 
     std::string path_;
     std::optional<std::string> cache_;  // the file as last read or written
+    std::optional<Batch> batch_;
+    int batchDepth_ = 0;
 };
 
 }  // namespace novek

@@ -1,6 +1,7 @@
 #include "app/settings_store.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -154,6 +155,83 @@ TEST_F(SettingsTest, ChangeLanguageMovesEveryKeyWithAValue) {
     store.ChangeLanguage(kEnglish, kFrancais, nullptr);
     EXPECT_EQ(store.ReadSettingOr(kFrancais, kVorlauf, "", 255), "14");
     EXPECT_EQ(ReadLanguageSetting(store), 2);
+}
+
+// How many files were renamed into a folder since the watch began: each
+// replacement of the settings file is one.
+class RenameCount {
+public:
+    explicit RenameCount(const fs::path& dir) : fd_(::inotify_init1(IN_NONBLOCK)) {
+        ::inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO);
+    }
+    ~RenameCount() { ::close(fd_); }
+    int Take() {
+        int count = 0;
+        alignas(inotify_event) char buf[4096];
+        ssize_t n = 0;
+        while ((n = ::read(fd_, buf, sizeof buf)) > 0) {
+            for (ssize_t at = 0; at < n; ++count) {
+                at += static_cast<ssize_t>(sizeof(inotify_event) +
+                                           reinterpret_cast<inotify_event*>(buf + at)->len);
+            }
+        }
+        return count;
+    }
+
+private:
+    int fd_;
+};
+
+// A shutdown and a change of language each write all their settings in one
+// replacement of the file, so that a run killed between two of them cannot
+// leave a mix of old and new values.
+TEST_F(SettingsTest, ShutdownAndChangeOfLanguageReplaceTheFileOnce) {
+    WriteIni("[Novek]\nVorlauf=7\nFensterX=10\nLanguage=0\n");
+    ProfileFile profile(path_);
+    SettingsStore store(profile);
+    const TodayDate today = TodayDate::FromDate(2024, 2, 29);
+    StartSettings s = ReadStartSettings(store, today, kDeutsch);
+    s.Setup.VorlaufText = "14";
+    s.Setup.FileName = "/tmp/kalender.kal";
+    s.Setup.RollingToDo = true;
+    RenameCount renames(dir_);
+    EXPECT_TRUE(WriteShutdownSettings(store, s.Setup, today, kDeutsch).Ok());
+    EXPECT_EQ(renames.Take(), 1);
+    EXPECT_EQ(ReadIni(),
+              "[Novek]\nVorlauf=14\nFensterX=10\nLanguage=0\nNachlauf=0\nFeiertage=01000001\n"
+              "Dateiname=/tmp/kalender.kal\nletzterStart=60\nUSDatum=0\nFensterZentrieren=0\n"
+              "ToDoRollt=1\n");
+
+    EXPECT_TRUE(store.ChangeLanguage(kDeutsch, kItaliano, nullptr).Ok());
+    EXPECT_EQ(renames.Take(), 1);
+    EXPECT_EQ(store.ReadSettingOr(kItaliano, kVorlauf, "", 255), "14");
+    EXPECT_NE(ReadIni().find("Prima=14\n"), std::string::npos) << ReadIni();
+}
+
+// A shutdown whose settings would make the file too large to be read again
+// leaves out what does not fit, so that the next start still reads the file,
+// and the caller learns it.
+TEST_F(SettingsTest, ShutdownThatWouldPassTheReadLimitKeepsTheFileReadable) {
+    const std::string big =
+        "[Novek]\nVorlauf=7\n;" + std::string(ProfileFile::kMaxFileBytes - 40, 'x') + "\n";
+    WriteIni(big);
+    ProfileFile profile(path_);
+    SettingsStore store(profile);
+    const TodayDate today = TodayDate::FromDate(2024, 12, 31);
+    StartSettings s = ReadStartSettings(store, today, kDeutsch);
+    s.Setup.VorlaufText = "9";
+    s.Setup.FileName = "/home/user/kalender.kal";
+    const IoResult r = WriteShutdownSettings(store, s.Setup, today, kDeutsch);
+    EXPECT_EQ(r.Status, IoStatus::CannotWrite);
+    EXPECT_EQ(r.Errno, EFBIG);
+    ASSERT_TRUE(r.Message);
+    EXPECT_EQ(r.Message->Text,
+              "Fehler beim Speichern der Einstellungen.\rKein Schreibzugriff möglich auf " + path_);
+    EXPECT_LE(ReadIni().size(), ProfileFile::kMaxFileBytes);
+    ProfileFile again(path_);
+    SettingsStore reread(again);
+    EXPECT_EQ(reread.ReadSettingOr(kDeutsch, kVorlauf, "", 255), "9");  // it fitted
+    EXPECT_EQ(reread.ReadPath(kDeutsch, kDateiname), "");               // it did not
 }
 
 TEST_F(SettingsTest, IntSettingsWriteSignedDecimal) {

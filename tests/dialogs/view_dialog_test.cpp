@@ -164,6 +164,28 @@ TEST_F(ViewDialogTest, CancelPutsTheEventFirstOfItsDay) {
                                         "Heiligabend"}));
 }
 
+// A file may store the events' duplicates byte as 0: the edited event still
+// comes back beside another of its day, on OK and on Cancel, and the byte is
+// kept for the save.
+TEST_F(ViewDialogTest, EditedEventComesBackWhenTheFileAllowsNoDuplicates) {
+    for (const int answer : {kIdOk, kIdCancel}) {
+        DialogFixture g;
+        g.Start(kFriday);
+        g.AddEvent(15, 3, "Geburtstag Jörg");
+        g.AddEvent(15, 3, "Zahnarzt");
+        TTerminListe& events = g.app->Document().Events;
+        events.SetDuplicatesByte(0);
+        TTermin& joerg = *events.At(1);
+        ASSERT_TRUE(WithEditor([&] { EditTermin(*g.app, joerg, nullptr); },
+                               [](TEditDialog& e) { e.SetText(601, "Joerg 50"); }, answer));
+        ASSERT_EQ(events.Count(), 2) << answer;
+        EXPECT_EQ(events.At(0), &joerg) << answer;
+        EXPECT_EQ(Cp1252ToUtf8(joerg.Description.Text()),
+                  answer == kIdOk ? "Joerg 50" : "Geburtstag Jörg");
+        EXPECT_EQ(events.DuplicatesByte(), 0);
+    }
+}
+
 TEST_F(ViewDialogTest, DeleteAsksWithTheDescription) {
     for (int answer : {kIdCancel, kIdOk}) {
         DialogFixture g;

@@ -3,14 +3,17 @@
 // file's permissions and links.
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +28,7 @@
 #include "os/atomic_file.hpp"
 #include "support/kal_bytes.hpp"
 #include "text/catalogue.hpp"
+#include "text/str_to_num.hpp"
 
 namespace novek {
 namespace {
@@ -341,6 +345,86 @@ TEST_F(CalendarFile, Format4KeepsTheBytesOfItsSixByteYear) {
     EXPECT_EQ(std::string(doc.Events.At(0)->YearText.Bytes.data(), 7), "96\0abc\0"s);
 }
 
+// Texts that fill their fields exactly: 50 characters and the terminator in
+// the description, 3 in duration and lead days, a year of six characters
+// that in formats 1 to 4 takes all 6 bytes without a terminator. Each is
+// read whole and written back whole in format 5.
+struct FullFieldCase {
+    const char* Name;
+    std::int16_t Format;
+    std::string YearText;  // stored; formats 1 to 5
+};
+
+class FullFields : public CalendarFile, public ::testing::WithParamInterface<FullFieldCase> {};
+
+TEST_P(FullFields, AreReadAndWrittenWhole) {
+    const FullFieldCase& c = GetParam();
+    const std::string description = "Geburtstag von \xC9l\xE9onore " + std::string(26, '\xFC');
+    ASSERT_EQ(description.size(), 50u);
+    const KalEvent full{.Description = description,
+                        .DayIndex = 30,
+                        .MonthIndex = 11,
+                        .YearText = c.YearText,
+                        .DurationText = "365",
+                        .LeadDaysText = "365",
+                        .Kind = 1};
+    TTerminDatei doc;
+    IoResult r;
+    EXPECT_EQ(Load(doc, r, KalFile(c.Format, {full, full}, {std::string(255, 'x')})), "");
+    ASSERT_EQ(r.Status, IoStatus::Ok);
+    ASSERT_EQ(doc.Events.Count(), 2);
+    const TTermin& t = *doc.Events.At(1);
+    EXPECT_EQ(t.Description.Text(), description);
+    EXPECT_EQ(t.DurationText.Text(), "365");
+    if (c.Format >= 1) {
+        EXPECT_EQ(t.YearText.Text(), c.YearText);
+        EXPECT_EQ(t.LeadDaysText.Text(), "365");
+    }
+    const std::string saved = doc.Serialize();
+    const std::string item = saved.substr(84 + 6 + 72, 72);
+    EXPECT_EQ(item.substr(0, 51), description + '\0');
+    EXPECT_EQ(item.substr(55, 7),
+              std::string(t.YearText.Text()) + std::string(7 - t.YearText.Text().size(), '\0'));
+    EXPECT_EQ(item.substr(62, 4), "365\0"s);
+    TTerminDatei again;
+    EXPECT_EQ(Load(again, r, saved), "");
+    EXPECT_EQ(again.Serialize(), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(CalendarFile, FullFields,
+                         ::testing::Values(FullFieldCase{"Format0", 0, ""},
+                                           FullFieldCase{"Format1Chaque", 1, "chaque"},
+                                           FullFieldCase{"Format2Chaque", 2, "chaque"},
+                                           FullFieldCase{"Format3SixDigits", 3, "199612"},
+                                           FullFieldCase{"Format4Chaque", 4, "chaque"},
+                                           FullFieldCase{"Format5Chaque", 5, "chaque"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The French yearly word has six characters and is what format 0's yearly
+// events become; formats 1 to 4 hold it in their 6-byte year without a
+// terminator, as an old French calendar does.
+TEST_F(CalendarFile, FrenchYearlyWordFillsTheOldYearField) {
+    TTerminDatei doc;
+    IoResult r;
+    Load(doc, r, KalFile(0, {OnChristmasEve(1)}), kMarch15, kFrancais);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
+    EXPECT_EQ(doc.Events.At(0)->YearText.Text(), "chaque");
+    const std::string old = KalBytes()
+                                .Header(4)
+                                .ListHead(1)
+                                .Event(4, KalEvent{.YearText = "chaque"})
+                                .ListEnd(1)
+                                .ListHead(0)
+                                .ListEnd(0)
+                                .Bytes();
+    EXPECT_EQ(old.substr(84 + 6 + 55, 6), "chaque");  // no terminator in the field
+    TTerminDatei french;
+    EXPECT_EQ(Load(french, r, old), "");
+    ASSERT_EQ(r.Status, IoStatus::Ok);
+    EXPECT_EQ(french.Events.At(0)->YearText.Text(), "chaque");
+    EXPECT_EQ(StrToNum(french.Events.At(0)->YearText.Text()), 0);  // yearly
+}
+
 TEST_F(CalendarFile, NewerFormatIsRefusedAndNamesTheFirstRunFile) {
     TTerminDatei doc;
     IoResult r;
@@ -464,7 +548,6 @@ std::vector<ReadCase> DamagedCases() {
         {"UnterminatedYear", Format5(1, 1, KalEvent{.YearText = "1996199"})},
         {"UnterminatedDuration", Format5(1, 1, KalEvent{.DurationText = "9999"})},
         {"UnterminatedLeadDays", Format5(1, 1, KalEvent{.LeadDaysText = "9999"})},
-        {"Format4UnterminatedYear", KalFile(4, {KalEvent{.YearText = "199619"}})},
         {"Format1UnterminatedLeadDays", KalFile(1, {KalEvent{.LeadDaysText = "9999"}})},
         {"Format0UnterminatedDescription",
          KalFile(0, {KalEvent{.Description = std::string(51, 'x')}})},
@@ -579,6 +662,125 @@ TEST_F(CalendarFile, TrailingBytesAreIgnored) {
     EXPECT_TRUE(format1.ToDos.Empty());
 }
 
+// ---------------------------------------------------------------- tails
+
+// Sound files with bytes behind their lists: they are read as before, and the
+// first save over them keeps the file as it was, once.
+struct TailCase {
+    const char* Name;
+    std::string Bytes;
+    std::uint64_t Unread;
+};
+
+std::vector<TailCase> TailCases() {
+    const std::string plain = Format5(1, 1, {}, 1, 1);
+    // Three to-do entries stored, but the count damaged down to one.
+    const std::string lowered = KalBytes()
+                                    .Header(5)
+                                    .ListHead(0)
+                                    .ListEnd(1)
+                                    .ListHead(1)
+                                    .ToDo("Brot")
+                                    .ListEnd(0)
+                                    .ToDo("Milch")
+                                    .ToDo("K\xE4se")
+                                    .ListEnd(0)
+                                    .Bytes();
+    return {
+        {"Appended", plain + "hinten dran", 11},
+        {"ToDoCountLowered", lowered, 2 + 5 + 2 + 4 + 1},
+        {"Format1WithAToDoList",
+         KalBytes().Header(1).ListHead(0).ListEnd(1).ListHead(1).ToDo("Brot").ListEnd(0).Bytes(),
+         6 + 6 + 1},
+        {"OneZeroByte", plain + '\0', 1},
+    };
+}
+
+class TailFile : public CalendarFile, public ::testing::WithParamInterface<TailCase> {};
+
+TEST_P(TailFile, FirstSaveKeepsTheOldFileOnce) {
+    const TailCase& c = GetParam();
+    TempDir tmp;
+    const std::string path = tmp.Path("kalender.kal");
+    WriteBytes(path, c.Bytes);
+    TTerminDatei doc;
+    const IoResult loaded = doc.LoadFile(path, kMarch15, kDeutsch);
+    ASSERT_EQ(loaded.Status, IoStatus::Ok);
+    EXPECT_EQ(doc.UnreadBytes(), c.Unread);
+    EXPECT_FALSE(loaded.Message);
+
+    const IoResult first = doc.SaveFile(path, kDeutsch);
+    ASSERT_TRUE(first.Ok());
+    ASSERT_TRUE(first.Notice);
+    EXPECT_EQ(first.Notice->Text,
+              path +
+                  " enthielt Daten, die diese Version nicht liest. Die Datei wurde vor dem "
+                  "Speichern unverändert aufbewahrt als " +
+                  path + ".bak");
+    EXPECT_EQ(first.Notice->Caption, "Problem!");
+    EXPECT_EQ(ReadBytes(path + ".bak"), c.Bytes);
+    EXPECT_EQ(ReadBytes(path), doc.Serialize());
+
+    // The saved file holds all the document holds: no second backup, no notice.
+    const IoResult second = doc.SaveFile(path, kDeutsch);
+    ASSERT_TRUE(second.Ok());
+    EXPECT_FALSE(second.Notice);
+    EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{"kalender.kal", "kalender.kal.bak"}));
+    TTerminDatei again;
+    ASSERT_TRUE(again.LoadFile(path, kMarch15, kDeutsch).Ok());
+    EXPECT_EQ(again.UnreadBytes(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(CalendarFile, TailFile, ::testing::ValuesIn(TailCases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// An older backup is never overwritten: the next free numbered name is taken.
+// A save under another name drops nothing and keeps nothing.
+TEST_F(CalendarFile, TailBackupTakesAFreeName) {
+    TempDir tmp;
+    const std::string path = tmp.Path("kalender.kal");
+    const std::string bytes = Format5(1, 1, {}, 1, 1) + "Rest";
+    WriteBytes(path, bytes);
+    WriteBytes(path + ".bak", "older backup");
+    WriteBytes(path + ".bak.2", "another one");
+    TTerminDatei doc;
+    ASSERT_TRUE(doc.LoadFile(path, kMarch15, kDeutsch).Ok());
+    ASSERT_EQ(doc.UnreadBytes(), 4u);
+    const IoResult elsewhere = doc.SaveFile(tmp.Path("anders.kal"), kDeutsch);
+    ASSERT_TRUE(elsewhere.Ok());
+    EXPECT_FALSE(elsewhere.Notice);
+    const IoResult r = doc.SaveFile(path, kDeutsch);
+    ASSERT_TRUE(r.Ok());
+    ASSERT_TRUE(r.Notice);
+    EXPECT_TRUE(r.Notice->Text.ends_with(" " + path + ".bak.3"));
+    EXPECT_EQ(ReadBytes(path + ".bak"), "older backup");
+    EXPECT_EQ(ReadBytes(path + ".bak.2"), "another one");
+    EXPECT_EQ(ReadBytes(path + ".bak.3"), bytes);
+}
+
+// A calendar followed by gigabytes of zeros, and a large file that is no
+// calendar: the header is checked first and only what the counts call for is
+// read, so neither takes the file's size in memory (sparse files, no disk).
+TEST_F(CalendarFile, HugeFilesAreReadOnlyAsFarAsTheirCountsGo) {
+    TempDir tmp;
+    const std::string calendar = tmp.Path("kalender.kal");
+    const std::string foreign = tmp.Path("fremd.kal");
+    const std::string small = Format5(2, 2, {}, 1, 1);
+    WriteBytes(calendar, small);
+    WriteBytes(foreign, "PK\x03\x04");
+    constexpr off_t kSize = off_t{4} << 30;
+    if (::truncate(calendar.c_str(), kSize) != 0 || ::truncate(foreign.c_str(), kSize) != 0) {
+        GTEST_SKIP() << "no sparse files here";
+    }
+    TTerminDatei doc;
+    const IoResult r = doc.LoadFile(calendar, kMarch15, kDeutsch);
+    ASSERT_EQ(r.Status, IoStatus::Ok);
+    EXPECT_EQ(doc.UnreadBytes(), static_cast<std::uint64_t>(kSize) - small.size());
+    EXPECT_EQ(doc.Events.Count(), 2);
+    TTerminDatei other;
+    EXPECT_EQ(other.LoadFile(foreign, kMarch15, kDeutsch).Status, IoStatus::NotCalendar);
+}
+
 // ---------------------------------------------------------------- saves
 
 // What a failed save must leave: the message, the old file as it was, and no
@@ -628,6 +830,31 @@ bool CanCreateIn(const std::string& folder) {
     ::close(fd);
     ::unlink(probe.c_str());
     return true;
+}
+
+// Where the folder cannot be written, the save fails before anything is
+// kept, and the next save that can be made still keeps the old file.
+TEST_F(CalendarFile, TailFileInReadOnlyFolderIsKeptByTheNextSave) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "folder permissions do not bind root";
+    }
+    TempDir tmp;
+    const std::string path = tmp.Path("kalender.kal");
+    const std::string bytes = Format5(1, 1, {}, 1, 1) + "Rest";
+    WriteBytes(path, bytes);
+    TTerminDatei doc;
+    ASSERT_TRUE(doc.LoadFile(path, kMarch15, kDeutsch).Ok());
+    ASSERT_EQ(doc.UnreadBytes(), 4u);
+    ASSERT_EQ(::chmod(tmp.Path().c_str(), 0500), 0);
+    const IoResult failed = doc.SaveFile(path, kDeutsch);
+    ::chmod(tmp.Path().c_str(), 0700);
+    EXPECT_EQ(CheckFailedSave(failed, EACCES, path, bytes), "");
+    EXPECT_FALSE(failed.Notice);
+    const IoResult r = doc.SaveFile(path, kDeutsch);
+    ASSERT_TRUE(r.Ok());
+    ASSERT_TRUE(r.Notice);
+    EXPECT_TRUE(r.Notice->Text.ends_with(" " + path + ".bak"));
+    EXPECT_EQ(ReadBytes(path + ".bak"), bytes);
 }
 
 TEST_F(CalendarFile, SaveIntoReadOnlyFolderFailsAndKeepsTheOldFile) {
@@ -754,7 +981,7 @@ struct HelperRun {
     IoResult Result;
 };
 
-HelperRun RunSaveHelper(const std::string& path, const ShimCase& c) {
+HelperRun RunSaveHelper(const std::string& path, const ShimCase& c, bool loadFirst = false) {
     int fds[2];
     if (::pipe(fds) != 0) {
         return {};
@@ -772,7 +999,8 @@ HelperRun RunSaveHelper(const std::string& path, const ShimCase& c) {
         ::setenv("LD_PRELOAD", NOVEK_SAVE_FAULT_SHIM, 1);
         ::setenv("NOVEK_FAIL_CALL", c.Call, 1);
         ::setenv("NOVEK_FAIL_ERRNO", std::to_string(c.Errno).c_str(), 1);
-        ::execl(NOVEK_SAVE_FAULT_HELPER, NOVEK_SAVE_FAULT_HELPER, path.c_str(), nullptr);
+        ::execl(NOVEK_SAVE_FAULT_HELPER, NOVEK_SAVE_FAULT_HELPER, path.c_str(),
+                loadFirst ? "--load" : nullptr, nullptr);
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -795,6 +1023,11 @@ HelperRun RunSaveHelper(const std::string& path, const ShimCase& c) {
     in.ignore(1);
     std::getline(in, m.Caption);
     std::getline(in, m.Text);
+    std::string notice;
+    std::getline(in, notice);
+    if (!notice.empty()) {
+        run.Result.Notice = UserMessage{notice, "", 0};
+    }
     run.ShimLoaded = WIFEXITED(status) && WEXITSTATUS(status) == 0 && shim == 1;
     run.Result.Status = ok == 1 ? IoStatus::Ok : IoStatus::CannotWrite;
     if (!m.Text.empty()) {
@@ -825,8 +1058,28 @@ INSTANTIATE_TEST_SUITE_P(
     CalendarFile, FailingCall,
     ::testing::Values(ShimCase{"write", ENOSPC, true}, ShimCase{"fchmod", EPERM, true},
                       ShimCase{"fdatasync", EIO, true}, ShimCase{"close", EDQUOT, true},
-                      ShimCase{"rename", EBUSY, true}, ShimCase{"fsync", EIO, false}),
+                      ShimCase{"rename", EBUSY, true}, ShimCase{"fsync", EIO, false},
+                      ShimCase{"flock", ENOLCK, true}),
     [](const auto& info) { return std::string(info.param.Call); });
+
+// On a file system without hard links (vfat, some network shares) the old
+// file is kept by a copy.
+TEST_F(CalendarFile, BackupWithoutHardLinksIsACopy) {
+    TempDir tmp;
+    const std::string path = tmp.Path("kalender.kal");
+    const std::string old = KalFile(5, {KalEvent{}}, {"Brot"}) + "angeh\xE4ngt";
+    WriteBytes(path, old);
+    const HelperRun run = RunSaveHelper(path, ShimCase{"link", EPERM, false}, true);
+    ASSERT_TRUE(run.ShimLoaded);
+    ASSERT_TRUE(run.Result.Ok());
+    ASSERT_TRUE(run.Result.Notice);
+    EXPECT_TRUE(run.Result.Notice->Text.ends_with(" " + path + ".bak"));
+    EXPECT_EQ(ReadBytes(path + ".bak"), old);
+    EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{"kalender.kal", "kalender.kal.bak"}));
+    TTerminDatei saved;
+    ASSERT_EQ(saved.LoadFile(path, kMarch15, kDeutsch).Status, IoStatus::Ok);
+    EXPECT_EQ(saved.Events.Count(), 2);
+}
 
 TEST_F(CalendarFile, SaveKeepsThePermissionsOfTheReplacedFile) {
     for (const mode_t mode : {0640, 0604, 0600}) {
@@ -896,6 +1149,108 @@ TEST_F(CalendarFile, ReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(r.Errno, EACCES);
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(Names(tmp.Path()), std::vector<std::string>{"kalender.kal"});
+}
+
+// Temporary files of saves that were killed are removed at the next save;
+// one that a running save holds locked, and whatever else lies there, stay.
+TEST_F(CalendarFile, SaveRemovesStaleTemporaryFiles) {
+    TempDir tmp;
+    const std::string path = tmp.Path("kalender.kal");
+    WriteOldCalendar(path);
+    for (const char* stale : {".novek-save-AbC123", ".novek-save-zzzzzz"}) {
+        WriteBytes(tmp.Path(stale), std::string(4096, 'x'));
+    }
+    const std::string running = tmp.Path(".novek-save-RUN000");
+    WriteBytes(running, "a save in progress");
+    const int held = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    WriteBytes(tmp.Path(".novek-save-toolong1"), "not ours");
+    WriteBytes(tmp.Path("novek-save-AbC123"), "not ours");
+    ASSERT_EQ(::mkdir(tmp.Path(".novek-save-folder").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("kalender.kal", tmp.Path(".novek-save-link00").c_str()), 0);
+
+    TTerminDatei doc;
+    AddEvents(doc, 2);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
+    EXPECT_EQ(
+        Names(tmp.Path()),
+        (std::vector<std::string>{".novek-save-RUN000", ".novek-save-folder", ".novek-save-link00",
+                                  ".novek-save-toolong1", "kalender.kal", "novek-save-AbC123"}));
+    ::close(held);  // the save ended without its rename: now it is stale
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
+    EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{
+                                     ".novek-save-folder", ".novek-save-link00",
+                                     ".novek-save-toolong1", "kalender.kal", "novek-save-AbC123"}));
+    EXPECT_EQ(ReadBytes(path), doc.Serialize());
+}
+
+// In a shared folder the temporary files of other users are theirs to remove.
+TEST_F(CalendarFile, SaveLeavesTemporaryFilesOfOtherUsers) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    TempDir tmp;
+    const std::string path = tmp.Path("kalender.kal");
+    const std::string theirs = tmp.Path(".novek-save-Other1");
+    WriteBytes(theirs, "another user's save");
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    TTerminDatei doc;
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
+    EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{".novek-save-Other1", "kalender.kal"}));
+}
+
+// A POSIX ACL of the replaced file is kept (the xattr as the kernel holds it:
+// version 2, then tag, permissions and id of each entry).
+TEST_F(CalendarFile, SaveKeepsTheAccessAcl) {
+    TempDir tmp;
+    const std::string path = tmp.Path("kalender.kal");
+    WriteOldCalendar(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    auto entry = [](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+        return KalBytes().U16(tag).U16(perm).U16(id & 0xFFFF).U16(id >> 16).Bytes();
+    };
+    const std::string acl = KalBytes().U16(2).U16(0).Bytes() + entry(0x01, 6, 0xFFFFFFFF) +
+                            entry(0x02, 6, 4242) + entry(0x04, 4, 0xFFFFFFFF) +
+                            entry(0x10, 6, 0xFFFFFFFF) + entry(0x20, 0, 0xFFFFFFFF);
+    if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+        GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+    }
+    TTerminDatei doc;
+    AddEvents(doc, 3);
+    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
+    std::string after(256, '\0');
+    const ssize_t n =
+        ::getxattr(path.c_str(), "system.posix_acl_access", after.data(), after.size());
+    ASSERT_GT(n, 0) << "the ACL was dropped";
+    after.resize(static_cast<std::size_t>(n));
+    EXPECT_EQ(after, acl);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);  // the group bits show the ACL's mask
+    EXPECT_EQ(ReadBytes(path), doc.Serialize());
+}
+
+// A hard-linked calendar is still replaced atomically; the other name keeps
+// the old contents, and the user is told so once.
+TEST_F(CalendarFile, SaveOfAHardLinkedFileSaysSoOnce) {
+    TempDir tmp;
+    const std::string path = tmp.Path("kalender.kal");
+    const std::string old = WriteOldCalendar(path);
+    ASSERT_EQ(::link(path.c_str(), tmp.Path("zweiter-name.kal").c_str()), 0);
+    TTerminDatei doc;
+    AddEvents(doc, 2);
+    const IoResult r = doc.SaveFile(path, kDeutsch);
+    ASSERT_TRUE(r.Ok());
+    ASSERT_TRUE(r.Notice);
+    EXPECT_EQ(r.Notice->Text, path +
+                                  " hatte weitere Namen (harte Links). Nur unter diesem Namen "
+                                  "steht jetzt der neue Stand; die anderen Namen zeigen den "
+                                  "alten.");
+    EXPECT_EQ(ReadBytes(path), doc.Serialize());
+    EXPECT_EQ(ReadBytes(tmp.Path("zweiter-name.kal")), old);
+    ASSERT_EQ(::link(path.c_str(), tmp.Path("dritter-name.kal").c_str()), 0);
+    EXPECT_FALSE(doc.SaveFile(path, kDeutsch).Notice);
 }
 
 TEST_F(CalendarFile, OnlyRegularFilesAreRead) {

@@ -70,6 +70,50 @@ TEST(TTerminListe, DetachAndReinsertPutsTheEventFirstOfItsDay) {
     EXPECT_EQ(Descriptions(list), (std::vector<std::string>{"a", "c", "b"}));
 }
 
+// An event taken out for editing comes back first of its day whatever the
+// stored duplicates byte, and the byte stays for the next save; Insert still
+// follows the byte.
+TEST(TTerminListe, PutBackIsNeverRefused) {
+    for (const std::uint8_t stored : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{0x80}}) {
+        SCOPED_TRACE("duplicates byte " + std::to_string(stored));
+        TTerminListe list;
+        list.Insert(Event(23, 12, "before"));
+        list.Insert(Event(24, 12, "a"));
+        list.Insert(Event(24, 12, "b"));
+        list.Insert(Event(25, 12, "after"));
+        list.SetDuplicatesByte(stored);
+        auto owned = list.Detach(list.At(2));  // a
+        owned->Description.Set("a edited");
+        list.PutBack(std::move(owned));
+        EXPECT_EQ(Descriptions(list),
+                  (std::vector<std::string>{"before", "a edited", "b", "after"}));
+        EXPECT_EQ(list.DuplicatesByte(), stored);
+        EXPECT_EQ(list.Insert(Event(24, 12, "new")),
+                  stored == 0 ? InsertResult::Duplicate : InsertResult::Inserted);
+    }
+}
+
+TEST(TTerminListe, PutBackIntoAFullListAndAnEmptyOne) {
+    std::vector<std::pair<int, int>> errors;
+    SetListErrorHandler([&](int code, int info) { errors.emplace_back(code, info); });
+    TTerminListe list;
+    for (int i = 0; i < MaxCollectionSize; ++i) {
+        list.Insert(Event(1 + i % 28, 1 + i % 12, "x"));
+    }
+    auto owned = list.Detach(list.At(MaxCollectionSize - 1));
+    list.PutBack(std::move(owned));
+    EXPECT_EQ(list.Count(), MaxCollectionSize);
+    EXPECT_EQ(list.Limit(), MaxCollectionSize);
+
+    TTerminListe one;
+    one.Insert(Event(29, 2, "only"));
+    one.SetDuplicatesByte(0);
+    one.PutBack(one.Detach(one.At(0)));
+    EXPECT_EQ(Descriptions(one), (std::vector<std::string>{"only"}));
+    SetListErrorHandler(nullptr);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST(TTerminListe, GrowsByDeltaUpToTheMaximum) {
     TTerminListe list;
     EXPECT_EQ(list.Limit(), 100);

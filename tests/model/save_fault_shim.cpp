@@ -1,9 +1,10 @@
 // Preloaded into save_fault_helper: makes one file-system call of a save
 // fail. NOVEK_FAIL_CALL names the call (write, fchmod, fdatasync, close,
-// rename or fsync), NOVEK_FAIL_ERRNO the error it reports. Writes and closes
+// rename, fsync, flock or link), NOVEK_FAIL_ERRNO the error it reports. Writes and closes
 // fail only on descriptors above 2, so the helper can still report.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,16 @@ int close(int fd) {
 int rename(const char* from, const char* to) noexcept {
     static const auto next = Next<int (*)(const char*, const char*)>("rename");
     return Fails("rename") ? -1 : next(from, to);
+}
+
+int flock(int fd, int op) noexcept {
+    static const auto next = Next<int (*)(int, int)>("flock");
+    return Fails("flock") ? -1 : next(fd, op);
+}
+
+int link(const char* from, const char* to) noexcept {
+    static const auto next = Next<int (*)(const char*, const char*)>("link");
+    return Fails("link") ? -1 : next(from, to);
 }
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 #include "os/profile_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -494,6 +495,180 @@ private:
     const char* Name;
     std::optional<std::string> Old;
 };
+
+// ---------------------------------------------------------------- line ends
+
+// A lone CR ends a line as LF and CRLF do; a write keeps every line's own end.
+TEST_F(ProfileFileTest, LoneCrEndsALine) {
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+    };
+    const std::vector<Case> cases = {
+        {"OnlyCr", "[Novek]\rVorlauf=14\rDateiname=/home/a/kal.kal\r"},
+        {"LastLineCr", "[Novek]\nVorlauf=14\nDateiname=/home/a/kal.kal\r"},
+        {"Mixed", "[Novek]\r\nVorlauf=14\rDateiname=/home/a/kal.kal\n"},
+        {"CrBeforeCrlf", "[Novek]\r\r\nVorlauf=14\r\rDateiname=/home/a/kal.kal\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteRaw(Path, c.Bytes);
+        EXPECT_EQ(Get("Vorlauf"), "14");
+        EXPECT_EQ(Get("Dateiname", "", 255, ValueEncoding::Native), "/home/a/kal.kal");
+        ASSERT_TRUE(Put("Vorlauf", "21"));
+        std::string expected = c.Bytes;
+        expected.replace(expected.find("=14") + 1, 2, "21");
+        EXPECT_EQ(ReadRaw(Path), expected);
+    }
+    // A line added to a file of lone CRs ends in CR too.
+    WriteRaw(Path, "[Novek]\rVorlauf=14\r");
+    ASSERT_TRUE(Put("Nachlauf", "2"));
+    EXPECT_EQ(ReadRaw(Path), "[Novek]\rVorlauf=14\rNachlauf=2\r");
+}
+
+// ---------------------------------------------------------------- batches
+
+// The names of the files that were renamed into `dir` since the watch began.
+class RenameWatch {
+public:
+    explicit RenameWatch(const std::string& dir) : fd_(::inotify_init1(IN_NONBLOCK)) {
+        if (fd_ >= 0) {
+            ::inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO);
+        }
+    }
+    ~RenameWatch() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    bool Ok() const { return fd_ >= 0; }
+    std::vector<std::string> Renamed() {
+        std::vector<std::string> names;
+        alignas(inotify_event) char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n <= 0) {
+                return names;
+            }
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                names.emplace_back(e->len > 0 ? e->name : "");
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+    }
+
+private:
+    int fd_;
+};
+
+TEST_F(ProfileFileTest, BatchReplacesTheFileOnce) {
+    const std::string old = "; mine\n[Novek]\nVorlauf=7\nNachlauf=0\n[Other]\nx=1\n";
+    WriteRaw(Path, old);
+    RenameWatch watch(Dir);
+    ASSERT_TRUE(watch.Ok());
+    ProfileFile file(Path);
+    file.BeginBatch();
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"Vorlauf", "14"}, {"Nachlauf", "3"}, {"Feiertage", "10000001"}, {"USDatum", "1"}};
+    for (const auto& [key, value] : values) {
+        ASSERT_TRUE(file.WriteProfileString("Novek", key, &value).Ok());
+        EXPECT_EQ(ReadRaw(Path), old);  // nothing on disk yet
+        std::string out;
+        file.GetProfileString("Novek", key, "", out, 255);
+        EXPECT_EQ(out, value);  // but the batch reads its own writes
+    }
+    ASSERT_TRUE(file.WriteProfileString("Novek", "Nachlauf", nullptr).Ok());
+    file.BeginBatch();  // nested: only the outermost commits
+    EXPECT_TRUE(file.CommitBatch().Ok());
+    EXPECT_EQ(ReadRaw(Path), old);
+    EXPECT_TRUE(file.CommitBatch().Ok());
+    EXPECT_EQ(ReadRaw(Path),
+              "; mine\n[Novek]\nVorlauf=14\nFeiertage=10000001\nUSDatum=1\n[Other]\nx=1\n");
+    EXPECT_EQ(watch.Renamed().size(), 1u);
+    EXPECT_EQ(FolderEntries(Dir), std::vector<std::string>{"novek.ini"});
+
+    // A batch that changes nothing writes nothing.
+    file.BeginBatch();
+    const std::string same = "14";
+    ASSERT_TRUE(file.WriteProfileString("Novek", "Vorlauf", &same).Ok());
+    EXPECT_TRUE(file.CommitBatch().Ok());
+    EXPECT_TRUE(watch.Renamed().empty());
+}
+
+// A refused write is left out of the batch; the others are written, in one
+// replacement, and the commit reports the refusal.
+TEST_F(ProfileFileTest, BatchLeavesOutARefusedWrite) {
+    const std::string old = "[Novek]\nVorlauf=7\nNachlauf=0\n";
+    struct Case {
+        const char* Name;
+        std::string Key;
+        std::string Value;
+        IoStatus Status;
+        int Errno;
+    };
+    const std::vector<Case> cases = {
+        {"ValueWithLineBreak", "Nachlauf", "1\r2", IoStatus::NotStorable, 0},
+        {"KeyWithEquals", "a=b", "1", IoStatus::NotStorable, 0},
+        {"PastTheReadLimit", "Notiz", std::string(ProfileFile::kMaxFileBytes, 'x'),
+         IoStatus::CannotWrite, EFBIG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteRaw(Path, old);
+        RenameWatch watch(Dir);
+        ProfileFile file(Path);
+        file.BeginBatch();
+        const std::string v = "14";
+        ASSERT_TRUE(file.WriteProfileString("Novek", "Vorlauf", &v).Ok());
+        EXPECT_EQ(file.WriteProfileString("Novek", c.Key, &c.Value).Status, c.Status);
+        EXPECT_TRUE(file.WriteProfileString("Novek", "USDatum", &v).Ok());
+        const IoResult r = file.CommitBatch();
+        EXPECT_EQ(r.Status, c.Status);
+        EXPECT_EQ(r.Errno, c.Errno);
+        EXPECT_EQ(ReadRaw(Path), "[Novek]\nVorlauf=14\nNachlauf=0\nUSDatum=14\n");
+        EXPECT_EQ(watch.Renamed().size(), 1u);
+    }
+}
+
+// A batch over a file that cannot be read writes nothing and says why.
+TEST_F(ProfileFileTest, BatchOverAFileTooLargeToReadWritesNothing) {
+    const std::string huge = "[Novek]\nVorlauf=7\n" + std::string(2 * 1024 * 1024, ';') + "\n";
+    WriteRaw(Path, huge);
+    ProfileFile file(Path);
+    file.BeginBatch();
+    const std::string v = "14";
+    EXPECT_FALSE(file.WriteProfileString("Novek", "Vorlauf", &v).Ok());
+    const IoResult r = file.CommitBatch();
+    EXPECT_EQ(r.Status, IoStatus::CannotOpen);
+    EXPECT_EQ(r.Errno, EFBIG);
+    EXPECT_EQ(ReadRaw(Path), huge);
+}
+
+// Every file the program writes it can read again: a write that would pass
+// the read limit is refused, one that reaches it exactly is read back.
+TEST_F(ProfileFileTest, WriteStopsAtTheReadLimit) {
+    const std::string head = "[Novek]\nVorlauf=7\n;";
+    const std::size_t limit = ProfileFile::kMaxFileBytes;
+    // "Nachlauf=12\n" takes 12 bytes: the file then ends exactly at the limit.
+    std::string bytes = head + std::string(limit - 12 - head.size() - 1, 'c') + "\n";
+    WriteRaw(Path, bytes);
+    {
+        ProfileFile file(Path);
+        const std::string v = "123";  // one byte too many
+        const IoResult r = file.WriteProfileString("Novek", "Nachlauf", &v);
+        EXPECT_EQ(r.Status, IoStatus::CannotWrite);
+        EXPECT_EQ(r.Errno, EFBIG);
+    }
+    EXPECT_EQ(ReadRaw(Path), bytes);
+    ASSERT_TRUE(Put("Nachlauf", "12"));
+    EXPECT_EQ(ReadRaw(Path).size(), limit);
+    EXPECT_EQ(Get("Nachlauf"), "12");
+    EXPECT_EQ(Get("Vorlauf"), "7");
+    // Shorter values still fit.
+    ASSERT_TRUE(Put("Vorlauf", "1"));
+    EXPECT_EQ(Get("Vorlauf"), "1");
+}
 
 TEST(ProfileFileDefaultPath, FollowsTheXdgRule) {
     EnvGuard xdg("XDG_CONFIG_HOME");
