@@ -357,7 +357,13 @@ int RunCliWith(const std::vector<std::string>& args, OutputBuffer& out, OutputBu
         ReminderSettingsOf(setup, StrToNum(setup.VorlaufText), StrToNum(setup.NachlaufText));
 
     TTerminDatei doc;
-    const IoResult loaded = doc.LoadFile(setup.FileName, today, setup.Language);
+    // The reminders need only the events that are due: the others are read
+    // and checked as always, but not kept.
+    KeepEvent keep;
+    if (o.Command == "reminders") {
+        keep = [&](const TTermin& event) { return IsDue(event, today, settings); };
+    }
+    const IoResult loaded = doc.LoadFile(setup.FileName, today, setup.Language, keep);
     if (loaded.Message) {
         err << ForTerminal(loaded.Message->Text) << "\n";
         err.Flush();

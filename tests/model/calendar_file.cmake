@@ -8,6 +8,7 @@ target_link_libraries(save_fault_helper PRIVATE novek_model ${CMAKE_DL_LIBS})
 
 novek_add_test(calendar_file_test
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/calendar_file_test.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/calendar_file_read_test.cpp
             ${PROJECT_SOURCE_DIR}/tests/support/kal_bytes.cpp
     LIBS novek_model)
 target_compile_definitions(calendar_file_test PRIVATE
