@@ -29,7 +29,7 @@ class Shell : public AppShell {
 public:
     bool AcquireSingleInstance() override { return true; }
     void RunWelcome() override {}
-    void RunFirstSetup() override {}
+    SetupChange RunFirstSetup(TTerminApp&) override { return {}; }
     Prompter& Prompt() override { return prompter; }
     bool StopRequested() override { return false; }
     NullPrompter prompter;
@@ -106,7 +106,7 @@ void BM_OpenEventList(benchmark::State& state) {
     Opened o;
     TTermineDialog main(o.app, o.shell.prompter);
     for (auto _ : state) {
-        TViewDialog view(o.app, o.shell.prompter, &main, &main);
+        TViewDialog view(o.app, o.shell.prompter, &main);
         ShowAndWait(view);
         view.hide();
     }
@@ -116,7 +116,7 @@ void BM_OpenEventList(benchmark::State& state) {
 void BM_RefillEventList(benchmark::State& state) {
     Opened o;
     TTermineDialog main(o.app, o.shell.prompter);
-    TViewDialog view(o.app, o.shell.prompter, &main, &main);
+    TViewDialog view(o.app, o.shell.prompter, &main);
     ShowAndWait(view);
     for (auto _ : state) {
         view.FillList();
@@ -126,7 +126,10 @@ void BM_RefillEventList(benchmark::State& state) {
 
 void BM_RebuildRemindersInTheDialog(benchmark::State& state) {
     Opened o;
-    o.app.LeadDays = MaxLeadDays;
+    SetupChange wider;
+    wider.Setup = o.app.Setup();
+    wider.Setup->VorlaufText = std::to_string(MaxLeadDays);
+    o.app.ApplySetup(std::move(wider));
     TTermineDialog main(o.app, o.shell.prompter);
     ShowAndWait(main);
     for (auto _ : state) {

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     qt6-base-dev fonts-dejavu-core libx11-dev
     xvfb xdotool faketime desktop-file-utils
     fonts-liberation2 cups cups-bsd cups-filters printer-driver-cups-pdf poppler-utils

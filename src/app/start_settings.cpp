@@ -19,11 +19,22 @@ void TSetupTransfer::SetHolidayText(std::string_view text) {
     FreeWeekdays = parsed.FreeWeekdays;
 }
 
-ReminderSettings ReminderSettingsOf(const TSetupTransfer& setup, std::int16_t leadDays,
-                                    std::int16_t backDays) {
+std::int16_t TSetupTransfer::LeadDays() const {
+    return StrToNum(VorlaufText);
+}
+
+std::int16_t TSetupTransfer::BackDays() const {
+    return StrToNum(NachlaufText);
+}
+
+ReminderSettings ReminderSettingsOf(const TSetupTransfer& setup) {
+    return ReminderSettingsOf(setup, {setup.LeadDays(), setup.BackDays()});
+}
+
+ReminderSettings ReminderSettingsOf(const TSetupTransfer& setup, ReminderDays days) {
     ReminderSettings s;
-    s.LeadDays = leadDays;
-    s.BackDays = backDays;
+    s.LeadDays = days.Lead;
+    s.BackDays = days.Back;
     s.UsDate = setup.UsDate;
     s.HolidayExtension = setup.HolidayExtension;
     s.FreeWeekdays = setup.FreeWeekdays;
@@ -52,9 +63,7 @@ StartSettings ReadStartSettings(SettingsStore& store, const TodayDate& today,
         store.ReadIntSetting(language, kLetzterStart, static_cast<std::int16_t>(today.DayOfYear));
     setup.UsDate = store.ReadIntDefaulted(language, kUSDatum) == 1;
     setup.VorlaufText = store.ReadDefaulted(language, kVorlauf, 4);
-    s.LeadDays = StrToNum(setup.VorlaufText);
     setup.NachlaufText = store.ReadDefaulted(language, kNachlauf, 4);
-    s.BackDays = StrToNum(setup.NachlaufText);
     setup.SetHolidayText(store.ReadDefaulted(language, kFeiertage, 255));
     setup.FileName = store.ReadPath(language, kDateiname);
     return s;

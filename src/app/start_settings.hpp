@@ -15,6 +15,9 @@ namespace novek {
 
 // The setup dialog's record of the settings in effect.
 struct TSetupTransfer {
+    // The reminder window, held once: as the text the user chose or typed
+    // ("7", "1 " with its blank, "14"), which the settings file stores
+    // unchanged. The day counts are read from it.
     std::string VorlaufText = kDefaultLeadDaysText;  // at most 3 characters
     std::string NachlaufText = "0";                  // at most 3 characters
     std::string FileName;                            // the calendar file; a native path
@@ -27,14 +30,24 @@ struct TSetupTransfer {
     std::array<bool, 7> FreeWeekdays{};  // Sunday .. Saturday
     bool RollingToDo = false;
 
+    std::int16_t LeadDays() const;  // StrToNum of the Vorlauf text
+    std::int16_t BackDays() const;  // StrToNum of the Nachlauf text
+
     // The 8-character holiday text: the extension flag, then Sunday to Saturday.
     std::string HolidayText() const;
     void SetHolidayText(std::string_view text);
 };
 
-// What the reminder list takes of the settings in effect.
-ReminderSettings ReminderSettingsOf(const TSetupTransfer& setup, std::int16_t leadDays,
-                                    std::int16_t backDays);
+// The lead and back days in effect.
+struct ReminderDays {
+    std::int16_t Lead = kDefaultLeadDays;
+    std::int16_t Back = 0;
+};
+
+// What the reminder list takes of the settings: the record's flags and the
+// given days, or the record's own days.
+ReminderSettings ReminderSettingsOf(const TSetupTransfer& setup, ReminderDays days);
+ReminderSettings ReminderSettingsOf(const TSetupTransfer& setup);
 
 // The language index that the "Language" setting selects: 0 when it is
 // absent, 1 when it is present and empty, else StrToNum of it.
@@ -42,8 +55,6 @@ std::int16_t ReadLanguageSetting(SettingsStore& store);
 
 struct StartSettings {
     TSetupTransfer Setup;
-    std::int16_t LeadDays = kDefaultLeadDays;
-    std::int16_t BackDays = 0;
     std::int16_t LastRunDay = 0;
 };
 

@@ -4,13 +4,13 @@
 #include <system_error>
 
 #include "reminders/start_check.hpp"
-#include "text/str_to_num.hpp"
 
 namespace novek {
 
-TTerminApp::TTerminApp(ProfileFile& profile, std::string dataDir)
-    : store_(profile), dataDir_(std::move(dataDir)), document_(std::make_unique<TTerminDatei>()) {
-    Lists.BuildFixedLists();
+TTerminApp::TTerminApp(ProfileFile& profile, std::string dataDir, ListErrorHandler onListError)
+    : store_(profile), dataDir_(std::move(dataDir)), onListError_(std::move(onListError)) {
+    Adopt(std::make_unique<TTerminDatei>());
+    lists_.BuildFixedLists();
 }
 
 std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, const TodayDate& today,
@@ -21,24 +21,22 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
         return kExitDeclined;
     }
     today_ = today;
-    Lists.BuildValueLists(today_.Year, language);
+    lists_.BuildValueLists(today_.Year, language);
 
     StartSettings start = ReadStartSettings(store_, today_, language);
-    Setup = start.Setup;
-    LeadDays = start.LeadDays;
-    BackDays = start.BackDays;
-    LastRunDay = start.LastRunDay;
+    setup_ = std::move(start.Setup);
+    lastRunDay_ = start.LastRunDay;
 
-    if (Setup.FileName.empty()) {
+    if (setup_.FileName.empty()) {
         CreateFirstCalendar(shell);
     } else {
-        const IoResult loaded = document_->LoadFile(Setup.FileName, today_, Language());
+        const IoResult loaded = document_->LoadFile(setup_.FileName, today_, Language());
         if (loaded.Message) {
             shell.Prompt().Ask(*loaded.Message);
         }
         if (loaded.Status == IoStatus::NewerFormat) {
             // The newer file stays untouched: this run goes on with a new one.
-            Setup.FileName = FirstCalendarName(Language());
+            setup_.FileName = FirstCalendarName(Language());
         }
     }
     if (shell.StopRequested()) {
@@ -46,26 +44,24 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
     }
 
     if (!document_->IsUsable()) {
-        document_ = std::make_unique<TTerminDatei>();
-        const std::int16_t before = Setup.Language;
-        shell.RunFirstSetup();
+        Adopt(std::make_unique<TTerminDatei>());
+        SetupChange change = shell.RunFirstSetup(*this);
         if (shell.StopRequested()) {
             return kExitDeclined;
         }
-        if (Setup.Language != before) {
-            ChangeLanguage(before);
-        }
-        LeadDays = StrToNum(Setup.VorlaufText);
-        BackDays = StrToNum(Setup.NachlaufText);
+        ApplySetup(std::move(change));
+        // From here the record's own days are in effect, whatever the
+        // validations put in effect on the way.
+        validatedDays_.reset();
     }
 
-    if (!CheckStartDate(document_->Events, today_, LastRunDay, Setup.UsDate, Language(),
+    if (!CheckStartDate(document_->Events, today_, lastRunDay_, setup_.UsDate, Language(),
                         shell.Prompt())) {
         return kExitDeclined;
     }
     for (const std::string& arg : args) {
         if ((arg == "/E" || arg == "/e") &&
-            LastRunDay == static_cast<std::int16_t>(today_.DayOfYear)) {
+            lastRunDay_ == static_cast<std::int16_t>(today_.DayOfYear)) {
             return kExitRanToday;
         }
     }
@@ -77,15 +73,15 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
     // The first calendar goes to the user's data folder under an absolute
     // name, so that the next start finds it from whatever folder it runs in.
     const std::string name = FirstCalendarName(Language());
-    Setup.FileName = dataDir_.empty() ? name : dataDir_ + "/" + name;
+    setup_.FileName = dataDir_.empty() ? name : dataDir_ + "/" + name;
     std::error_code ignored;  // a folder that cannot be made shows when the file is saved
     if (!dataDir_.empty()) {
         std::filesystem::create_directories(dataDir_, ignored);
     }
     // A calendar left there by an earlier installation is never overwritten:
     // the setup that follows offers it under its name.
-    if (!std::filesystem::exists(Setup.FileName, ignored)) {
-        const IoResult saved = document_->SaveFile(Setup.FileName, Language());
+    if (!std::filesystem::exists(setup_.FileName, ignored)) {
+        const IoResult saved = document_->SaveFile(setup_.FileName, Language());
         if (saved.Message) {
             shell.Prompt().Ask(*saved.Message);
         }
@@ -94,7 +90,7 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
 }
 
 void TTerminApp::ShutDown(Prompter& prompter) {
-    const IoResult settings = WriteShutdownSettings(store_, Setup, today_, language_);
+    const IoResult settings = WriteShutdownSettings(store_, setup_, today_, language_);
     if (settings.Message) {
         prompter.Ask(*settings.Message);
     }
@@ -102,7 +98,7 @@ void TTerminApp::ShutDown(Prompter& prompter) {
 }
 
 bool TTerminApp::SaveDocument(Prompter& prompter) {
-    const IoResult saved = document_->SaveFile(Setup.FileName, Language());
+    const IoResult saved = document_->SaveFile(setup_.FileName, Language());
     if (saved.Message) {
         prompter.Ask(*saved.Message);
     }
@@ -113,17 +109,44 @@ bool TTerminApp::SaveDocument(Prompter& prompter) {
 }
 
 ReminderSettings TTerminApp::ReminderSettingsInEffect() const {
-    ReminderSettings s = ReminderSettingsOf(Setup, LeadDays, BackDays);
+    ReminderSettings s =
+        validatedDays_ ? ReminderSettingsOf(setup_, *validatedDays_) : ReminderSettingsOf(setup_);
     s.Language = language_;
     return s;
 }
 
+void TTerminApp::Adopt(std::unique_ptr<TTerminDatei> document) {
+    document->Events.SetErrorHandler(onListError_);
+    document->ToDos.SetErrorHandler(onListError_);
+    document_ = std::move(document);
+}
+
+bool TTerminApp::ApplySetup(SetupChange change) {
+    const std::int16_t oldLanguage = setup_.Language;
+    if (change.ValidatedDays) {
+        validatedDays_ = change.ValidatedDays;
+    }
+    if (change.Document) {
+        Adopt(std::move(change.Document));
+    }
+    if (change.Setup) {
+        setup_ = std::move(*change.Setup);
+        // After OK the record's texts are what the validation read.
+        validatedDays_.reset();
+    }
+    if (setup_.Language == oldLanguage) {
+        return false;
+    }
+    ChangeLanguage(oldLanguage);
+    return true;
+}
+
 void TTerminApp::ChangeLanguage(std::int16_t oldLanguage) {
-    language_ = Setup.Language;
+    language_ = setup_.Language;
     // A settings file that cannot be written is reported once, at the end of
     // the run, when the settings are written again.
     store_.ChangeLanguage(oldLanguage, language_,
-                          [this] { Lists.BuildValueLists(today_.Year, language_); });
+                          [this] { lists_.BuildValueLists(today_.Year, language_); });
 }
 
 }  // namespace novek

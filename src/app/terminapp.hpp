@@ -20,6 +20,21 @@
 
 namespace novek {
 
+class TTerminApp;
+
+// What a closed setup dialog changed, for the application to apply.
+struct SetupChange {
+    // The record as the controls left it after OK; nothing after Cancel.
+    std::optional<TSetupTransfer> Setup;
+    // The lead and back days that the dialog's last validation put in effect.
+    // They hold for the rest of the run even when the dialog is then
+    // cancelled and the record keeps its old texts.
+    std::optional<ReminderDays> ValidatedDays;
+    // The calendar that a validation opened, created or emptied in place of
+    // the open one.
+    std::unique_ptr<TTerminDatei> Document;
+};
+
 // What the start-up needs of the windows. The dialogs implement it; tests
 // script it.
 class AppShell {
@@ -29,9 +44,10 @@ public:
     // to bring its main dialog to the front.
     virtual bool AcquireSingleInstance() = 0;
     virtual void RunWelcome() = 0;
-    // The setup dialog without owner and without Cancel; it closes only once
-    // a usable calendar is open.
-    virtual void RunFirstSetup() = 0;
+    // The setup dialog without owner and without Cancel, on the settings in
+    // effect; it closes only once a usable calendar is open, or when the
+    // program is to end. Returns what it changed.
+    virtual SetupChange RunFirstSetup(TTerminApp& app) = 0;
     // Messages and questions.
     virtual Prompter& Prompt() = 0;
     // True once the program has been asked to end (a signal, the session's
@@ -46,8 +62,9 @@ inline constexpr int kExitRanToday = 2;  // "/E" and the program already ran tod
 class TTerminApp {
 public:
     // `profile` is the settings file; `dataDir` the folder for the first
-    // calendar file ($XDG_DATA_HOME/novek).
-    TTerminApp(ProfileFile& profile, std::string dataDir);
+    // calendar file ($XDG_DATA_HOME/novek). `onListError` shows a list's own
+    // error; every calendar the application opens reports to it.
+    TTerminApp(ProfileFile& profile, std::string dataDir, ListErrorHandler onListError = {});
 
     // Runs the start-up with the command line (without the program name) and
     // today's date. Returns an exit code when the program ends here; nothing
@@ -65,41 +82,51 @@ public:
     // The settings of the reminder list as they are in effect.
     ReminderSettings ReminderSettingsInEffect() const;
 
-    // After the language index in Setup has changed from `oldLanguage`.
-    void ChangeLanguage(std::int16_t oldLanguage);
+    // The setup record: the settings of this run, written back at shutdown.
+    const TSetupTransfer& Setup() const { return setup_; }
+    // Applies what a setup dialog changed. When the language changed, the
+    // settings move to the new language's key names and the value lists are
+    // rebuilt; returns whether it did.
+    bool ApplySetup(SetupChange change);
+
+    // The day of the year of the run before this one (setting letzterStart).
+    std::int16_t LastRunDay() const { return lastRunDay_; }
+    const TValueLists& Lists() const { return lists_; }
 
     // The language in effect, which every text of the run is loaded in: the
     // "Language" setting from the start on, then each language that the
-    // setup changes to. Setup.Language is only what the setup dialog edits.
+    // setup changes to. Setup().Language is only what the setup dialog edits.
     std::int16_t Language() const { return language_; }
 
     // The open calendar; the setup may replace it.
     TTerminDatei& Document() { return *document_; }
-    void ReplaceDocument(std::unique_ptr<TTerminDatei> document) {
-        document_ = std::move(document);
-    }
+    const TTerminDatei& Document() const { return *document_; }
 
     SettingsStore& Settings() { return store_; }
     const TodayDate& Today() const { return today_; }
     const std::string& DataDir() const { return dataDir_; }
 
-    TSetupTransfer Setup;
-    std::int16_t LeadDays = kDefaultLeadDays;
-    std::int16_t BackDays = 0;
-    std::int16_t LastRunDay = 0;
-    TValueLists Lists;
-    TEditTransfer EditRecord;
-    std::string ToDoBuffer;
-
 private:
     // The first run: the welcome, then an empty calendar in the data folder.
     void CreateFirstCalendar(AppShell& shell);
 
+    // Makes `document` the open calendar, its lists reporting to onListError_.
+    void Adopt(std::unique_ptr<TTerminDatei> document);
+    // After the language index in the record has changed from `oldLanguage`.
+    void ChangeLanguage(std::int16_t oldLanguage);
+
     SettingsStore store_;
     std::int16_t language_ = kDeutsch;
     std::string dataDir_;
+    ListErrorHandler onListError_;
     TodayDate today_;
     std::unique_ptr<TTerminDatei> document_;
+    TSetupTransfer setup_;
+    // Days a setup's validation put in effect while the record kept its
+    // texts; none while the record's own days are in effect.
+    std::optional<ReminderDays> validatedDays_;
+    std::int16_t lastRunDay_ = 0;
+    TValueLists lists_;
 };
 
 }  // namespace novek

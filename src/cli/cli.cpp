@@ -353,8 +353,7 @@ int RunCliWith(const std::vector<std::string>& args, OutputBuffer& out, OutputBu
         return 2;
     }
 
-    const ReminderSettings settings =
-        ReminderSettingsOf(setup, StrToNum(setup.VorlaufText), StrToNum(setup.NachlaufText));
+    const ReminderSettings settings = ReminderSettingsOf(setup);
 
     TTerminDatei doc;
     // The reminders need only the events that are due: the others are read

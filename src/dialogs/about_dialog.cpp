@@ -10,9 +10,6 @@
 namespace novek {
 
 namespace {
-constexpr std::uint16_t kLocalizationBlock = 4;
-constexpr int kGreetingLine = 901;
-constexpr int kVersionLine = 1005;
 // Greeting i (from 1) is the text i - 1 after the first; those ids are
 // shared by every language.
 constexpr int kGreetingTextBase = kTextFirstGreeting - 1;

@@ -15,6 +15,16 @@ class TAboutDialog : public TemplateDialog {
     Q_OBJECT
 
 public:
+    // The controls of the template ABOUT that the code or the relabelling uses.
+    enum ControlId : int {
+        kAuthorLine = 1000,
+        kPurposeLines = 1001,
+        kGreetingLabel = 1002,
+        kVersionLine = 1005,
+        kGreetingLine = 901,
+    };
+    static constexpr std::uint16_t kLocalizationBlock = 4;
+
     static constexpr int kTimerPeriodMs = 1200;
     static constexpr int kFirstGreeting = 69;
     static constexpr int kGreetingCount = 71;

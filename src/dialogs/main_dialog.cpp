@@ -17,14 +17,12 @@
 namespace novek {
 
 namespace {
-constexpr int kReminderList = 701;
-constexpr int kToDoList = 706;
-constexpr int kRollingLines = 4;  // the lines that list 706 shows at once
+constexpr int kRollingLines = 4;  // the lines that the to-do list shows at once
 }  // namespace
 
 TTermineDialog::TTermineDialog(TTerminApp& app, Prompter& prompter, QWidget* parent)
     : TemplateDialog(TermineTemplate(), parent), app_(app), prompter_(prompter) {
-    LocalizeDialog(*this, 5, app_.Language());
+    LocalizeDialog(*this, kLocalizationBlock, app_.Language());
     ShowHeader();
     // The stops are computed from the base unit and handed to the list box as
     // its own dialog units.
@@ -51,16 +49,17 @@ TTermineDialog::~TTermineDialog() {
 
 void TTermineDialog::ShowHeader() {
     const TodayDate& today = app_.Today();
-    SetText(704, HeaderTitle(today, app_.Setup.UsDate, app_.Language()));
-    SetText(709, DayOfYearMark(today, app_.Language()));
-    SetText(708, WeekText(today, app_.Language()));
+    SetText(kTitleText, HeaderTitle(today, app_.Setup().UsDate, app_.Language()));
+    SetText(kDayOfYearText, DayOfYearMark(today, app_.Language()));
+    SetText(kWeekText, WeekText(today, app_.Language()));
 }
 
 void TTermineDialog::BuildReminderList() {
     ListClear(kReminderList);
     reminders_ =
         BuildReminders(app_.Document().Events, app_.Today(), app_.ReminderSettingsInEffect());
-    SetText(705, HeaderSentence(app_.LeadDays, app_.Language()));
+    SetText(kSummaryText,
+            HeaderSentence(app_.ReminderSettingsInEffect().LeadDays, app_.Language()));
     ListSetLines(kReminderList, ReminderLines(reminders_, app_.Language()));
 }
 
@@ -76,7 +75,7 @@ void TTermineDialog::FillToDoList() {
 
 void TTermineDialog::TimerTick() {
     const int n = ListCount(kToDoList);
-    if (n <= kRollingLines || ListSelection(kToDoList) >= 0 || !app_.Setup.RollingToDo) {
+    if (n <= kRollingLines || ListSelection(kToDoList) >= 0 || !app_.Setup().RollingToDo) {
         return;
     }
     TopIndex = static_cast<std::int16_t>(TopIndex + Direction);
@@ -103,7 +102,7 @@ void TTermineDialog::PlaceOnScreen() {
     // Where the window system places windows itself (Wayland), a move has
     // no visible effect; the settings are read and written all the same.
     const QRect frame = FrameRect();
-    if (app_.Setup.Center) {
+    if (app_.Setup().Center) {
         const QScreen* screen = QGuiApplication::primaryScreen();
         if (screen != nullptr) {
             const QRect d = screen->geometry();
@@ -136,19 +135,20 @@ bool TTermineDialog::OnOk() {
 
 void TTermineDialog::OnCommand(int id, int notification) {
     switch (id) {
-        case 702:
+        case kEventsButton:
             if (notification == kClicked) {
-                TViewDialog view(app_, prompter_, this, this);
+                TViewDialog view(app_, prompter_, this);
+                ConnectEventList(view);
                 view.exec();
                 BuildReminderList();
             }
             break;
-        case 703:
+        case kSetupButton:
             if (notification == kClicked) {
                 RefreshAfterSetup(RunSetupFrom(app_, prompter_, this));
             }
             break;
-        case 707:
+        case kToDoButton:
             NewToDo(app_, this);
             FillToDoList();
             break;
@@ -185,9 +185,14 @@ void TTermineDialog::EditReminderEvent(int line) {
     BuildReminderList();
 }
 
+void TTermineDialog::ConnectEventList(TViewDialog& view) {
+    view.SetCurrentReminders(&reminders_);
+    connect(&view, &TViewDialog::setupChanged, this, &TTermineDialog::RefreshAfterSetup);
+}
+
 void TTermineDialog::RefreshAfterSetup(bool languageChanged) {
     if (languageChanged) {
-        LocalizeDialog(*this, 5, app_.Language());
+        LocalizeDialog(*this, kLocalizationBlock, app_.Language());
     }
     BuildReminderList();
     FillToDoList();

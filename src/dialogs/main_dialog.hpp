@@ -3,16 +3,34 @@
 // buttons to the event list, a new to-do and the setup.
 #pragma once
 
+#include <cstdint>
+
 #include "app/terminapp.hpp"
 #include "platform/template_dialog.hpp"
 #include "reminders/reminder_list.hpp"
 
 namespace novek {
 
+class TViewDialog;
+
 class TTermineDialog : public TemplateDialog {
     Q_OBJECT
 
 public:
+    // The controls of the template TERMINE.
+    enum ControlId : int {
+        kReminderList = 701,
+        kEventsButton = 702,  // "&Termine": the event list
+        kSetupButton = 703,
+        kTitleText = 704,    // today's date
+        kSummaryText = 705,  // the header sentence
+        kToDoList = 706,
+        kToDoButton = 707,
+        kWeekText = 708,
+        kDayOfYearText = 709,
+    };
+    static constexpr std::uint16_t kLocalizationBlock = 5;
+
     // Builds and sets the dialog up; `prompter` shows its messages.
     TTermineDialog(TTerminApp& app, Prompter& prompter, QWidget* parent = nullptr);
     ~TTermineDialog() override;
@@ -23,6 +41,9 @@ public:
     // After a setup: relabels the dialog when the language changed, then
     // rebuilds the reminders, the to-do list and the header.
     void RefreshAfterSetup(bool languageChanged);
+    // Hands the event list the reminders it may print, and refreshes after
+    // every setup that it runs.
+    void ConnectEventList(TViewDialog& view);
     // One period of the rolling to-do list.
     void TimerTick();
 

@@ -8,6 +8,7 @@
 #include "dialog_templates.hpp"
 #include "dialogs/main_dialog.hpp"
 #include "dialogs/setup_dialog.hpp"
+#include "model/collections.hpp"
 #include "os/user_folders.hpp"
 #include "platform/shutdown_signals.hpp"
 #include "platform/single_instance.hpp"
@@ -23,7 +24,12 @@ NovekProgram::NovekProgram(int& argc, char** argv)
         args_.emplace_back(argv[i]);
     }
     profile_ = std::make_unique<ProfileFile>(ProfileFile::DefaultPath());
-    app_ = std::make_unique<TTerminApp>(*profile_, UserFolder(UserFolderKind::Data));
+    // A list's own error (an index out of range, a full list) is shown over
+    // the main dialog; the program's own use of the lists never causes one.
+    app_ = std::make_unique<TTerminApp>(
+        *profile_, UserFolder(UserFolderKind::Data), [this](int code, int info) {
+            QtPrompter(mainDialog_).Ask({ListErrorText(code, info), "Error", kMbOk});
+        });
     signals_ = std::make_unique<ShutdownSignals>();
     connect(signals_.get(), &ShutdownSignals::shutdownRequested, this,
             [this](int) { OnStopRequested(); });
@@ -73,10 +79,11 @@ void NovekProgram::RunWelcome() {
     }
 }
 
-void NovekProgram::RunFirstSetup() {
-    if (!stopRequested_) {
-        RunSetup(*app_, prompter_, nullptr, false);
+SetupChange NovekProgram::RunFirstSetup(TTerminApp& app) {
+    if (stopRequested_) {
+        return {};
     }
+    return RunSetup(app, prompter_, nullptr, false);
 }
 
 void NovekProgram::OnActivationRequested(const QByteArray& token) {

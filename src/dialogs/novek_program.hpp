@@ -32,7 +32,7 @@ public:
     // AppShell
     bool AcquireSingleInstance() override;
     void RunWelcome() override;
-    void RunFirstSetup() override;
+    SetupChange RunFirstSetup(TTerminApp& app) override;
     Prompter& Prompt() override { return prompter_; }
     bool StopRequested() override { return stopRequested_; }
 

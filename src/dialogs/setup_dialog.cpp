@@ -19,19 +19,6 @@ namespace novek {
 
 namespace {
 
-constexpr int kLeadCombo = 801;
-constexpr int kFileEdit = 802;
-constexpr int kFileButton = 803;
-constexpr int kEraseCheck = 804;
-constexpr int kUsDateCheck = 805;
-constexpr int kCenterRadio = 808;
-constexpr int kRememberRadio = 809;
-constexpr int kLanguageList = 811;
-constexpr int kBackCombo = 812;
-constexpr int kHolidayCheck = 813;
-constexpr int kFirstWeekdayCheck = 814;  // Sunday; 815 .. 820 Monday .. Saturday
-constexpr int kRollingCheck = 822;
-
 // A path keeps every character the file system allows, up to its limit.
 class PathValidator : public QValidator {
 public:
@@ -49,13 +36,14 @@ TSetupDialog::TSetupDialog(TTerminApp& app, Prompter& prompter, QWidget* parent,
     : TemplateDialog(SetupTemplate(), parent),
       app_(app),
       prompter_(prompter),
+      record_(app.Setup()),
       cancelEnabled_(cancelEnabled) {
     if (auto* edit = qobject_cast<QLineEdit*>(Control(kFileEdit))) {
         edit->setValidator(new PathValidator(edit));
     }
-    app_.Setup.EraseCalendar = false;
+    record_.EraseCalendar = false;
     TransferToControls();
-    LocalizeDialog(*this, 1, app_.Language());
+    LocalizeDialog(*this, kLocalizationBlock, app_.Language());
     EnableControl(kIdCancelButton, cancelEnabled_);
 }
 
@@ -71,10 +59,10 @@ void TSetupDialog::SetFileNameText(const std::string& path) {
 }
 
 void TSetupDialog::TransferToControls() {
-    const TSetupTransfer& s = app_.Setup;
-    ComboSetItems(kLeadCombo, app_.Lists.Vorlauf);
+    const TSetupTransfer& s = record_;
+    ComboSetItems(kLeadCombo, app_.Lists().Vorlauf);
     SetText(kLeadCombo, s.VorlaufText);
-    ComboSetItems(kBackCombo, app_.Lists.Nachlauf);
+    ComboSetItems(kBackCombo, app_.Lists().Nachlauf);
     SetText(kBackCombo, s.NachlaufText);
     SetFileNameText(s.FileName);
     SetChecked(kEraseCheck, s.EraseCalendar);
@@ -82,20 +70,20 @@ void TSetupDialog::TransferToControls() {
     SetChecked(kCenterRadio, s.Center);
     SetChecked(kRememberRadio, s.RememberPosition);
     ListClear(kLanguageList);
-    for (const std::string& name : app_.Lists.Languages) {
+    for (const std::string& name : app_.Lists().Languages) {
         ListAdd(kLanguageList, name);
     }
     ListSetSelection(kLanguageList,
                      s.Language >= 0 && s.Language < ListCount(kLanguageList) ? s.Language : -1);
     SetChecked(kHolidayCheck, s.HolidayExtension);
     for (int d = 0; d < 7; ++d) {
-        SetChecked(kFirstWeekdayCheck + d, s.FreeWeekdays[static_cast<std::size_t>(d)]);
+        SetChecked(kSundayCheck + d, s.FreeWeekdays[static_cast<std::size_t>(d)]);
     }
     SetChecked(kRollingCheck, s.RollingToDo);
 }
 
 void TSetupDialog::TransferFromControls() {
-    TSetupTransfer& s = app_.Setup;
+    TSetupTransfer& s = record_;
     s.VorlaufText = ControlText(kLeadCombo).substr(0, 3);
     s.NachlaufText = ControlText(kBackCombo).substr(0, 3);
     s.FileName = FileNameText();
@@ -109,9 +97,10 @@ void TSetupDialog::TransferFromControls() {
     }
     s.HolidayExtension = IsChecked(kHolidayCheck);
     for (int d = 0; d < 7; ++d) {
-        s.FreeWeekdays[static_cast<std::size_t>(d)] = IsChecked(kFirstWeekdayCheck + d);
+        s.FreeWeekdays[static_cast<std::size_t>(d)] = IsChecked(kSundayCheck + d);
     }
     s.RollingToDo = IsChecked(kRollingCheck);
+    change_.Setup = s;
 }
 
 std::int16_t TSetupDialog::CapDays(int comboId, int maximum) {
@@ -124,8 +113,9 @@ std::int16_t TSetupDialog::CapDays(int comboId, int maximum) {
 }
 
 bool TSetupDialog::ValidateSetup() {
-    app_.LeadDays = CapDays(kLeadCombo, MaxLeadDays);
-    app_.BackDays = CapDays(kBackCombo, MaxBackDays);
+    const std::int16_t lead = CapDays(kLeadCombo, MaxLeadDays);
+    const std::int16_t back = CapDays(kBackCombo, MaxBackDays);
+    change_.ValidatedDays = ReminderDays{lead, back};
     const std::string name = FileNameText();
     if (name.empty()) {
         prompter_.Ask({MessageText(app_.Language(), kTextFileNameMissing),
@@ -142,6 +132,7 @@ bool TSetupDialog::ValidateSetup() {
             return false;
         }
         auto document = IsChecked(kEraseCheck) ? std::make_unique<TTerminDatei>() : nullptr;
+        // Without the check the new file receives a copy of the open calendar.
         TTerminDatei& toSave = document ? *document : app_.Document();
         const IoResult saved = toSave.SaveFile(name, app_.Language());
         if (!saved.Ok()) {
@@ -150,7 +141,7 @@ bool TSetupDialog::ValidateSetup() {
             return false;
         }
         if (document) {
-            app_.ReplaceDocument(std::move(document));
+            change_.Document = std::move(document);
         }
         return true;
     }
@@ -169,7 +160,7 @@ bool TSetupDialog::ValidateSetup() {
             prompter_.Ask(*saved.Message);
             return false;
         }
-        app_.ReplaceDocument(std::move(empty));
+        change_.Document = std::move(empty);
         return true;
     }
     auto loaded = std::make_unique<TTerminDatei>();
@@ -180,7 +171,7 @@ bool TSetupDialog::ValidateSetup() {
     if (!result.Ok() || !loaded->IsUsable()) {
         return false;
     }
-    app_.ReplaceDocument(std::move(loaded));
+    change_.Document = std::move(loaded);
     return true;
 }
 
@@ -210,20 +201,15 @@ void TSetupDialog::ForceClose() {
     reject();
 }
 
-int RunSetup(TTerminApp& app, Prompter& prompter, QWidget* parent, bool cancelEnabled) {
+SetupChange RunSetup(TTerminApp& app, Prompter& prompter, QWidget* parent, bool cancelEnabled) {
     TSetupDialog dialog(app, prompter, parent, cancelEnabled);
-    return dialog.exec();
+    dialog.exec();
+    return dialog.TakeChange();
 }
 
 bool RunSetupFrom(TTerminApp& app, Prompter& prompter, QWidget* parent) {
     app.SaveDocument(prompter);
-    const std::int16_t language = app.Setup.Language;
-    RunSetup(app, prompter, parent, true);
-    if (app.Setup.Language == language) {
-        return false;
-    }
-    app.ChangeLanguage(language);
-    return true;
+    return app.ApplySetup(RunSetup(app, prompter, parent, true));
 }
 
 }  // namespace novek

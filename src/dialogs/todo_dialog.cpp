@@ -9,8 +9,6 @@
 namespace novek {
 
 namespace {
-constexpr std::uint16_t kLocalizationBlock = 9;
-
 std::string CutToBuffer(const std::string& text) {
     return text.substr(0, std::min(text.size(), kToDoTextMax));
 }
@@ -57,16 +55,18 @@ void ApplyToDoEdit(TToDoListe& todos, int position, int result, const std::strin
     }
 }
 
-void NewToDo(TTerminApp& app, QWidget* parent) {
-    app.ToDoBuffer.clear();
-    TToDoDialog dialog(app.ToDoBuffer, app.Language(), parent);
-    ApplyNewToDo(app.Document().ToDos, dialog.exec(), app.ToDoBuffer);
+std::string NewToDo(TTerminApp& app, QWidget* parent) {
+    std::string buffer;
+    TToDoDialog dialog(buffer, app.Language(), parent);
+    ApplyNewToDo(app.Document().ToDos, dialog.exec(), buffer);
+    return buffer;
 }
 
-void EditToDo(TTerminApp& app, QWidget* parent, int selectedLine, const std::string& lineText) {
+std::string EditToDo(TTerminApp& app, QWidget* parent, int selectedLine,
+                     const std::string& lineText) {
     TToDoListe& todos = app.Document().ToDos;
     if (selectedLine < 0 || selectedLine >= todos.Count()) {
-        return;
+        return {};
     }
     // The list box sorts its lines by its own rule, so the line's index says
     // nothing about the entry's place; its text does. The whole line is
@@ -76,18 +76,19 @@ void EditToDo(TTerminApp& app, QWidget* parent, int selectedLine, const std::str
     if (!found.Found) {
         // The list box no longer shows the collection; the caller's refill
         // puts that right, and no other entry may be touched meanwhile.
-        return;
+        return {};
     }
-    app.ToDoBuffer = CutToBuffer(lineText);
-    const std::string shown = app.ToDoBuffer;
-    TToDoDialog dialog(app.ToDoBuffer, app.Language(), parent);
+    std::string buffer = CutToBuffer(lineText);
+    const std::string shown = buffer;
+    TToDoDialog dialog(buffer, app.Language(), parent);
     const int result = dialog.exec();
-    if (result == kIdOkButton && app.ToDoBuffer == shown) {
+    if (result == kIdOkButton && buffer == shown) {
         // Unchanged: replacing the entry by itself would only cut one that is
         // longer than the edit.
-        return;
+        return buffer;
     }
-    ApplyToDoEdit(todos, found.Position, result, app.ToDoBuffer);
+    ApplyToDoEdit(todos, found.Position, result, buffer);
+    return buffer;
 }
 
 }  // namespace novek

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "app/terminapp.hpp"
@@ -23,7 +24,9 @@ class TToDoDialog : public TemplateDialog {
 public:
     // Button "E&rledigt", and the dialog's result besides OK (1) and Cancel (2).
     static constexpr int kIdDone = 550;
-    static constexpr int kIdEntry = 551;  // the edit
+    static constexpr int kIdEntry = 551;      // the edit
+    static constexpr int kEntryLabel = 1000;  // "&Eintrag:"
+    static constexpr std::uint16_t kLocalizationBlock = 9;
 
     // Shows `buffer` in the edit; only OK writes the edit back into it.
     TToDoDialog(std::string& buffer, std::int16_t language, QWidget* parent);
@@ -43,13 +46,16 @@ void ApplyNewToDo(TToDoListe& todos, int result, const std::string& text);
 void ApplyToDoEdit(TToDoListe& todos, int position, int result, const std::string& text);
 
 // Button "To&Do...": asks for a new entry and adds it unless it is empty or
-// already there. The caller refills its to-do list.
-void NewToDo(TTerminApp& app, QWidget* parent);
+// already there. The caller refills its to-do list. Returns the dialog's
+// buffer after it closed: empty, or what OK took from the edit.
+std::string NewToDo(TTerminApp& app, QWidget* parent);
 
 // A double-click on line `selectedLine` (-1 for none) of the to-do list, which
 // shows `lineText`: edits or completes that entry. Lines at or past the
 // number of entries (the placeholder of an empty list) are not entries. The
-// caller refills its to-do list.
-void EditToDo(TTerminApp& app, QWidget* parent, int selectedLine, const std::string& lineText);
+// caller refills its to-do list. Returns the dialog's buffer after it
+// closed (the entry's text unless OK changed it), or nothing when no dialog ran.
+std::string EditToDo(TTerminApp& app, QWidget* parent, int selectedLine,
+                     const std::string& lineText);
 
 }  // namespace novek

@@ -3,7 +3,6 @@
 #include "app/localize.hpp"
 #include "dialog_templates.hpp"
 #include "dialogs/about_dialog.hpp"
-#include "dialogs/main_dialog.hpp"
 #include "dialogs/setup_dialog.hpp"
 #include "model/event_line.hpp"
 #include "printing/print_command.hpp"
@@ -15,15 +14,6 @@
 namespace novek {
 
 namespace {
-
-constexpr int kEventList = 501;
-constexpr int kDescription = 601;
-constexpr int kDayList = 602;
-constexpr int kMonthList = 603;
-constexpr int kLeadCombo = 604;
-constexpr int kDurationCombo = 606;
-constexpr int kYearCombo = 609;
-constexpr int kHolidayCheck = 610;
 
 void FillList(TemplateDialog& d, int id, const std::vector<std::string>& items) {
     d.ListClear(id);
@@ -38,31 +28,32 @@ std::string CapLeadDays(const std::string& text) {
     return StrToNum(text) > MaxLeadDays ? FormatInt("%3d", MaxLeadDays) : text;
 }
 
-TEditDialog::TEditDialog(TTerminApp& app, QWidget* parent)
-    : TemplateDialog(EditTemplate(), parent), app_(app) {
-    LocalizeDialog(*this, 8, app_.Language());
-    TransferToControls();
+TEditDialog::TEditDialog(const TValueLists& lists, const TEditTransfer& record,
+                         std::int16_t language, QWidget* parent)
+    : TemplateDialog(EditTemplate(), parent), record_(record) {
+    LocalizeDialog(*this, kLocalizationBlock, language);
+    TransferToControls(lists);
 }
 
-void TEditDialog::TransferToControls() {
-    const TEditTransfer& r = app_.EditRecord;
-    SetText(kDescription, r.Description);
-    FillList(*this, kDayList, app_.Lists.Days);
+void TEditDialog::TransferToControls(const TValueLists& lists) {
+    const TEditTransfer& r = record_;
+    SetText(kDescriptionEdit, r.Description);
+    FillList(*this, kDayList, lists.Days);
     ListSetSelection(kDayList, r.DayIndex);
-    FillList(*this, kMonthList, app_.Lists.Months);
+    FillList(*this, kMonthList, lists.Months);
     ListSetSelection(kMonthList, r.MonthIndex);
-    ComboSetItems(kYearCombo, app_.Lists.Years);
+    ComboSetItems(kYearCombo, lists.Years);
     SetText(kYearCombo, r.YearText);
-    ComboSetItems(kDurationCombo, app_.Lists.Durations);
+    ComboSetItems(kDurationCombo, lists.Durations);
     SetText(kDurationCombo, r.DurationText);
-    ComboSetItems(kLeadCombo, app_.Lists.LeadDays);
+    ComboSetItems(kLeadCombo, lists.LeadDays);
     SetText(kLeadCombo, r.LeadDaysText);
     SetChecked(kHolidayCheck, r.Holiday != 0);
 }
 
 void TEditDialog::TransferFromControls() {
-    TEditTransfer& r = app_.EditRecord;
-    r.Description = ControlText(kDescription).substr(0, 50);
+    TEditTransfer& r = record_;
+    r.Description = ControlText(kDescriptionEdit).substr(0, 50);
     // A list without a selection keeps the day or month it had.
     if (const int day = ListSelection(kDayList); day >= 0) {
         r.DayIndex = static_cast<std::int16_t>(day);
@@ -83,17 +74,18 @@ bool TEditDialog::OnOk() {
 
 int EditTermin(TTerminApp& app, TTermin& event, QWidget* parent) {
     TTerminListe& events = app.Document().Events;
-    app.EditRecord.From(event);
+    TEditTransfer record;
+    record.From(event);
     std::unique_ptr<TTermin> owned = events.Detach(&event);
     int result = 0;
     {
-        TEditDialog editor(app, parent);
+        TEditDialog editor(app.Lists(), record, app.Language(), parent);
         result = editor.exec();
+        record = editor.Record();
     }
     if (result == kIdOk) {
-        app.EditRecord.ToExceptLeadDays(event);
-        app.EditRecord.LeadDaysText = CapLeadDays(app.EditRecord.LeadDaysText);
-        event.LeadDaysText.Set(app.EditRecord.LeadDaysText);
+        record.ToExceptLeadDays(event);
+        event.LeadDaysText.Set(CapLeadDays(record.LeadDaysText));
     }
     if (owned) {
         // Back in, whatever duplicates byte the file stored.
@@ -102,16 +94,16 @@ int EditTermin(TTerminApp& app, TTermin& event, QWidget* parent) {
     return result;
 }
 
-TViewDialog::TViewDialog(TTerminApp& app, Prompter& prompter, TTermineDialog* main, QWidget* parent)
-    : TemplateDialog(ViewTemplate(), parent), app_(app), prompter_(prompter), main_(main) {
-    LocalizeDialog(*this, 6, app_.Language());
+TViewDialog::TViewDialog(TTerminApp& app, Prompter& prompter, QWidget* parent)
+    : TemplateDialog(ViewTemplate(), parent), app_(app), prompter_(prompter) {
+    LocalizeDialog(*this, kLocalizationBlock, app_.Language());
     const double w = BaseUnitX();
     ListSetTabStops(kEventList, {static_cast<int>(16 * w / 4), static_cast<int>(24 * w / 4)});
     FillList();
 }
 
 void TViewDialog::FillList() {
-    const bool usDate = app_.Setup.UsDate;
+    const bool usDate = app_.Setup().UsDate;
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(app_.Document().Events.Count()));
     app_.Document().Events.ForEach(
@@ -120,21 +112,20 @@ void TViewDialog::FillList() {
 }
 
 void TViewDialog::New() {
-    TEditTransfer& r = app_.EditRecord;
-    r = TEditTransfer();
+    TEditTransfer r;
     r.YearText = LoadText(app_.Language(), kTextEveryYear, 6);
     int result = 0;
     {
-        TEditDialog editor(app_, this);
+        TEditDialog editor(app_.Lists(), r, app_.Language(), this);
         result = editor.exec();
+        r = editor.Record();
     }
     if (result != kIdOk || r.Description.empty()) {
         return;
     }
     auto event = std::make_unique<TTermin>(app_.Language());
     r.ToExceptLeadDays(*event);
-    r.LeadDaysText = CapLeadDays(r.LeadDaysText);
-    event->LeadDaysText.Set(r.LeadDaysText);
+    event->LeadDaysText.Set(CapLeadDays(r.LeadDaysText));
     app_.Document().Events.Insert(std::move(event));
     FillList();
 }
@@ -192,22 +183,22 @@ void TViewDialog::OnCommand(int id, int notification) {
         return;
     }
     switch (id) {
-        case 502:
+        case kNewButton:
             New();
             break;
-        case 503:
+        case kEditButton:
             Edit();
             break;
-        case 504:
+        case kDeleteButton:
             Delete();
             break;
-        case 505:
+        case kSetupButton:
             RunSetupFromHere();
             break;
-        case 506:
+        case kAboutButton:
             RunAbout(app_.Language(), this);
             break;
-        case 507:
+        case kPrintButton:
             Print();
             break;
         default:
@@ -218,19 +209,20 @@ void TViewDialog::OnCommand(int id, int notification) {
 void TViewDialog::Print() {
     static PrintChoosers qtChoosers;
     static const ReminderCollection noReminders;
-    RunPrintCommand(app_, prompter_, choosers_ != nullptr ? *choosers_ : qtChoosers, this, main_,
-                    main_ != nullptr ? main_->Reminders() : noReminders);
+    // The main dialog that handed down its reminders is the owner of this
+    // list, and of the progress box that prints them.
+    RunPrintCommand(app_, prompter_, choosers_ != nullptr ? *choosers_ : qtChoosers, this,
+                    reminders_ != nullptr ? parentWidget() : nullptr,
+                    reminders_ != nullptr ? *reminders_ : noReminders);
 }
 
 void TViewDialog::RunSetupFromHere() {
     const bool languageChanged = RunSetupFrom(app_, prompter_, this);
     if (languageChanged) {
-        LocalizeDialog(*this, 6, app_.Language());
+        LocalizeDialog(*this, kLocalizationBlock, app_.Language());
     }
     FillList();
-    if (main_ != nullptr) {
-        main_->RefreshAfterSetup(languageChanged);
-    }
+    emit setupChanged(languageChanged);
 }
 
 }  // namespace novek

@@ -2,38 +2,65 @@
 // creates and changes events.
 #pragma once
 
+#include <cstdint>
+
 #include "app/terminapp.hpp"
 #include "platform/template_dialog.hpp"
 #include "printing/druck_dialog.hpp"
 
 namespace novek {
 
-class TTermineDialog;
-
-// The editor of one event, on the application's edit record.
+// The editor of one event: shows a record and, after OK, holds what the
+// controls gave back.
 class TEditDialog : public TemplateDialog {
     Q_OBJECT
 
 public:
-    TEditDialog(TTerminApp& app, QWidget* parent);
+    // The controls of the template EDIT.
+    enum ControlId : int {
+        kDescriptionEdit = 601,
+        kDayList = 602,
+        kMonthList = 603,
+        kLeadCombo = 604,  // the event's own lead days
+        kDurationCombo = 606,
+        kYearCombo = 609,
+        kHolidayCheck = 610,
+    };
+    static constexpr std::uint16_t kLocalizationBlock = 8;
+
+    // `language` is the language in effect, which labels it.
+    TEditDialog(const TValueLists& lists, const TEditTransfer& record, std::int16_t language,
+                QWidget* parent);
+
+    const TEditTransfer& Record() const { return record_; }
 
 protected:
     bool OnOk() override;
 
 private:
-    void TransferToControls();
+    void TransferToControls(const TValueLists& lists);
     void TransferFromControls();
 
-    TTerminApp& app_;
+    TEditTransfer record_;
 };
 
 class TViewDialog : public TemplateDialog {
     Q_OBJECT
 
 public:
-    // `main` is the main dialog, which the setup from here relabels and
-    // refreshes; it may be null.
-    TViewDialog(TTerminApp& app, Prompter& prompter, TTermineDialog* main, QWidget* parent);
+    // The controls of the template VIEW.
+    enum ControlId : int {
+        kEventList = 501,
+        kNewButton = 502,
+        kEditButton = 503,
+        kDeleteButton = 504,
+        kSetupButton = 505,
+        kAboutButton = 506,
+        kPrintButton = 507,
+    };
+    static constexpr std::uint16_t kLocalizationBlock = 6;
+
+    TViewDialog(TTerminApp& app, Prompter& prompter, QWidget* parent);
 
     // Line i shows event i; no line is selected afterwards.
     void FillList();
@@ -46,6 +73,14 @@ public:
     void Print();
     // Tests choose printers and fonts without Qt's dialogs; null for those.
     void SetPrintChoosers(PrintChoosers* choosers) { choosers_ = choosers; }
+    // The current reminders, which the print dialog may print: those of the
+    // main dialog that owns this list. Without them there are none.
+    void SetCurrentReminders(const ReminderCollection* reminders) { reminders_ = reminders; }
+
+signals:
+    // A setup run from here has closed, and this dialog is relabelled and
+    // refilled; whoever shows the settings elsewhere refreshes now.
+    void setupChanged(bool languageChanged);
 
 protected:
     void OnCommand(int id, int notification) override;
@@ -55,8 +90,8 @@ private:
 
     TTerminApp& app_;
     Prompter& prompter_;
-    TTermineDialog* main_;
     PrintChoosers* choosers_ = nullptr;
+    const ReminderCollection* reminders_ = nullptr;
 };
 
 // Edits an event of the open calendar. The event leaves the list while the

@@ -4,23 +4,6 @@
 
 namespace novek {
 
-namespace {
-ListErrorHandler& Handler() {
-    static ListErrorHandler handler;
-    return handler;
-}
-}  // namespace
-
-void SetListErrorHandler(ListErrorHandler handler) {
-    Handler() = std::move(handler);
-}
-
-void ReportListError(int code, int info) {
-    if (Handler()) {
-        Handler()(code, info);
-    }
-}
-
 std::string ListErrorText(int code, int info) {
     return FormatInt("Code : %d, ", code) + FormatInt(" Info : %d ", info);
 }

@@ -18,12 +18,11 @@ namespace novek {
 inline constexpr int MaxCollectionSize = 16380;
 
 // A list's own error: code -1 for an index out of range (info: the index),
-// code -2 for an insertion into a full list (info: the count).
+// code -2 for an insertion into a full list (info: the count). Each list
+// reports to the handler it was given; without one the error goes unseen.
 using ListErrorHandler = std::function<void(int code, int info)>;
-void SetListErrorHandler(ListErrorHandler handler);
 // "Code : -1,  Info : 7 ", the text of the box that shows such an error.
 std::string ListErrorText(int code, int info);
-void ReportListError(int code, int info);
 
 enum class InsertResult { Inserted, Duplicate, Full };
 
@@ -48,6 +47,9 @@ public:
     // The stored duplicates byte; any non-zero value allows equal keys.
     std::uint8_t DuplicatesByte() const { return duplicates_; }
     bool Duplicates() const { return duplicates_ != 0; }
+
+    // Where the list reports its own errors.
+    void SetErrorHandler(ListErrorHandler handler) { onError_ = std::move(handler); }
 
     // nullptr, and the list error -1, for an index outside 0..Count()-1.
     Item* At(int index) const {
@@ -160,6 +162,12 @@ public:
     bool Append(std::unique_ptr<Item> item) { return AtInsert(Count(), std::move(item)); }
 
 private:
+    void ReportListError(int code, int info) const {
+        if (onError_) {
+            onError_(code, info);
+        }
+    }
+
     bool AtInsert(int position, std::unique_ptr<Item> item) {
         if (Count() >= MaxCollectionSize) {
             ReportListError(-2, Count());
@@ -185,6 +193,7 @@ private:
     std::int16_t limit_ = 100;
     std::int16_t delta_ = 10;
     std::uint8_t duplicates_ = 0;
+    ListErrorHandler onError_;
 };
 
 struct TerminTraits {

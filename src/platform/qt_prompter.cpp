@@ -1,22 +1,10 @@
 #include "platform/qt_prompter.hpp"
 
 #include <QMessageBox>
-#include <deque>
-#include <utility>
 
 namespace novek {
 
 namespace {
-
-struct Script {
-    std::deque<int> Answers;
-    std::vector<UserMessage> Asked;
-};
-
-Script& TestScript() {
-    static Script script;
-    return script;
-}
 
 QString BoxText(const std::string& utf8) {
     QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -82,14 +70,6 @@ void QtPrompter::SetUpBox(QMessageBox& box, const UserMessage& message) {
 }
 
 int QtPrompter::Ask(const UserMessage& message) {
-    Script& script = TestScript();
-    if (!script.Answers.empty()) {
-        const int answer = script.Answers.front();
-        script.Answers.pop_front();
-        script.Asked.push_back(message);
-        return answer;
-    }
-
     QMessageBox box(owner_);
     SetUpBox(box, message);
     if (owner_ != nullptr) {
@@ -103,15 +83,6 @@ int QtPrompter::Ask(const UserMessage& message) {
         clicked = box.escapeButton();
     }
     return AnswerOf(box.standardButton(clicked));
-}
-
-void QtPrompter::SetNextAnswers(std::vector<int> answers) {
-    Script& script = TestScript();
-    script.Answers.assign(answers.begin(), answers.end());
-}
-
-std::vector<UserMessage> QtPrompter::TakeAskedMessages() {
-    return std::exchange(TestScript().Asked, {});
 }
 
 }  // namespace novek

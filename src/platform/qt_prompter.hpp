@@ -1,8 +1,6 @@
 // Message boxes: the program's questions and messages shown with Qt.
 #pragma once
 
-#include <vector>
-
 #include "text/prompter.hpp"
 
 class QMessageBox;
@@ -22,11 +20,6 @@ public:
     // Gives `box` the text, caption, buttons, icon, default and Escape button
     // of the message, without showing it.
     static void SetUpBox(QMessageBox& box, const UserMessage& message);
-
-    // For tests: while answers are queued, each Ask takes the next one instead
-    // of showing a box, and the message is kept for TakeAskedMessages.
-    static void SetNextAnswers(std::vector<int> answers);
-    static std::vector<UserMessage> TakeAskedMessages();
 
 private:
     QWidget* owner_;

@@ -124,6 +124,9 @@ private:
 }  // namespace
 
 struct TemplateDialog::Impl {
+    explicit Impl(TemplateDialog& dialog) : Dialog(dialog) {}
+
+    TemplateDialog& Dialog;
     std::vector<Entry> Controls;
     std::vector<QRadioButton*> Radios;
     QCollator Collator;
@@ -152,173 +155,196 @@ struct TemplateDialog::Impl {
     int X(int units) const { return units * BaseX / 4; }
     int Y(int units) const { return units * BaseY / 8; }
     QRect Rect(const ControlTemplate& c) const { return QRect(X(c.X), Y(c.Y), X(c.W), Y(c.H)); }
+
+    void SetUpCollator();
+    void MeasureBaseUnits();
+    void AddControl(const ControlTemplate& c);
+    QWidget* CreateWidget(const ControlTemplate& c, Entry& entry);
+    QWidget* CreateButton(const ControlTemplate& c);
+    QWidget* CreateRadioButton(const ControlTemplate& c);
+    QWidget* CreateListBox(const ControlTemplate& c);
+    QWidget* CreateComboBox(const ControlTemplate& c);
+    void LinkLabelsToTheirControls();
+    void LowerFrames();
+    void PlaceAsTemplate(const DialogTemplate& tmpl, QWidget* parent);
 };
 
-TemplateDialog::TemplateDialog(const DialogTemplate& tmpl, QWidget* parent)
-    : QDialog(parent), impl_(new Impl) {
-    setObjectName(FromUtf8(tmpl.Name));
-    setWindowTitle(FromUtf8(tmpl.Caption));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+void TemplateDialog::Impl::SetUpCollator() {
     // The C locale would compare code points and put "Äpfel" after "Zucker";
     // the general order of the collation tables is what a person expects there.
     if (QLocale().language() == QLocale::C) {
-        impl_->Collator = QCollator(QLocale(QLocale::English, QLocale::UnitedStates));
+        Collator = QCollator(QLocale(QLocale::English, QLocale::UnitedStates));
     }
-    impl_->Collator.setCaseSensitivity(Qt::CaseInsensitive);
+    Collator.setCaseSensitivity(Qt::CaseInsensitive);
+}
 
+void TemplateDialog::Impl::MeasureBaseUnits() {
     // Base units as the old dialogs measured them: the average width of the
     // 52 letters, rounded, and the font's height.
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(Dialog.font());
     const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    impl_->BaseX = (metrics.horizontalAdvance(letters) + 26) / 52;
-    impl_->BaseY = metrics.height();
+    BaseX = (metrics.horizontalAdvance(letters) + 26) / 52;
+    BaseY = metrics.height();
+}
 
-    for (const ControlTemplate& c : tmpl.Controls) {
-        Entry entry;
-        entry.Id = c.Id;
-        entry.Kind = c.Kind;
-        entry.NoPrefix = c.NoPrefix;
-        entry.Sorted = c.Sorted;
-        const QString text = FromUtf8(c.Text);
-        const int id = c.Id;
-        QWidget* widget = nullptr;
+void TemplateDialog::Impl::AddControl(const ControlTemplate& c) {
+    Entry entry;
+    entry.Id = c.Id;
+    entry.Kind = c.Kind;
+    entry.NoPrefix = c.NoPrefix;
+    entry.Sorted = c.Sorted;
+    QWidget* widget = CreateWidget(c, entry);
 
-        switch (c.Kind) {
-            case ControlKind::PushButton:
-            case ControlKind::DefaultPushButton: {
-                auto* button = new QPushButton(text, this);
-                if (c.Kind == ControlKind::DefaultPushButton) {
-                    button->setDefault(true);
-                    button->setAutoDefault(true);
-                }
-                connect(button, &QPushButton::clicked, this, [this, id] {
-                    if (id == kIdOkButton) {
-                        done(kIdOkButton);
-                    } else if (id == kIdCancelButton) {
-                        done(kIdCancelButton);
-                    } else {
-                        OnCommand(id, kClicked);
-                    }
-                });
-                widget = button;
-                break;
-            }
-            case ControlKind::CheckBox: {
-                auto* box = new QCheckBox(text, this);
-                connect(box, &QCheckBox::clicked, this, [this, id] { OnCommand(id, kClicked); });
-                widget = box;
-                break;
-            }
-            case ControlKind::RadioButton: {
-                // The group's exclusiveness is kept here, on the user's clicks
-                // only: setting one radio button leaves the others as they are.
-                auto* radio = new QRadioButton(text, this);
-                radio->setAutoExclusive(false);
-                impl_->Radios.push_back(radio);
-                connect(radio, &QRadioButton::clicked, this, [this, radio, id] {
-                    for (QRadioButton* other : impl_->Radios) {
-                        other->setChecked(other == radio);
-                    }
-                    OnCommand(id, kClicked);
-                });
-                widget = radio;
-                break;
-            }
-            case ControlKind::GroupBox:
-                widget = new QGroupBox(text, this);
-                break;
-            case ControlKind::ShadePanel: {
-                auto* panel = new QFrame(this);
-                panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-                widget = panel;
-                break;
-            }
-            case ControlKind::Static: {
-                auto* label = new QLabel(this);
-                label->setTextFormat(Qt::PlainText);
-                label->setWordWrap(true);
-                label->setAlignment(AlignmentOf(c.Align) | Qt::AlignTop);
-                entry.RawText = text;
-                widget = label;
-                break;
-            }
-            case ControlKind::Edit: {
-                auto* edit = new QLineEdit(text, this);
-                edit->setValidator(new Cp1252Validator(c.TextLimit, edit));
-                widget = edit;
-                break;
-            }
-            case ControlKind::ListBox: {
-                auto* list = new QListWidget(this);
-                list->setSelectionMode(QAbstractItemView::SingleSelection);
-                list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-                list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                list->setVerticalScrollBarPolicy(c.VScroll ? Qt::ScrollBarAsNeeded
-                                                           : Qt::ScrollBarAlwaysOff);
-                // A narrow list shows what fits, as the old ones did, not "...".
-                list->setTextElideMode(Qt::ElideNone);
-                list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-                list->setUniformItemSizes(true);
-                if (c.TabStops) {
-                    list->setItemDelegate(new TabListDelegate(list));
-                }
-                connect(list, &QListWidget::itemSelectionChanged, this, [this, id] {
-                    if (impl_->QuietDepth == 0) {
-                        OnCommand(id, kSelChange);
-                    }
-                });
-                connect(list, &QListWidget::itemDoubleClicked, this,
-                        [this, id] { OnCommand(id, kDoubleClick); });
-                if (c.EnterOpens) {
-                    list->installEventFilter(
-                        new ListEnterFilter(list, [this, id] { OnCommand(id, kDoubleClick); }));
-                }
-                widget = list;
-                break;
-            }
-            case ControlKind::ComboBox: {
-                auto* combo = new QComboBox(this);
-                combo->setEditable(true);
-                // The typed text stays as typed: no completion, nothing added.
-                combo->setInsertPolicy(QComboBox::NoInsert);
-                combo->setCompleter(nullptr);
-                combo->setValidator(new Cp1252Validator(c.TextLimit, combo));
-                combo->setEditText(text);
-                connect(combo, &QComboBox::currentIndexChanged, this, [this, id] {
-                    if (impl_->QuietDepth == 0) {
-                        OnCommand(id, kSelChange);
-                    }
-                });
-                widget = combo;
-                break;
-            }
-        }
-
-        QRect rect = impl_->Rect(c);
-        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-            // The template's height is that of the opened list; the closed box
-            // is one line high.
-            const int closed = combo->sizeHint().height();
-            const int line = std::max(1, QFontMetrics(combo->font()).height());
-            combo->setMaxVisibleItems(std::max(1, (rect.height() - closed) / line));
-            rect.setHeight(closed);
-        }
-        widget->setGeometry(rect);
-        entry.Widget = widget;
-        impl_->Controls.push_back(std::move(entry));
+    QRect rect = Rect(c);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        // The template's height is that of the opened list; the closed box
+        // is one line high.
+        const int closed = combo->sizeHint().height();
+        const int line = std::max(1, QFontMetrics(combo->font()).height());
+        combo->setMaxVisibleItems(std::max(1, (rect.height() - closed) / line));
+        rect.setHeight(closed);
     }
+    widget->setGeometry(rect);
+    entry.Widget = widget;
+    Controls.push_back(std::move(entry));
+}
 
+QWidget* TemplateDialog::Impl::CreateWidget(const ControlTemplate& c, Entry& entry) {
+    const QString text = FromUtf8(c.Text);
+    const int id = c.Id;
+    switch (c.Kind) {
+        case ControlKind::PushButton:
+        case ControlKind::DefaultPushButton:
+            return CreateButton(c);
+        case ControlKind::CheckBox: {
+            auto* box = new QCheckBox(text, &Dialog);
+            connect(box, &QCheckBox::clicked, &Dialog,
+                    [this, id] { Dialog.OnCommand(id, kClicked); });
+            return box;
+        }
+        case ControlKind::RadioButton:
+            return CreateRadioButton(c);
+        case ControlKind::GroupBox:
+            return new QGroupBox(text, &Dialog);
+        case ControlKind::ShadePanel: {
+            auto* panel = new QFrame(&Dialog);
+            panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            return panel;
+        }
+        case ControlKind::Static: {
+            auto* label = new QLabel(&Dialog);
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(true);
+            label->setAlignment(AlignmentOf(c.Align) | Qt::AlignTop);
+            // The text is set once the label knows whether it has a buddy.
+            entry.RawText = text;
+            return label;
+        }
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(text, &Dialog);
+            edit->setValidator(new Cp1252Validator(c.TextLimit, edit));
+            return edit;
+        }
+        case ControlKind::ListBox:
+            return CreateListBox(c);
+        case ControlKind::ComboBox:
+            return CreateComboBox(c);
+    }
+    return new QWidget(&Dialog);  // not reached: every kind is handled above
+}
+
+QWidget* TemplateDialog::Impl::CreateButton(const ControlTemplate& c) {
+    auto* button = new QPushButton(FromUtf8(c.Text), &Dialog);
+    if (c.Kind == ControlKind::DefaultPushButton) {
+        button->setDefault(true);
+        button->setAutoDefault(true);
+    }
+    const int id = c.Id;
+    connect(button, &QPushButton::clicked, &Dialog, [this, id] {
+        if (id == kIdOkButton) {
+            Dialog.done(kIdOkButton);
+        } else if (id == kIdCancelButton) {
+            Dialog.done(kIdCancelButton);
+        } else {
+            Dialog.OnCommand(id, kClicked);
+        }
+    });
+    return button;
+}
+
+QWidget* TemplateDialog::Impl::CreateRadioButton(const ControlTemplate& c) {
+    // The group's exclusiveness is kept here, on the user's clicks only:
+    // setting one radio button leaves the others as they are.
+    auto* radio = new QRadioButton(FromUtf8(c.Text), &Dialog);
+    radio->setAutoExclusive(false);
+    Radios.push_back(radio);
+    const int id = c.Id;
+    connect(radio, &QRadioButton::clicked, &Dialog, [this, radio, id] {
+        for (QRadioButton* other : Radios) {
+            other->setChecked(other == radio);
+        }
+        Dialog.OnCommand(id, kClicked);
+    });
+    return radio;
+}
+
+QWidget* TemplateDialog::Impl::CreateListBox(const ControlTemplate& c) {
+    auto* list = new QListWidget(&Dialog);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(c.VScroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    // A narrow list shows what fits, as the old ones did, not "...".
+    list->setTextElideMode(Qt::ElideNone);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    list->setUniformItemSizes(true);
+    if (c.TabStops) {
+        list->setItemDelegate(new TabListDelegate(list));
+    }
+    const int id = c.Id;
+    connect(list, &QListWidget::itemSelectionChanged, &Dialog, [this, id] {
+        if (QuietDepth == 0) {
+            Dialog.OnCommand(id, kSelChange);
+        }
+    });
+    connect(list, &QListWidget::itemDoubleClicked, &Dialog,
+            [this, id] { Dialog.OnCommand(id, kDoubleClick); });
+    if (c.EnterOpens) {
+        list->installEventFilter(
+            new ListEnterFilter(list, [this, id] { Dialog.OnCommand(id, kDoubleClick); }));
+    }
+    return list;
+}
+
+QWidget* TemplateDialog::Impl::CreateComboBox(const ControlTemplate& c) {
+    auto* combo = new QComboBox(&Dialog);
+    combo->setEditable(true);
+    // The typed text stays as typed: no completion, nothing added.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
+    combo->setValidator(new Cp1252Validator(c.TextLimit, combo));
+    combo->setEditText(FromUtf8(c.Text));
+    const int id = c.Id;
+    connect(combo, &QComboBox::currentIndexChanged, &Dialog, [this, id] {
+        if (QuietDepth == 0) {
+            Dialog.OnCommand(id, kSelChange);
+        }
+    });
+    return combo;
+}
+
+void TemplateDialog::Impl::LinkLabelsToTheirControls() {
     // A label's access key moves the focus to the next control that takes it.
-    for (std::size_t i = 0; i < impl_->Controls.size(); ++i) {
-        Entry& entry = impl_->Controls[i];
+    for (std::size_t i = 0; i < Controls.size(); ++i) {
+        Entry& entry = Controls[i];
         if (entry.Kind != ControlKind::Static) {
             continue;
         }
         auto* label = static_cast<QLabel*>(entry.Widget);
         if (!entry.NoPrefix) {
-            for (std::size_t j = i + 1; j < impl_->Controls.size(); ++j) {
-                if (TakesFocus(impl_->Controls[j].Kind)) {
-                    label->setBuddy(impl_->Controls[j].Widget);
+            for (std::size_t j = i + 1; j < Controls.size(); ++j) {
+                if (TakesFocus(Controls[j].Kind)) {
+                    label->setBuddy(Controls[j].Widget);
                     break;
                 }
             }
@@ -326,11 +352,13 @@ TemplateDialog::TemplateDialog(const DialogTemplate& tmpl, QWidget* parent)
         const bool showsAsIs = entry.NoPrefix || label->buddy() != nullptr;
         label->setText(showsAsIs ? entry.RawText : WithoutAccessKey(entry.RawText));
     }
+}
 
+void TemplateDialog::Impl::LowerFrames() {
     // Frames lie below everything, and a larger frame below the smaller ones
     // inside it; lowering moves a widget to the bottom, so the largest goes last.
     std::vector<QWidget*> frames;
-    for (const Entry& entry : impl_->Controls) {
+    for (const Entry& entry : Controls) {
         if (IsFrame(entry.Kind)) {
             frames.push_back(entry.Widget);
         }
@@ -341,18 +369,35 @@ TemplateDialog::TemplateDialog(const DialogTemplate& tmpl, QWidget* parent)
     for (QWidget* frame : frames) {
         frame->lower();
     }
+}
 
-    setFixedSize(impl_->X(tmpl.W), impl_->Y(tmpl.H));
+void TemplateDialog::Impl::PlaceAsTemplate(const DialogTemplate& tmpl, QWidget* parent) {
+    Dialog.setFixedSize(X(tmpl.W), Y(tmpl.H));
     // The template's place, relative to the owner's client area or the screen;
     // callers usually move the dialog after this.
-    const QPoint offset(impl_->X(tmpl.X), impl_->Y(tmpl.Y));
+    const QPoint offset(X(tmpl.X), Y(tmpl.Y));
     if (parent != nullptr) {
-        move(parent->mapToGlobal(offset));
+        Dialog.move(parent->mapToGlobal(offset));
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->geometry().topLeft() + offset);
+        Dialog.move(screen->geometry().topLeft() + offset);
     } else {
-        move(offset);
+        Dialog.move(offset);
     }
+}
+
+TemplateDialog::TemplateDialog(const DialogTemplate& tmpl, QWidget* parent)
+    : QDialog(parent), impl_(std::make_unique<Impl>(*this)) {
+    setObjectName(FromUtf8(tmpl.Name));
+    setWindowTitle(FromUtf8(tmpl.Caption));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    impl_->SetUpCollator();
+    impl_->MeasureBaseUnits();
+    for (const ControlTemplate& c : tmpl.Controls) {
+        impl_->AddControl(c);
+    }
+    impl_->LinkLabelsToTheirControls();
+    impl_->LowerFrames();
+    impl_->PlaceAsTemplate(tmpl, parent);
 }
 
 TemplateDialog::~TemplateDialog() {
@@ -361,7 +406,6 @@ TemplateDialog::~TemplateDialog() {
     for (const Entry& entry : impl_->Controls) {
         entry.Widget->disconnect(this);
     }
-    delete impl_;
 }
 
 int TemplateDialog::BaseUnitX() const {

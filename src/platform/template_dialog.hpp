@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,7 +98,7 @@ protected:
 
 private:
     struct Impl;
-    Impl* impl_;  // owned; deleted in the destructor
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace novek

@@ -19,13 +19,14 @@ void RunPrintCommand(TTerminApp& app, Prompter& prompter, PrintChoosers& chooser
         if (dialog.exec() == kIdOkButton && dialog.Choice != 0) {
             const std::int16_t language = app.Language();
             const ReportSettings print = ReadReportSettings(app.Settings(), language);
-            const bool usDate = app.Setup.UsDate;
+            const bool usDate = app.Setup().UsDate;
             std::optional<UserMessage> message;
             if (dialog.Choice == 1) {
                 ProgressBoxProgress progress(mainDialog != nullptr ? mainDialog : eventList);
                 message = PrintOn(dialog.Printer(), language, [&](ReportCanvas& canvas) {
-                    return PrintReminders(canvas, progress, reminders, app.Today(), app.LeadDays,
-                                          usDate, print, language);
+                    return PrintReminders(canvas, progress, reminders, app.Today(),
+                                          app.ReminderSettingsInEffect().LeadDays, usDate, print,
+                                          language);
                 });
             } else {
                 ProgressBoxProgress progress(eventList);

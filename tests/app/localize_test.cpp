@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "dialog_templates.hpp"
+#include "print_templates.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 
@@ -28,8 +30,19 @@ private:
     std::set<std::uint16_t> ids_;
 };
 
+// The control ids of a template.
+std::set<std::uint16_t> IdsOf(const DialogTemplate& dialog) {
+    std::set<std::uint16_t> ids;
+    for (const ControlTemplate& c : dialog.Controls) {
+        if (c.Id > 0) {
+            ids.insert(static_cast<std::uint16_t>(c.Id));
+        }
+    }
+    return ids;
+}
+
 TEST(LocalizeDialog, RelabelsTheBlockOfTheDialog) {
-    FakeDialog main({1, 702, 703, 707, 701});
+    FakeDialog main(IdsOf(TermineTemplate()));
     LocalizeDialog(main, 5, kDeutsch);
     EXPECT_EQ(main.caption, "Was liegt an?");
     EXPECT_EQ(main.texts, (std::map<std::uint16_t, std::string>{
@@ -70,6 +83,34 @@ TEST(LocalizeDialog, TableHasEveryBlockOnceAndEnds) {
         }
     }
     EXPECT_EQ(blocks, (std::vector<int>{1, 2, 3, 4, 5, 6, 8, 9}));
+}
+
+TEST(LocalizeDialog, EveryControlOfABlockIsInItsTemplate) {
+    const std::map<std::uint16_t, const DialogTemplate*> templates = {
+        {1, &SetupTemplate()}, {2, &FontsTemplate()},   {3, &DruckTemplate()},
+        {4, &AboutTemplate()}, {5, &TermineTemplate()}, {6, &ViewTemplate()},
+        {8, &EditTemplate()},  {9, &ToDoTemplate()},
+    };
+    const DialogTemplate* dialog = nullptr;
+    std::set<std::uint16_t> seen;
+    for (const auto& e : LocalizationTable()) {
+        if (e.ControlId == 0) {
+            break;
+        }
+        if (e.ControlId < 100) {
+            const auto it = templates.find(e.ControlId);
+            dialog = it != templates.end() ? it->second : nullptr;
+            if (dialog != nullptr) {
+                seen.insert(e.ControlId);
+            }
+            continue;
+        }
+        if (dialog != nullptr) {
+            EXPECT_EQ(IdsOf(*dialog).count(e.ControlId), 1u)
+                << dialog->Name << " has no control " << e.ControlId << " for text " << e.TextId;
+        }
+    }
+    EXPECT_EQ(seen.size(), templates.size());
 }
 
 }  // namespace

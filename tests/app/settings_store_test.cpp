@@ -101,8 +101,8 @@ TEST_F(SettingsTest, StartAndShutdownRoundTrip) {
     EXPECT_TRUE(s.Setup.Center);
     EXPECT_FALSE(s.Setup.RememberPosition);
     EXPECT_EQ(s.Setup.VorlaufText, "1");  // blanks around a value are not kept
-    EXPECT_EQ(s.LeadDays, 1);
-    EXPECT_EQ(s.BackDays, 0);
+    EXPECT_EQ(s.Setup.LeadDays(), 1);
+    EXPECT_EQ(s.Setup.BackDays(), 0);
     EXPECT_EQ(s.LastRunDay, 40);
     EXPECT_TRUE(s.Setup.HolidayExtension);
     EXPECT_EQ(s.Setup.HolidayText(), "10100000");  // a short text leaves the rest off
@@ -291,23 +291,30 @@ TEST_F(SettingsTest, FailedSettingsWriteCarriesItsMessage) {
 // At the end of a run the failed settings write is shown once, beside a
 // calendar save that succeeds.
 TEST_F(SettingsTest, ShutdownShowsAFailedSettingsWriteOnce) {
+    // The calendar file as a setup would set it.
+    const auto useFile = [](TTerminApp& a, const std::string& name) {
+        SetupChange change;
+        change.Setup = a.Setup();
+        change.Setup->FileName = name;
+        a.ApplySetup(std::move(change));
+    };
     WriteIni("not a folder");
     ProfileFile profile(path_ + "/novek.ini");
     TTerminApp app(profile, (dir_ / "data").string());
-    app.Setup.FileName = (dir_ / "kalender.kal").string();
+    useFile(app, (dir_ / "kalender.kal").string());
     testing::ScriptedPrompter prompter;
     app.ShutDown(prompter);
     ASSERT_EQ(prompter.Asked.size(), 1u);
     EXPECT_EQ(prompter.Asked[0].Text,
               "Fehler beim Speichern der Einstellungen.\rKein Schreibzugriff möglich auf " + path_ +
                   "/novek.ini");
-    EXPECT_TRUE(fs::exists(app.Setup.FileName));
+    EXPECT_TRUE(fs::exists(app.Setup().FileName));
 
     // A writable settings file shows nothing.
     fs::remove(path_);
     ProfileFile good(path_);
     TTerminApp fine(good, (dir_ / "data").string());
-    fine.Setup.FileName = app.Setup.FileName;
+    useFile(fine, app.Setup().FileName);
     testing::ScriptedPrompter quiet;
     fine.ShutDown(quiet);
     EXPECT_TRUE(quiet.Asked.empty());

@@ -14,7 +14,7 @@
 namespace novek {
 namespace {
 
-constexpr int kGreetingLine = 901;
+constexpr int kGreetingLine = TAboutDialog::kGreetingLine;
 
 class AboutDialogTest : public ::testing::Test {
 protected:
@@ -23,7 +23,7 @@ protected:
 
 TEST_F(AboutDialogTest, ShowsVersionAndFirstGreetingAtOnce) {
     TAboutDialog dialog(kDeutsch, nullptr);
-    EXPECT_EQ(dialog.ControlText(1005), "Novek V4.0");
+    EXPECT_EQ(dialog.ControlText(TAboutDialog::kVersionLine), "Novek V4.0");
     EXPECT_EQ(dialog.GreetingIndex(), 69);
     EXPECT_EQ(dialog.ControlText(kGreetingLine), LoadText(kDeutsch, 268, 40));
 }
@@ -69,7 +69,7 @@ TEST_F(AboutDialogTest, GreetingsAreTheSameInEveryLanguage) {
         EXPECT_EQ(other.first, Cp1252ToUtf8(LoadText(language, 832, 80))) << language;
     }
     TAboutDialog english(kEnglish, nullptr);
-    EXPECT_EQ(english.ControlText(1002), "Hi to:");
+    EXPECT_EQ(english.ControlText(TAboutDialog::kGreetingLabel), "Hi to:");
 }
 
 TEST_F(AboutDialogTest, TimerMovesTheGreetingOn) {

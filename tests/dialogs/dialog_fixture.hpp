@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,7 +42,7 @@ public:
             explicit Shell(Prompter& p) : p_(p) {}
             bool AcquireSingleInstance() override { return true; }
             void RunWelcome() override {}
-            void RunFirstSetup() override {}
+            SetupChange RunFirstSetup(TTerminApp&) override { return {}; }
             Prompter& Prompt() override { return p_; }
             bool StopRequested() override { return false; }
 
@@ -49,6 +50,14 @@ public:
             Prompter& p_;
         } shell(prompter);
         app->StartUp({}, today, shell);
+    }
+
+    // Changes the application's settings as an OK in the setup dialog does.
+    void ChangeSetup(const std::function<void(TSetupTransfer&)>& edit) {
+        SetupChange change;
+        change.Setup = app->Setup();
+        edit(*change.Setup);
+        app->ApplySetup(std::move(change));
     }
 
     std::string Path(const std::string& name) const { return (dir / name).string(); }

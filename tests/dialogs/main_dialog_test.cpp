@@ -31,15 +31,18 @@ TEST(MainDialog, HeaderRemindersAndToDos) {
     ScriptedPrompter prompter;
     TTermineDialog d(*f.app, prompter);
     EXPECT_EQ(d.windowTitle().toStdString(), "Was liegt an?");
-    EXPECT_EQ(Cp1252ToUtf8(d.ControlText(704)), "Freitag 15.3.2024 ");
-    EXPECT_EQ(d.ControlText(708), "KW11");
-    EXPECT_EQ(d.ControlText(709), "#75,SJ");
-    EXPECT_EQ(Cp1252ToUtf8(d.ControlText(705)), "Termine der nächsten 7 Tage.");
-    EXPECT_EQ(Lines(d, 701), (std::vector<std::string>{"15.03.   Fr\t*HEUTE*\tGeburtstag Jörg",
-                                                       "17.03.   So\tÜberm.\tZahnarzt"}));
+    EXPECT_EQ(Cp1252ToUtf8(d.ControlText(TTermineDialog::kTitleText)), "Freitag 15.3.2024 ");
+    EXPECT_EQ(d.ControlText(TTermineDialog::kWeekText), "KW11");
+    EXPECT_EQ(d.ControlText(TTermineDialog::kDayOfYearText), "#75,SJ");
+    EXPECT_EQ(Cp1252ToUtf8(d.ControlText(TTermineDialog::kSummaryText)),
+              "Termine der nächsten 7 Tage.");
+    EXPECT_EQ(Lines(d, TTermineDialog::kReminderList),
+              (std::vector<std::string>{"15.03.   Fr\t*HEUTE*\tGeburtstag Jörg",
+                                        "17.03.   So\tÜberm.\tZahnarzt"}));
     ASSERT_EQ(d.Reminders().size(), 2u);
     // The list box sorts as a person expects, not by byte value.
-    EXPECT_EQ(Lines(d, 706), (std::vector<std::string>{"Äpfel", "Apfelsaft", "brot"}));
+    EXPECT_EQ(Lines(d, TTermineDialog::kToDoList),
+              (std::vector<std::string>{"Äpfel", "Apfelsaft", "brot"}));
 }
 
 TEST(MainDialog, EmptyListsShowTheirPlaceholders) {
@@ -47,9 +50,10 @@ TEST(MainDialog, EmptyListsShowTheirPlaceholders) {
     f.Start(kFriday);
     ScriptedPrompter prompter;
     TTermineDialog d(*f.app, prompter);
-    EXPECT_EQ(Lines(d, 701), std::vector<std::string>{"Es liegt nichts an."});
+    EXPECT_EQ(Lines(d, TTermineDialog::kReminderList),
+              std::vector<std::string>{"Es liegt nichts an."});
     EXPECT_TRUE(d.Reminders().empty());
-    EXPECT_EQ(Lines(d, 706), std::vector<std::string>{"ToDo-Liste leer."});
+    EXPECT_EQ(Lines(d, TTermineDialog::kToDoList), std::vector<std::string>{"ToDo-Liste leer."});
 }
 
 TEST(MainDialog, RollingToDoList) {
@@ -74,11 +78,11 @@ TEST(MainDialog, RollingToDoList) {
         for (int i = 0; i < c.entries; ++i) {
             f.AddToDo(("Eintrag " + std::to_string(i)).c_str());
         }
-        f.app->Setup.RollingToDo = c.rolling;
+        f.ChangeSetup([&](TSetupTransfer& s) { s.RollingToDo = c.rolling; });
         ScriptedPrompter prompter;
         TTermineDialog d(*f.app, prompter);
         if (c.selected) {
-            d.ListSetSelection(706, 2);
+            d.ListSetSelection(TTermineDialog::kToDoList, 2);
         }
         std::vector<int> tops;
         for (std::size_t i = 0; i < c.tops.size(); ++i) {
@@ -113,7 +117,7 @@ TEST(MainDialog, ChangeOfLanguageInTheSetupRelabelsEverything) {
     QObject::connect(&driver, &QTimer::timeout, [&] {
         if (auto* setup = qobject_cast<TSetupDialog*>(QApplication::activeModalWidget())) {
             sawSetup = true;
-            setup->ListSetSelection(811, kEnglish);
+            setup->ListSetSelection(TSetupDialog::kLanguageList, kEnglish);
             setup->accept();
         }
     });
@@ -121,7 +125,8 @@ TEST(MainDialog, ChangeOfLanguageInTheSetupRelabelsEverything) {
     d.show();
     QEventLoop loop;
     QTimer::singleShot(0, &d, [&] {
-        if (auto* button = qobject_cast<QAbstractButton*>(d.Control(703))) {
+        if (auto* button =
+                qobject_cast<QAbstractButton*>(d.Control(TTermineDialog::kSetupButton))) {
             button->click();  // returns once the setup has closed
         }
         loop.quit();
@@ -135,16 +140,17 @@ TEST(MainDialog, ChangeOfLanguageInTheSetupRelabelsEverything) {
     loop.exec();
     driver.stop();
     ASSERT_TRUE(sawSetup);
-    EXPECT_EQ(f.app->Setup.Language, kEnglish);
+    EXPECT_EQ(f.app->Setup().Language, kEnglish);
     EXPECT_EQ(d.windowTitle().toStdString(), "What´s up?");
-    EXPECT_EQ(d.ControlText(702), "&Edit...");
-    EXPECT_EQ(d.ControlText(707), "&ToDo...");
-    EXPECT_EQ(d.ControlText(704), "Friday 15.3.2024 ");
-    EXPECT_EQ(d.ControlText(708), "Wk11");
-    EXPECT_EQ(d.ControlText(709), "#75,ly");
-    EXPECT_EQ(d.ControlText(705), "Reminders for the next 7 days.");
-    EXPECT_EQ(Lines(d, 701), std::vector<std::string>{"16.03.   Sa\tTomorr.\tGeburtstag"});
-    EXPECT_EQ(Lines(d, 706), std::vector<std::string>{"Nothing ToDo."});
+    EXPECT_EQ(d.ControlText(TTermineDialog::kEventsButton), "&Edit...");
+    EXPECT_EQ(d.ControlText(TTermineDialog::kToDoButton), "&ToDo...");
+    EXPECT_EQ(d.ControlText(TTermineDialog::kTitleText), "Friday 15.3.2024 ");
+    EXPECT_EQ(d.ControlText(TTermineDialog::kWeekText), "Wk11");
+    EXPECT_EQ(d.ControlText(TTermineDialog::kDayOfYearText), "#75,ly");
+    EXPECT_EQ(d.ControlText(TTermineDialog::kSummaryText), "Reminders for the next 7 days.");
+    EXPECT_EQ(Lines(d, TTermineDialog::kReminderList),
+              std::vector<std::string>{"16.03.   Sa\tTomorr.\tGeburtstag"});
+    EXPECT_EQ(Lines(d, TTermineDialog::kToDoList), std::vector<std::string>{"Nothing ToDo."});
     // The settings moved to the English key names, and the calendar was saved
     // before the setup opened.
     EXPECT_EQ(ReadLanguageSetting(f.app->Settings()), kEnglish);

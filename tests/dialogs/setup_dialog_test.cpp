@@ -29,39 +29,48 @@ protected:
 };
 
 TEST_F(SetupDialogTest, ShowsTheSettingsAndStartsWithEraseOff) {
-    f.app->Setup.EraseCalendar = true;
-    f.app->Setup.VorlaufText = "14";
-    f.app->Setup.FreeWeekdays[6] = true;
-    f.app->Setup.Language = kEnglish;
+    f.ChangeSetup([](TSetupTransfer& s) {
+        s.EraseCalendar = true;
+        s.VorlaufText = "14";
+        s.FreeWeekdays[6] = true;
+    });
     ScriptedPrompter prompter;
     TSetupDialog dialog(*f.app, prompter, nullptr, true);
-    EXPECT_EQ(dialog.ControlText(801), "14");
-    EXPECT_EQ(dialog.ControlText(812), "0");
+    EXPECT_EQ(dialog.ControlText(TSetupDialog::kLeadCombo), "14");
+    EXPECT_EQ(dialog.ControlText(TSetupDialog::kBackCombo), "0");
     EXPECT_EQ(dialog.FileNameText(), f.Path("kalender.kal"));
-    EXPECT_FALSE(dialog.IsChecked(804));
-    EXPECT_TRUE(dialog.IsChecked(820));
-    EXPECT_FALSE(dialog.IsChecked(815));
-    EXPECT_TRUE(dialog.IsChecked(809));
-    EXPECT_EQ(dialog.ListSelection(811), kEnglish);
-    EXPECT_EQ(dialog.ListCount(811), 6);
+    EXPECT_FALSE(dialog.IsChecked(TSetupDialog::kEraseCheck));
+    EXPECT_TRUE(dialog.IsChecked(TSetupDialog::kSaturdayCheck));
+    EXPECT_FALSE(dialog.IsChecked(TSetupDialog::kSundayCheck + 1));
+    EXPECT_TRUE(dialog.IsChecked(TSetupDialog::kRememberRadio));
+    EXPECT_EQ(dialog.ListSelection(TSetupDialog::kLanguageList), kDeutsch);
+    EXPECT_EQ(dialog.ListCount(TSetupDialog::kLanguageList), 6);
     // Relabelled in German, the language in effect while it was built.
-    EXPECT_EQ(Cp1252ToUtf8(dialog.ControlText(804)), "Kalender &löschen");
+    EXPECT_EQ(Cp1252ToUtf8(dialog.ControlText(TSetupDialog::kEraseCheck)), "Kalender &löschen");
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Setup");
+
+    // After a change to English the next dialog selects it and speaks it.
+    f.ChangeSetup([](TSetupTransfer& s) { s.Language = kEnglish; });
+    TSetupDialog english(*f.app, prompter, nullptr, true);
+    EXPECT_EQ(english.ListSelection(TSetupDialog::kLanguageList), kEnglish);
+    EXPECT_EQ(english.ControlText(TSetupDialog::kEraseCheck), "&erase calendar");
 }
 
 TEST_F(SetupDialogTest, CapsLeadAndBackDaysAtOnce) {
     ScriptedPrompter prompter;
     TSetupDialog dialog(*f.app, prompter, nullptr, true);
-    dialog.SetText(801, "400");
-    dialog.SetText(812, "40");
+    dialog.SetText(TSetupDialog::kLeadCombo, "400");
+    dialog.SetText(TSetupDialog::kBackCombo, "40");
     dialog.SetFileNameText("");
     EXPECT_FALSE(dialog.ValidateSetup());  // the empty name keeps it open
-    EXPECT_EQ(dialog.ControlText(801), "365");
-    EXPECT_EQ(dialog.ControlText(812), " 31");
-    EXPECT_EQ(f.app->LeadDays, 365);
-    EXPECT_EQ(f.app->BackDays, 31);
+    EXPECT_EQ(dialog.ControlText(TSetupDialog::kLeadCombo), "365");
+    EXPECT_EQ(dialog.ControlText(TSetupDialog::kBackCombo), " 31");
+    dialog.reject();
+    f.app->ApplySetup(dialog.TakeChange());
+    EXPECT_EQ(f.app->ReminderSettingsInEffect().LeadDays, 365);
+    EXPECT_EQ(f.app->ReminderSettingsInEffect().BackDays, 31);
     // The record keeps its texts until a validation succeeds.
-    EXPECT_EQ(f.app->Setup.VorlaufText, "7");
+    EXPECT_EQ(f.app->Setup().VorlaufText, "7");
 }
 
 TEST_F(SetupDialogTest, ValidationBranches) {
@@ -130,8 +139,9 @@ TEST_F(SetupDialogTest, ValidationBranches) {
         ScriptedPrompter prompter(c.answers);
         TSetupDialog dialog(*g.app, prompter, nullptr, true);
         dialog.SetFileNameText(path);
-        dialog.SetChecked(804, c.erase);
+        dialog.SetChecked(TSetupDialog::kEraseCheck, c.erase);
         EXPECT_EQ(dialog.ValidateSetup(), c.accepted) << c.name;
+        g.app->ApplySetup(dialog.TakeChange());
         EXPECT_EQ(g.app->Document().Events.Count(), c.eventsAfter) << c.name;
         if (c.caption) {
             ASSERT_FALSE(prompter.Asked.empty()) << c.name;
@@ -177,6 +187,7 @@ TEST_F(SetupDialogTest, NewerFormatKeepsTheOldCalendar) {
     EXPECT_FALSE(dialog.ValidateSetup());
     ASSERT_EQ(prompter.Asked.size(), 1u);
     EXPECT_NE(prompter.Asked[0].Text.find("jedoch vom Format 6."), std::string::npos);
+    f.app->ApplySetup(dialog.TakeChange());
     EXPECT_EQ(f.app->Document().Events.Count(), 1);
 }
 
@@ -192,18 +203,19 @@ TEST_F(SetupDialogTest, OkTransfersTheControlsAndFirstRunHasNoCancel) {
 
     TSetupDialog dialog(*f.app, prompter, nullptr, true);
     EXPECT_TRUE(dialog.Control(kIdCancelButton)->isEnabled());
-    dialog.SetText(801, "1 ");
-    dialog.SetChecked(805, true);
-    dialog.SetChecked(808, true);
-    dialog.SetChecked(809, false);  // as a click on 808 would
-    dialog.SetChecked(813, true);
-    dialog.SetChecked(814, true);
-    dialog.SetChecked(820, false);
-    dialog.SetChecked(822, true);
-    dialog.ListSetSelection(811, kItaliano);
+    dialog.SetText(TSetupDialog::kLeadCombo, "1 ");
+    dialog.SetChecked(TSetupDialog::kUsDateCheck, true);
+    dialog.SetChecked(TSetupDialog::kCenterRadio, true);
+    dialog.SetChecked(TSetupDialog::kRememberRadio, false);  // as a click on 808 would
+    dialog.SetChecked(TSetupDialog::kHolidayCheck, true);
+    dialog.SetChecked(TSetupDialog::kSundayCheck, true);
+    dialog.SetChecked(TSetupDialog::kSaturdayCheck, false);
+    dialog.SetChecked(TSetupDialog::kRollingCheck, true);
+    dialog.ListSetSelection(TSetupDialog::kLanguageList, kItaliano);
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    const TSetupTransfer& s = f.app->Setup;
+    f.app->ApplySetup(dialog.TakeChange());
+    const TSetupTransfer& s = f.app->Setup();
     EXPECT_EQ(s.VorlaufText, "1 ");
     EXPECT_TRUE(s.UsDate);
     EXPECT_TRUE(s.Center);
@@ -211,7 +223,7 @@ TEST_F(SetupDialogTest, OkTransfersTheControlsAndFirstRunHasNoCancel) {
     EXPECT_EQ(s.HolidayText(), "11000000");
     EXPECT_TRUE(s.RollingToDo);
     EXPECT_EQ(s.Language, kItaliano);
-    EXPECT_EQ(f.app->LeadDays, 1);
+    EXPECT_EQ(f.app->ReminderSettingsInEffect().LeadDays, 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialog_fixture.hpp"
+#include "dialogs/main_dialog.hpp"
 #include "platform/qt_test_support.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
@@ -54,18 +55,20 @@ std::vector<std::string> Entries(DialogFixture& f) {
 // The lines as the main dialog's sorted list box shows them (Windows-1252).
 std::vector<std::string> ShownLines(DialogFixture& f) {
     DialogTemplate tmpl{.Name = "LIST", .Caption = "", .W = 250, .H = 40};
-    ControlTemplate list{.Id = 706, .Kind = ControlKind::ListBox, .W = 250, .H = 32};
+    ControlTemplate list{
+        .Id = TTermineDialog::kToDoList, .Kind = ControlKind::ListBox, .W = 250, .H = 32};
     list.Sorted = true;
     tmpl.Controls.push_back(list);
     TemplateDialog dialog(tmpl, nullptr);
     const TToDoListe& todos = f.app->Document().ToDos;
     if (todos.Empty()) {
-        dialog.ListAdd(706, LoadText(kDeutsch, 1003, 80));
+        dialog.ListAdd(TTermineDialog::kToDoList, LoadText(kDeutsch, 1003, 80));
     }
-    todos.ForEach([&](const std::string& text) { dialog.ListAdd(706, text); });
+    todos.ForEach(
+        [&](const std::string& text) { dialog.ListAdd(TTermineDialog::kToDoList, text); });
     std::vector<std::string> lines;
-    for (int i = 0; i < dialog.ListCount(706); ++i) {
-        lines.push_back(dialog.ListText(706, i));
+    for (int i = 0; i < dialog.ListCount(TTermineDialog::kToDoList); ++i) {
+        lines.push_back(dialog.ListText(TTermineDialog::kToDoList, i));
     }
     return lines;
 }
@@ -111,8 +114,10 @@ TEST_F(ToDoDialogTest, NewEntry) {
     for (const auto& c : cases) {
         DialogFixture g;
         AddAll(g, c.before);
-        // What an earlier dialog left in the buffer must not show up.
-        g.app->ToDoBuffer = "alt";
+        // Each new entry starts empty, whatever an earlier dialog took.
+        EXPECT_TRUE(Drive([&] { NewToDo(*g.app, nullptr); }, "", "alt", Press::Ok)) << c.name;
+        g.app->Document().ToDos.FreeAll();
+        AddAll(g, c.before);
         EXPECT_TRUE(Drive([&] { NewToDo(*g.app, nullptr); }, "", c.typed, c.press)) << c.name;
         EXPECT_EQ(Entries(g), c.after) << c.name;
     }
@@ -170,11 +175,12 @@ TEST_F(ToDoDialogTest, EditFindsTheEntryByItsTextNotByItsLine) {
         const int line =
             static_cast<int>(std::find(lines.begin(), lines.end(), Cp(c.line)) - lines.begin());
         ASSERT_LT(line, static_cast<int>(lines.size())) << c.name;
-        EXPECT_TRUE(
-            Drive([&] { EditToDo(*g.app, nullptr, line, lines[line]); }, c.line, c.typed, c.press))
+        std::string bufferAfter;
+        EXPECT_TRUE(Drive([&] { bufferAfter = EditToDo(*g.app, nullptr, line, lines[line]); },
+                          c.line, c.typed, c.press))
             << c.name;
         EXPECT_EQ(Entries(g), c.after) << c.name;
-        EXPECT_EQ(Cp1252ToUtf8(g.app->ToDoBuffer), c.bufferAfter) << c.name;
+        EXPECT_EQ(Cp1252ToUtf8(bufferAfter), c.bufferAfter) << c.name;
     }
 }
 
@@ -243,7 +249,7 @@ TEST_F(ToDoDialogTest, IsLabelledInTheCurrentLanguage) {
         std::string buffer;
         TToDoDialog dialog(buffer, c.language, nullptr);
         EXPECT_EQ(dialog.windowTitle().toStdString(), c.caption);
-        EXPECT_EQ(dialog.ControlText(1000), c.label);
+        EXPECT_EQ(dialog.ControlText(TToDoDialog::kEntryLabel), c.label);
         EXPECT_EQ(dialog.ControlText(TToDoDialog::kIdDone), c.done);
     }
 }

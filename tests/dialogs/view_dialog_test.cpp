@@ -58,13 +58,13 @@ protected:
 
 TEST_F(ViewDialogTest, LinesFollowTheCalendarAndNoneIsSelected) {
     ScriptedPrompter prompter;
-    TViewDialog view(*f.app, prompter, nullptr, nullptr);
-    EXPECT_EQ(Lines(view, 501),
+    TViewDialog view(*f.app, prompter, nullptr);
+    EXPECT_EQ(Lines(view, TViewDialog::kEventList),
               (std::vector<std::string>{"01.01.25\tD01\tNeujahr", "15.03.\tD01\tGeburtstag Jörg",
                                         "24.12.\tD01\tHeiligabend"}));
-    EXPECT_EQ(view.ListSelection(501), -1);
+    EXPECT_EQ(view.ListSelection(TViewDialog::kEventList), -1);
     EXPECT_EQ(view.windowTitle().toStdString(), "Terminkalender bearbeiten");
-    EXPECT_EQ(Cp1252ToUtf8(view.ControlText(504)), "&Löschen");
+    EXPECT_EQ(Cp1252ToUtf8(view.ControlText(TViewDialog::kDeleteButton)), "&Löschen");
 }
 
 TEST_F(ViewDialogTest, NewEvent) {
@@ -87,19 +87,21 @@ TEST_F(ViewDialogTest, NewEvent) {
         g.Start(kFriday);
         g.AddEvent(20, 6, "Sommer");
         ScriptedPrompter prompter;
-        TViewDialog view(*g.app, prompter, nullptr, nullptr);
+        TViewDialog view(*g.app, prompter, nullptr);
         ASSERT_TRUE(WithEditor([&] { view.New(); },
                                [&](TEditDialog& e) {
                                    // The defaults of a new event.
-                                   EXPECT_EQ(e.ListSelection(602), 0) << c.name;
-                                   EXPECT_EQ(e.ListSelection(603), 0) << c.name;
-                                   EXPECT_EQ(e.ControlText(609), "jedes") << c.name;
-                                   EXPECT_EQ(e.ControlText(606), "1") << c.name;
-                                   EXPECT_EQ(e.ControlText(604), "0") << c.name;
-                                   e.SetText(601, c.description);
-                                   e.ListSetSelection(602, 19);
-                                   e.ListSetSelection(603, 5);
-                                   e.SetText(604, c.lead);
+                                   EXPECT_EQ(e.ListSelection(TEditDialog::kDayList), 0) << c.name;
+                                   EXPECT_EQ(e.ListSelection(TEditDialog::kMonthList), 0) << c.name;
+                                   EXPECT_EQ(e.ControlText(TEditDialog::kYearCombo), "jedes")
+                                       << c.name;
+                                   EXPECT_EQ(e.ControlText(TEditDialog::kDurationCombo), "1")
+                                       << c.name;
+                                   EXPECT_EQ(e.ControlText(TEditDialog::kLeadCombo), "0") << c.name;
+                                   e.SetText(TEditDialog::kDescriptionEdit, c.description);
+                                   e.ListSetSelection(TEditDialog::kDayList, 19);
+                                   e.ListSetSelection(TEditDialog::kMonthList, 5);
+                                   e.SetText(TEditDialog::kLeadCombo, c.lead);
                                },
                                c.result));
         const TTerminListe& events = g.app->Document().Events;
@@ -111,7 +113,7 @@ TEST_F(ViewDialogTest, NewEvent) {
             EXPECT_EQ(added.DayIndex, 19);
             EXPECT_EQ(added.MonthIndex, 5);
             EXPECT_EQ(added.LeadDaysText.Text(), c.storedLead) << c.name;
-            EXPECT_EQ(view.ListCount(501), 2) << c.name;
+            EXPECT_EQ(view.ListCount(TViewDialog::kEventList), 2) << c.name;
         }
     }
 }
@@ -137,28 +139,29 @@ TEST_F(ViewDialogTest, OkWithoutChangesKeepsTheEvent) {
 
 TEST_F(ViewDialogTest, EditingToAnotherDateMovesTheEvent) {
     ScriptedPrompter prompter;
-    TViewDialog view(*f.app, prompter, nullptr, nullptr);
-    view.ListSetSelection(501, 2);  // Heiligabend
+    TViewDialog view(*f.app, prompter, nullptr);
+    view.ListSetSelection(TViewDialog::kEventList, 2);  // Heiligabend
     ASSERT_TRUE(WithEditor([&] { view.Edit(); },
                            [](TEditDialog& e) {
-                               e.ListSetSelection(602, 0);  // 1 February
-                               e.ListSetSelection(603, 1);
-                               e.SetText(604, "999");
+                               e.ListSetSelection(TEditDialog::kDayList, 0);  // 1 February
+                               e.ListSetSelection(TEditDialog::kMonthList, 1);
+                               e.SetText(TEditDialog::kLeadCombo, "999");
                            },
                            kIdOk));
     EXPECT_EQ(Descriptions(Events()),
               (std::vector<std::string>{"Neujahr", "Heiligabend", "Geburtstag Jörg"}));
     EXPECT_EQ(Events().At(1)->LeadDaysText.Text(), "365");
-    EXPECT_EQ(Lines(view, 501)[1], "01.02.\tD01\tHeiligabend");
-    EXPECT_EQ(view.ListSelection(501), -1);
+    EXPECT_EQ(Lines(view, TViewDialog::kEventList)[1], "01.02.\tD01\tHeiligabend");
+    EXPECT_EQ(view.ListSelection(TViewDialog::kEventList), -1);
 }
 
 TEST_F(ViewDialogTest, CancelPutsTheEventFirstOfItsDay) {
     f.AddEvent(15, 3, "Später eingefügt");  // goes before "Geburtstag Jörg"
     ASSERT_EQ(Descriptions(Events())[1], "Später eingefügt");
     TTermin& joerg = *Events().At(2);
-    ASSERT_TRUE(WithEditor([&] { EditTermin(*f.app, joerg, nullptr); },
-                           [](TEditDialog& e) { e.SetText(601, "changed"); }, kIdCancel));
+    ASSERT_TRUE(WithEditor(
+        [&] { EditTermin(*f.app, joerg, nullptr); },
+        [](TEditDialog& e) { e.SetText(TEditDialog::kDescriptionEdit, "changed"); }, kIdCancel));
     EXPECT_EQ(Descriptions(Events()),
               (std::vector<std::string>{"Neujahr", "Geburtstag Jörg", "Später eingefügt",
                                         "Heiligabend"}));
@@ -193,8 +196,8 @@ TEST_F(ViewDialogTest, DeleteAsksWithTheDescription) {
         g.AddEvent(15, 3, "Geburtstag Jörg");
         g.AddEvent(16, 3, "Zahnarzt");
         ScriptedPrompter prompter({answer});
-        TViewDialog view(*g.app, prompter, nullptr, nullptr);
-        view.ListSetSelection(501, 0);
+        TViewDialog view(*g.app, prompter, nullptr);
+        view.ListSetSelection(TViewDialog::kEventList, 0);
         view.Delete();
         ASSERT_EQ(prompter.Asked.size(), 1u);
         EXPECT_EQ(prompter.Asked[0].Text,
@@ -205,13 +208,13 @@ TEST_F(ViewDialogTest, DeleteAsksWithTheDescription) {
             answer == kIdOk ? std::vector<std::string>{"Zahnarzt"}
                             : std::vector<std::string>{"Geburtstag Jörg", "Zahnarzt"};
         EXPECT_EQ(Descriptions(g.app->Document().Events), expected);
-        EXPECT_EQ(view.ListCount(501), g.app->Document().Events.Count());
+        EXPECT_EQ(view.ListCount(TViewDialog::kEventList), g.app->Document().Events.Count());
     }
 }
 
 TEST_F(ViewDialogTest, NothingSelected) {
     ScriptedPrompter prompter;
-    TViewDialog view(*f.app, prompter, nullptr, nullptr);
+    TViewDialog view(*f.app, prompter, nullptr);
     view.Edit();
     view.Delete();
     ASSERT_EQ(prompter.Asked.size(), 2u);
@@ -227,24 +230,27 @@ TEST_F(ViewDialogTest, NothingSelected) {
 TEST_F(ViewDialogTest, SetupFromTheEventListRelabelsBothDialogs) {
     ScriptedPrompter prompter;
     TTermineDialog main(*f.app, prompter);
-    TViewDialog view(*f.app, prompter, &main, &main);
+    TViewDialog view(*f.app, prompter, &main);
+    main.ConnectEventList(view);
     view.show();
-    auto* setupButton = qobject_cast<QAbstractButton*>(view.Control(505));
+    auto* setupButton = qobject_cast<QAbstractButton*>(view.Control(TViewDialog::kSetupButton));
     ASSERT_NE(setupButton, nullptr);
     ASSERT_TRUE(test::WhileModal([&] { setupButton->click(); },
                                  [](QWidget* w) {
                                      auto* setup = qobject_cast<TSetupDialog*>(w);
                                      ASSERT_NE(setup, nullptr);
-                                     setup->SetChecked(805, true);  // US dates
-                                     setup->ListSetSelection(811, kEnglish);
+                                     setup->SetChecked(TSetupDialog::kUsDateCheck,
+                                                       true);  // US dates
+                                     setup->ListSetSelection(TSetupDialog::kLanguageList, kEnglish);
                                      setup->accept();
                                  }));
     EXPECT_EQ(view.windowTitle().toStdString(), "Edit events");
-    EXPECT_EQ(view.ControlText(504), "&Delete");
-    EXPECT_EQ(Lines(view, 501)[0], "01/01/25\tD01\tNeujahr");
+    EXPECT_EQ(view.ControlText(TViewDialog::kDeleteButton), "&Delete");
+    EXPECT_EQ(Lines(view, TViewDialog::kEventList)[0], "01/01/25\tD01\tNeujahr");
     EXPECT_EQ(main.windowTitle().toStdString(), "What´s up?");
-    EXPECT_EQ(main.ControlText(704), "Friday 3/15/2024 ");
-    EXPECT_EQ(Lines(main, 701)[0], "03/15   Fr\t*Today*\tGeburtstag Jörg");
+    EXPECT_EQ(main.ControlText(TTermineDialog::kTitleText), "Friday 3/15/2024 ");
+    EXPECT_EQ(Lines(main, TTermineDialog::kReminderList)[0],
+              "03/15   Fr\t*Today*\tGeburtstag Jörg");
     view.hide();
 }
 
@@ -252,11 +258,12 @@ TEST_F(ViewDialogTest, DoubleClickOnAReminderEditsItsEvent) {
     ScriptedPrompter prompter;
     TTermineDialog main(*f.app, prompter);
     main.show();
-    ASSERT_EQ(Lines(main, 701), std::vector<std::string>{"15.03.   Fr\t*HEUTE*\tGeburtstag Jörg"});
-    auto* list = qobject_cast<QListWidget*>(main.Control(701));
+    ASSERT_EQ(Lines(main, TTermineDialog::kReminderList),
+              std::vector<std::string>{"15.03.   Fr\t*HEUTE*\tGeburtstag Jörg"});
+    auto* list = qobject_cast<QListWidget*>(main.Control(TTermineDialog::kReminderList));
     ASSERT_NE(list, nullptr);
     const QPoint line = list->visualItemRect(list->item(0)).center();
-    main.ListSetSelection(701, 0);
+    main.ListSetSelection(TTermineDialog::kReminderList, 0);
     ASSERT_TRUE(WithEditor(
         [&] {
             // A double-click is a press and release, then the double-click.
@@ -264,11 +271,13 @@ TEST_F(ViewDialogTest, DoubleClickOnAReminderEditsItsEvent) {
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line);
         },
         [](TEditDialog& e) {
-            EXPECT_EQ(Cp1252ToUtf8(e.ControlText(601)), "Geburtstag Jörg");
-            e.ListSetSelection(602, 15);  // the 16th: tomorrow
+            EXPECT_EQ(Cp1252ToUtf8(e.ControlText(TEditDialog::kDescriptionEdit)),
+                      "Geburtstag Jörg");
+            e.ListSetSelection(TEditDialog::kDayList, 15);  // the 16th: tomorrow
         },
         kIdOk));
-    EXPECT_EQ(Lines(main, 701), std::vector<std::string>{"16.03.   Sa\tMorgen\tGeburtstag Jörg"});
+    EXPECT_EQ(Lines(main, TTermineDialog::kReminderList),
+              std::vector<std::string>{"16.03.   Sa\tMorgen\tGeburtstag Jörg"});
     main.hide();
 }
 
@@ -278,7 +287,7 @@ TEST_F(ViewDialogTest, DoubleClickOnThePlaceholderLineDoesNothing) {
     ScriptedPrompter prompter;
     TTermineDialog main(*g.app, prompter);
     main.show();
-    auto* list = qobject_cast<QListWidget*>(main.Control(701));
+    auto* list = qobject_cast<QListWidget*>(main.Control(TTermineDialog::kReminderList));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 1);
     const QPoint line = list->visualItemRect(list->item(0)).center();

@@ -14,11 +14,7 @@ DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log"
     { cat "$work/install.log"; fail "cmake --install"; }
 root=$work/root/usr
 
-programs=(novek novek-cli novek-ical)
-# The printing program is installed when its folder is built.
-if grep -q '/bin/novek-print$' "$work/install.log"; then
-    programs+=(novek-print)
-fi
+programs=(novek novek-cli novek-ical novek-print)
 for p in "${programs[@]}"; do
     [ -x "$root/bin/$p" ] || fail "bin/$p missing"
     # The installed program must not reach back into the build folder.

@@ -174,6 +174,11 @@ std::string RoundTripFile(const RoundTripCase& c) {
         .Bytes();
 }
 
+// Printed as its name, so that test names and failures carry no memory dump.
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class RoundTrip : public CalendarFile, public ::testing::WithParamInterface<RoundTripCase> {};
 
 TEST_P(RoundTrip, LoadAndSerializeGiveTheSameBytes) {
@@ -289,6 +294,11 @@ std::vector<FormatCase> FormatCases() {
     };
 }
 
+// Printed as its name, so that test names and failures carry no memory dump.
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class OldFormat : public CalendarFile, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(OldFormat, IsReadWithItsConversions) {
@@ -354,6 +364,11 @@ struct FullFieldCase {
     std::int16_t Format;
     std::string YearText;  // stored; formats 1 to 5
 };
+
+// Printed as its name, so that test names and failures carry no memory dump.
+void PrintTo(const FullFieldCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class FullFields : public CalendarFile, public ::testing::WithParamInterface<FullFieldCase> {};
 
@@ -458,6 +473,11 @@ struct ForeignCase {
     std::string Bytes;
     std::uint16_t Signature;  // as the document holds it afterwards
 };
+
+// Printed as its name, so that test names and failures carry no memory dump.
+void PrintTo(const ForeignCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class ForeignFile : public CalendarFile, public ::testing::WithParamInterface<ForeignCase> {};
 
@@ -568,6 +588,11 @@ std::vector<ReadCase> DamagedCases() {
                                    .ListEnd(0)
                                    .Bytes()},
     };
+}
+
+// Printed as its name, so that test names and failures carry no memory dump.
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.Name;
 }
 
 class DamagedFile : public CalendarFile, public ::testing::WithParamInterface<ReadCase> {};
@@ -694,6 +719,11 @@ std::vector<TailCase> TailCases() {
          6 + 6 + 1},
         {"OneZeroByte", plain + '\0', 1},
     };
+}
+
+// Printed as its name, so that test names and failures carry no memory dump.
+void PrintTo(const TailCase& c, std::ostream* os) {
+    *os << c.Name;
 }
 
 class TailFile : public CalendarFile, public ::testing::WithParamInterface<TailCase> {};
@@ -1034,6 +1064,11 @@ HelperRun RunSaveHelper(const std::string& path, const ShimCase& c, bool loadFir
         run.Result.Message = m;
     }
     return run;
+}
+
+// Printed as its name, so that test names and failures carry no memory dump.
+void PrintTo(const ShimCase& c, std::ostream* os) {
+    *os << c.Call;
 }
 
 class FailingCall : public CalendarFile, public ::testing::WithParamInterface<ShimCase> {};

@@ -95,8 +95,9 @@ TEST(TTerminListe, PutBackIsNeverRefused) {
 
 TEST(TTerminListe, PutBackIntoAFullListAndAnEmptyOne) {
     std::vector<std::pair<int, int>> errors;
-    SetListErrorHandler([&](int code, int info) { errors.emplace_back(code, info); });
+    const ListErrorHandler record = [&](int code, int info) { errors.emplace_back(code, info); };
     TTerminListe list;
+    list.SetErrorHandler(record);
     for (int i = 0; i < MaxCollectionSize; ++i) {
         list.Insert(Event(1 + i % 28, 1 + i % 12, "x"));
     }
@@ -106,11 +107,11 @@ TEST(TTerminListe, PutBackIntoAFullListAndAnEmptyOne) {
     EXPECT_EQ(list.Limit(), MaxCollectionSize);
 
     TTerminListe one;
+    one.SetErrorHandler(record);
     one.Insert(Event(29, 2, "only"));
     one.SetDuplicatesByte(0);
     one.PutBack(one.Detach(one.At(0)));
     EXPECT_EQ(Descriptions(one), (std::vector<std::string>{"only"}));
-    SetListErrorHandler(nullptr);
     EXPECT_TRUE(errors.empty());
 }
 
@@ -127,11 +128,11 @@ TEST(TTerminListe, GrowsByDeltaUpToTheMaximum) {
     EXPECT_EQ(list.Limit(), MaxCollectionSize);
 
     std::vector<std::pair<int, int>> errors;
-    SetListErrorHandler([&](int code, int info) { errors.emplace_back(code, info); });
+    list.SetErrorHandler([&](int code, int info) { errors.emplace_back(code, info); });
     EXPECT_EQ(list.Insert(Event(1, 1, "one too many")), InsertResult::Full);
     EXPECT_EQ(list.At(MaxCollectionSize), nullptr);
     EXPECT_EQ(list.At(-1), nullptr);
-    SetListErrorHandler(nullptr);
+    list.SetErrorHandler(nullptr);
     EXPECT_EQ(list.Count(), MaxCollectionSize);
     EXPECT_EQ(errors, (std::vector<std::pair<int, int>>{
                           {-2, MaxCollectionSize}, {-1, MaxCollectionSize}, {-1, -1}}));

@@ -56,20 +56,6 @@ TEST(QtPrompterTest, CarriageReturnsBreakLines) {
     EXPECT_EQ(box.windowTitle(), QStringLiteral("Problem!"));
 }
 
-TEST(QtPrompterTest, ScriptedAnswersAreTakenInOrderWithoutABox) {
-    QtPrompter prompter;
-    QtPrompter::SetNextAnswers({kIdYes, kIdCancel});
-    EXPECT_EQ(prompter.Ask({"Erste?", "A", kMbYesNo}), kIdYes);
-    EXPECT_EQ(prompter.Ask({"Zweite?", "B", kMbOkCancel | kMbIconStop}), kIdCancel);
-    const std::vector<UserMessage> asked = QtPrompter::TakeAskedMessages();
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0].Text, "Erste?");
-    EXPECT_EQ(asked[1].Caption, "B");
-    EXPECT_EQ(asked[1].Flags, kMbOkCancel | kMbIconStop);
-    EXPECT_TRUE(QtPrompter::TakeAskedMessages().empty());
-    EXPECT_EQ(novek::test::TopLevelWidgetsLeft(), 0);
-}
-
 struct ShownCase {
     const char* Name;
     int Flags;
@@ -113,7 +99,6 @@ TEST(QtPrompterTest, ShownBoxReturnsTheAnswerOfTheButton) {
         EXPECT_EQ(shownText, QStringLiteral("Zeile 1\nZeile 2")) << c.Name;
         EXPECT_EQ(answer, c.Expected) << c.Name;
     }
-    EXPECT_TRUE(QtPrompter::TakeAskedMessages().empty());
     EXPECT_EQ(novek::test::TopLevelWidgetsLeft(), 0);
 }
 

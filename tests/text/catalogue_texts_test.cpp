@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dialog_templates.hpp"
+#include "print_templates.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
@@ -21,6 +23,18 @@ namespace novek {
 namespace {
 
 constexpr std::int16_t kLanguageCount = 6;
+
+// The width in dialog units of the first control with `id` in a dialog's
+// template: the control that the relabelling gives its text.
+int WidthOf(const DialogTemplate& dialog, int id) {
+    for (const ControlTemplate& c : dialog.Controls) {
+        if (c.Id == id) {
+            return c.W;
+        }
+    }
+    ADD_FAILURE() << dialog.Name << " has no control " << id;
+    return 0;
+}
 
 // ---------------------------------------------------------------------------
 // How wide a text is.
@@ -214,95 +228,97 @@ const std::vector<Place>& Places() {
         // Calendar words
         Loaded(100, 106, 20, "weekday of the main dialog's title, loaded with at most 20"),
         Loaded(107, 113, 2, "short weekday of a reminder's date text, loaded with at most 2")
-            .Within(Du(24 - 12)),  // and the setup's weekday check boxes, 24 du wide
+            .Within(Du(WidthOf(SetupTemplate(), 814) - 12)),  // and the setup's weekday check boxes
         Loaded(114, 125, 12, "month-name list cuts to 12; month list box 603 is 45 du wide")
-            .Within(Du(45 - 2)),
+            .Within(Du(WidthOf(EditTemplate(), 603) - 2)),
         Loaded(126, 126, 3, "leap-year mark, loaded with 3, after \"#366,\" in 27-du text 709")
-            .Within(Du(27).Beside("#366,")),
+            .Within(Du(WidthOf(TermineTemplate(), 709)).Beside("#366,")),
         Loaded(127, 127, 6, "week-number format, loaded with 6, shown in 27-du text 708")
-            .Within(Du(27))
+            .Within(Du(WidthOf(TermineTemplate(), 708)))
             .Taking(53),
         Loaded(200, 270, 30, "greeting line: control 901 takes 30 characters, 112 du wide")
-            .Within(Du(112)),
+            .Within(Du(WidthOf(AboutTemplate(), 901))),
 
         // SETUP, 291 du wide
-        Caption(809, 291, "caption of SETUP"),
-        Static(800, 55, "SETUP 1000, label of the days-ahead combo"),
-        Check(801, 98, "SETUP check box 805"),
-        Check(802, 84, "SETUP radio button 808"),
-        Check(803, 83, "SETUP radio button 809"),
-        Static(804, 37, "SETUP 1001, label of the file-name edit"),
-        Check(805, 92, "SETUP check box 804"),
-        Group(806, 235, "SETUP group 806"),
-        Group(807, 180, "SETUP group 810"),
-        Group(808, 103, "SETUP group 807"),
-        Button(810, 33, "SETUP button 803"),
-        Static(844, 42, "SETUP 1002, label of the language list"),
-        Static(859, 55, "SETUP 1003, label of the days-back combo"),
-        Check(860, 94, "SETUP check box 813"),
-        Group(861, 236, "SETUP group 821"),
-        Check(863, 98, "SETUP check box 822"),
+        Caption(809, SetupTemplate().W, "caption of SETUP"),
+        Static(800, WidthOf(SetupTemplate(), 1000), "SETUP 1000, label of the days-ahead combo"),
+        Check(801, WidthOf(SetupTemplate(), 805), "SETUP check box 805"),
+        Check(802, WidthOf(SetupTemplate(), 808), "SETUP radio button 808"),
+        Check(803, WidthOf(SetupTemplate(), 809), "SETUP radio button 809"),
+        Static(804, WidthOf(SetupTemplate(), 1001), "SETUP 1001, label of the file-name edit"),
+        Check(805, WidthOf(SetupTemplate(), 804), "SETUP check box 804"),
+        Group(806, WidthOf(SetupTemplate(), 806), "SETUP group 806"),
+        Group(807, WidthOf(SetupTemplate(), 810), "SETUP group 810"),
+        Group(808, WidthOf(SetupTemplate(), 807), "SETUP group 807"),
+        Button(810, WidthOf(SetupTemplate(), 803), "SETUP button 803"),
+        Static(844, WidthOf(SetupTemplate(), 1002), "SETUP 1002, label of the language list"),
+        Static(859, WidthOf(SetupTemplate(), 1003), "SETUP 1003, label of the days-back combo"),
+        Check(860, WidthOf(SetupTemplate(), 813), "SETUP check box 813"),
+        Group(861, WidthOf(SetupTemplate(), 821), "SETUP group 821"),
+        Check(863, WidthOf(SetupTemplate(), 822), "SETUP check box 822"),
         // FONTS, 272 du wide
-        Caption(812, 272, "caption of FONTS"),
-        Button(811, 51, "FONTS button 101"),
-        Button(813, 51, "FONTS button 102"),
-        Button(814, 51, "FONTS button 103"),
+        Caption(812, FontsTemplate().W, "caption of FONTS"),
+        Button(811, WidthOf(FontsTemplate(), 101), "FONTS button 101"),
+        Button(813, WidthOf(FontsTemplate(), 102), "FONTS button 102"),
+        Button(814, WidthOf(FontsTemplate(), 103), "FONTS button 103"),
         // DRUCK, 192 du wide
-        Caption(815, 192, "caption of DRUCK"),
-        Group(816, 96, "DRUCK group 101"),
-        Check(817, 87, "DRUCK radio button 103"),
-        Check(818, 86, "DRUCK radio button 104"),
-        Group(819, 96, "DRUCK group 1000"),
-        Check(820, 84, "DRUCK check box 106"),
-        Check(821, 86, "DRUCK check box 107"),
-        Static(822, 42, "DRUCK 1001, label of the margin edit"),
-        Button(823, 78, "DRUCK button 102"),
-        Button(824, 78, "DRUCK button 105"),
+        Caption(815, DruckTemplate().W, "caption of DRUCK"),
+        Group(816, WidthOf(DruckTemplate(), 101), "DRUCK group 101"),
+        Check(817, WidthOf(DruckTemplate(), 103), "DRUCK radio button 103"),
+        Check(818, WidthOf(DruckTemplate(), 104), "DRUCK radio button 104"),
+        Group(819, WidthOf(DruckTemplate(), 1000), "DRUCK group 1000"),
+        Check(820, WidthOf(DruckTemplate(), 106), "DRUCK check box 106"),
+        Check(821, WidthOf(DruckTemplate(), 107), "DRUCK check box 107"),
+        Static(822, WidthOf(DruckTemplate(), 1001), "DRUCK 1001, label of the margin edit"),
+        Button(823, WidthOf(DruckTemplate(), 102), "DRUCK button 102"),
+        Button(824, WidthOf(DruckTemplate(), 105), "DRUCK button 105"),
         // ABOUT, 309 du wide
-        Static(825, 116, "ABOUT 1000, the author line"),
-        Static(826, 117, "ABOUT 1001, 117 x 24 du: three lines").Within(Du(117), 3),
-        Static(830, 36, "ABOUT 1002, before the greeting line"),
-        Caption(832, 309, "caption of ABOUT"),
+        Static(825, WidthOf(AboutTemplate(), 1000), "ABOUT 1000, the author line"),
+        Static(826, WidthOf(AboutTemplate(), 1001), "ABOUT 1001, 117 x 24 du: three lines")
+            .Within(Du(WidthOf(AboutTemplate(), 1001)), 3),
+        Static(830, WidthOf(AboutTemplate(), 1002), "ABOUT 1002, before the greeting line"),
+        Caption(832, AboutTemplate().W, "caption of ABOUT"),
         // TERMINE, 268 du wide
-        Caption(833, 268, "caption of TERMINE, by which a second instance finds it"),
-        Button(834, 32, "TERMINE button 702"),
-        Button(835, 32, "TERMINE button 707"),
-        Button(836, 32, "TERMINE button 703"),
+        Caption(833, TermineTemplate().W,
+                "caption of TERMINE, by which a second instance finds it"),
+        Button(834, WidthOf(TermineTemplate(), 702), "TERMINE button 702"),
+        Button(835, WidthOf(TermineTemplate(), 707), "TERMINE button 707"),
+        Button(836, WidthOf(TermineTemplate(), 703), "TERMINE button 703"),
         // VIEW, 241 du wide
-        Caption(837, 241, "caption of VIEW"),
-        Button(838, 32, "VIEW button 502"),
-        Button(839, 32, "VIEW button 503"),
-        Button(840, 32, "VIEW button 504"),
-        Button(841, 32, "VIEW button 507"),
-        Button(842, 32, "VIEW button 506"),
-        Button(843, 32, "VIEW button 505"),
+        Caption(837, ViewTemplate().W, "caption of VIEW"),
+        Button(838, WidthOf(ViewTemplate(), 502), "VIEW button 502"),
+        Button(839, WidthOf(ViewTemplate(), 503), "VIEW button 503"),
+        Button(840, WidthOf(ViewTemplate(), 504), "VIEW button 504"),
+        Button(841, WidthOf(ViewTemplate(), 507), "VIEW button 507"),
+        Button(842, WidthOf(ViewTemplate(), 506), "VIEW button 506"),
+        Button(843, WidthOf(ViewTemplate(), 505), "VIEW button 505"),
         // EDIT, 233 du wide
-        Caption(847, 233, "caption of EDIT"),
-        Static(848, 21, "EDIT 1001, label of the day list"),
-        Static(849, 42, "EDIT 1002, label of the month list"),
-        Static(850, 47, "EDIT 1003, label of the year combo"),
-        Static(851, 47, "EDIT 1004, label of the duration combo"),
-        Static(852, 60, "EDIT 1005, above the lead-days combo"),
-        Static(853, 60, "EDIT 1006, below the lead-days combo"),
-        Static(854, 36, "EDIT 1000, label of the description edit"),
-        Check(862, 57, "EDIT check box 610"),
+        Caption(847, EditTemplate().W, "caption of EDIT"),
+        Static(848, WidthOf(EditTemplate(), 1001), "EDIT 1001, label of the day list"),
+        Static(849, WidthOf(EditTemplate(), 1002), "EDIT 1002, label of the month list"),
+        Static(850, WidthOf(EditTemplate(), 1003), "EDIT 1003, label of the year combo"),
+        Static(851, WidthOf(EditTemplate(), 1004), "EDIT 1004, label of the duration combo"),
+        Static(852, WidthOf(EditTemplate(), 1005), "EDIT 1005, above the lead-days combo"),
+        Static(853, WidthOf(EditTemplate(), 1006), "EDIT 1006, below the lead-days combo"),
+        Static(854, WidthOf(EditTemplate(), 1000), "EDIT 1000, label of the description edit"),
+        Check(862, WidthOf(EditTemplate(), 610), "EDIT check box 610"),
         // TODO, 291 du wide
-        Caption(855, 291, "caption of TODO"),
-        Static(856, 29, "TODO 1000, label of the entry edit"),
-        Button(857, 32, "TODO button 550"),
+        Caption(855, ToDoTemplate().W, "caption of TODO"),
+        Static(856, WidthOf(ToDoTemplate(), 1000), "TODO 1000, label of the entry edit"),
+        Button(857, WidthOf(ToDoTemplate(), 550), "TODO button 550"),
 
         // Reminder list, to-do list, date check, event list
         Loaded(1001, 1001, 255, "message caption"),
         Loaded(1002, 1002, 6, "yearly word: the year list and an event's year take 6"),
         Loaded(1003, 1003, 80, "to-do placeholder, loaded with 80, in the 250-du list 706")
-            .Within(Du(250 - 10)),
+            .Within(Du(WidthOf(TermineTemplate(), 706) - 10)),
         Loaded(1004, 1007, 10, "reminder label: 10 characters, between tab stops 48 and 84 du")
             .Within(Du(84 - 48))
             .Taking(365),
         Loaded(1008, 1008, 51, "only line of the reminder list, loaded with 51, list 250 du")
-            .Within(Du(250 - 10)),
+            .Within(Du(WidthOf(TermineTemplate(), 701) - 10)),
         Loaded(1009, 1012, 50, "header sentence: text 705 holds 50 and is 116 du wide")
-            .Within(Du(116))
+            .Within(Du(WidthOf(TermineTemplate(), 705)))
             .Taking(365),
         Loaded(1013, 1023, 255, "messages and captions, each piece loaded with 255").Taking(32767),
         Loaded(1024, 1026, 10, "reminder label: 10 characters, between tab stops 48 and 84 du")
@@ -318,7 +334,8 @@ const std::vector<Place>& Places() {
         Loaded(1055, 1055, 255, "description heading, the last column"),
         Loaded(1056, 1056, 255, "when heading: column 3 starts 12 average widths later")
             .Within(PrintColumns(12)),
-        Loaded(1356, 1356, 255, "progress text: control 201 is 100 du wide").Within(Du(100)),
+        Loaded(1356, 1356, 255, "progress text: control 201 is 100 du wide")
+            .Within(Du(WidthOf(ProgressTemplate(), 201))),
 
         // Calendar file
         Loaded(1200, 1200, 31, "caption of the file dialog, at most 31"),
