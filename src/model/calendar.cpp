@@ -27,7 +27,7 @@ constexpr int Length(const LeapFlagTable& leap, int slot) {
 // The axis day before the first of each month (0 to 13) of each year slot,
 // for all sixteen ways the four years can be leap years or not: the reminder
 // list asks for several axis days of every event.
-using AxisStarts = std::array<std::array<std::array<std::int16_t, 14>, 4>, 16>;
+using AxisStarts = std::array<AxisMonthStarts, 16>;
 constexpr AxisStarts kAxisStarts = [] {
     AxisStarts starts{};
     for (std::size_t flags = 0; flags < 16; ++flags) {
@@ -61,11 +61,15 @@ LeapFlagTable ComputeLeapFlags(int year) {
     return {IsLeapYear(year - 1), IsLeapYear(year), IsLeapYear(year + 1), IsLeapYear(year + 2)};
 }
 
-std::int16_t AxisDay(const LeapFlagTable& leap, int day, int month, int slot) {
+const AxisMonthStarts& MonthStarts(const LeapFlagTable& leap) {
     const std::size_t flags =
         (leap[0] ? 1u : 0u) | (leap[1] ? 2u : 0u) | (leap[2] ? 4u : 0u) | (leap[3] ? 8u : 0u);
+    return kAxisStarts[flags];
+}
+
+std::int16_t AxisDay(const LeapFlagTable& leap, int day, int month, int slot) {
     return static_cast<std::int16_t>(
-        kAxisStarts[flags][static_cast<std::size_t>(slot + 1)][static_cast<std::size_t>(month)] +
+        MonthStarts(leap)[static_cast<std::size_t>(slot + 1)][static_cast<std::size_t>(month)] +
         day);
 }
 

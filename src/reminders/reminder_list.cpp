@@ -75,15 +75,28 @@ struct Occurrence {
     bool Due = false;
 };
 
+// StrToNum of a field's text. The reading ends at the terminator, which is
+// no digit, so the whole field can be handed over without finding it first.
+template <std::size_t N>
+int FieldNumber(const TextField<N>& field) {
+    return StrToNum(std::string_view(field.Bytes.data(), N));
+}
+
 Occurrence FindOccurrence(const TTermin& event, const TodayDate& today,
                           const ReminderSettings& settings) {
-    const LeapFlagTable& leap = today.LeapFlags;
-    const int t = AxisDay(leap, today.Day, today.Month, 0);
+    const int year = FieldNumber(event.YearText);
+    if (year != 0 && (year < today.Year - 1 || year > today.Year + 1)) {
+        return {};  // a one-time event of another year has no occurrence to show
+    }
+    const AxisMonthStarts& starts = MonthStarts(today.LeapFlags);
+    const auto axisDay = [&](int day, int month, int slot) {
+        return starts[static_cast<std::size_t>(slot + 1)][static_cast<std::size_t>(month)] + day;
+    };
+    const int t = axisDay(today.Day, today.Month, 0);
     const int day = event.DayIndex + 1;
     const int month = event.MonthIndex + 1;
-    const int year = StrToNum(event.YearText.Text());
-    const int d = StrToNum(event.DurationText.Text()) - 1;
-    const int own = StrToNum(event.LeadDaysText.Text());
+    const int d = FieldNumber(event.DurationText) - 1;
+    const int own = FieldNumber(event.LeadDaysText);
 
     const int ahead = own > settings.LeadDays ? own : settings.LeadDays;
     const int edge = t - MaxBackDays;
@@ -94,7 +107,7 @@ Occurrence FindOccurrence(const TTermin& event, const TodayDate& today,
         if (year != 0 && year != today.Year + s) {
             continue;
         }
-        const int first = AxisDay(leap, day, month, s);
+        const int first = axisDay(day, month, s);
         const int last = first + d;
         const int o = first - t;
         bool taken = false;
@@ -107,7 +120,7 @@ Occurrence FindOccurrence(const TTermin& event, const TodayDate& today,
             taken = true;
         }
         if (taken) {
-            lastSlot = last > AxisDay(leap, 0, 1, s + 1) ? s + 1 : s;
+            lastSlot = last > axisDay(0, 1, s + 1) ? s + 1 : s;
         }
     }
     return {candidate, d, lastSlot, candidate <= ahead};
