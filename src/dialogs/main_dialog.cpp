@@ -60,7 +60,7 @@ void TTermineDialog::BuildReminderList() {
         BuildReminders(app_.Document().Events, app_.Today(), app_.ReminderSettingsInEffect());
     SetText(kSummaryText,
             HeaderSentence(app_.ReminderSettingsInEffect().LeadDays, app_.Language()));
-    ListSetLines(kReminderList, ReminderLines(reminders_, app_.Language()));
+    ListSetLines(kReminderList, ReminderLineBlock(reminders_, app_.Language()));
 }
 
 void TTermineDialog::FillToDoList() {

@@ -103,12 +103,7 @@ TViewDialog::TViewDialog(TTerminApp& app, Prompter& prompter, QWidget* parent)
 }
 
 void TViewDialog::FillList() {
-    const bool usDate = app_.Setup().UsDate;
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(app_.Document().Events.Count()));
-    app_.Document().Events.ForEach(
-        [&](const TTermin& t) { lines.push_back(EventListLine(t, usDate)); });
-    ListSetLines(kEventList, lines);
+    ListSetLines(kEventList, EventListLines(app_.Document().Events, app_.Setup().UsDate));
 }
 
 void TViewDialog::New() {

@@ -35,36 +35,14 @@ struct StoredText {
 
 StoredText ToStored(std::string_view utf8, std::size_t maximum) {
     StoredText s;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        char32_t cp = 0;
-        std::size_t len = 0;
-        if (c < 0x80) {
-            cp = c;
-            len = 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            len = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            len = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            len = 4;
-        }
-        bool valid = len > 0 && i + len <= utf8.size();
-        for (std::size_t k = 1; valid && k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(utf8[i + k]);
-            valid = (cc & 0xC0) == 0x80;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        i += valid ? len : 1;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = DecodeUtf8At(utf8, i);
+        i += c ? c->Length : 1;
         char byte = '?';
-        if (valid && cp < 0x20) {
+        if (c && c->CodePoint < 0x20) {
             byte = ' ';
             s.Replaced = true;
-        } else if (const auto b = valid ? Cp1252Byte(cp) : std::nullopt; b && *b >= 0x20) {
+        } else if (const auto b = c ? Cp1252Byte(c->CodePoint) : std::nullopt; b && *b >= 0x20) {
             byte = static_cast<char>(*b);
         } else {
             s.Replaced = true;
@@ -79,7 +57,12 @@ StoredText ToStored(std::string_view utf8, std::size_t maximum) {
 }
 
 std::string Quoted(std::string_view utf8) {
-    return "\"" + std::string(utf8) + "\"";
+    std::string q;
+    q.reserve(utf8.size() + 2);
+    q += '"';
+    q += utf8;
+    q += '"';
+    return q;
 }
 
 std::string DateText(const CivilDate& d) {

@@ -65,15 +65,13 @@ Document Split(std::string_view bytes) {
             doc.Lines.push_back({std::string(bytes.substr(start)), ""});
             break;
         }
-        std::string eol(1, bytes[end]);
-        if (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') {
-            eol = "\r\n";
-        }
+        const bool crlf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
+        const std::string_view eol = bytes.substr(end, crlf ? 2 : 1);
         if (!styleSeen) {
-            doc.Eol = eol;
+            doc.Eol = std::string(eol);
             styleSeen = true;
         }
-        doc.Lines.push_back({std::string(bytes.substr(start, end - start)), eol});
+        doc.Lines.push_back({std::string(bytes.substr(start, end - start)), std::string(eol)});
         start = end + eol.size();
     }
     return doc;
@@ -149,49 +147,20 @@ bool NeedsQuotes(std::string_view value) {
 std::string DecodeLenient(std::string_view in, bool& lossy) {
     std::string out;
     out.reserve(in.size());
-    std::size_t i = 0;
-    while (i < in.size()) {
-        const auto b0 = static_cast<unsigned char>(in[i]);
-        std::size_t len = 0;
-        char32_t cp = 0;
-        char32_t min = 0;
-        if (b0 < 0x80) {
-            out += static_cast<char>(b0);
+    for (std::size_t i = 0; i < in.size();) {
+        const auto c = DecodeUtf8At(in, i);
+        if (!c) {
+            out += in[i];
             ++i;
             continue;
         }
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            len = 2;
-            cp = b0 & 0x1F;
-            min = 0x80;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            len = 3;
-            cp = b0 & 0x0F;
-            min = 0x800;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            len = 4;
-            cp = b0 & 0x07;
-            min = 0x10000;
-        }
-        bool valid = len > 0 && i + len <= in.size();
-        for (std::size_t k = 1; valid && k < len; ++k) {
-            const auto b = static_cast<unsigned char>(in[i + k]);
-            valid = (b & 0xC0) == 0x80;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        valid = valid && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        if (!valid) {
-            out += static_cast<char>(b0);
-            ++i;
-            continue;
-        }
-        if (const auto byte = Cp1252Byte(cp)) {
+        if (const auto byte = Cp1252Byte(c->CodePoint)) {
             out += static_cast<char>(*byte);
         } else {
             out += '?';
             lossy = true;
         }
-        i += len;
+        i += c->Length;
     }
     return out;
 }

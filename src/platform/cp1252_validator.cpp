@@ -39,8 +39,15 @@ QValidator::State Cp1252Validator::validate(QString& input, int& /*pos*/) const 
     return Acceptable;
 }
 
-QString FromCp1252(const std::string& bytes) {
-    return QString::fromStdString(Cp1252ToUtf8(bytes));
+QString FromCp1252(std::string_view bytes) {
+    // Every character of the code page lies in the Basic Multilingual Plane,
+    // so each byte is one UTF-16 unit.
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char byte : bytes) {
+        *out++ = QChar(static_cast<char16_t>(Cp1252CodePoint(static_cast<unsigned char>(byte))));
+    }
+    return text;
 }
 
 std::string ToCp1252(const QString& text) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QValidator>
+#include <string>
+#include <string_view>
 
 namespace novek {
 
@@ -20,7 +22,7 @@ private:
 
 // QString <-> Windows-1252 bytes. A character that the code page cannot hold
 // becomes '?' in ToCp1252; the validator keeps such characters out of edits.
-QString FromCp1252(const std::string& bytes);
+QString FromCp1252(std::string_view bytes);
 std::string ToCp1252(const QString& text);
 
 }  // namespace novek

@@ -3,7 +3,13 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/cp1252_validator.hpp"
 
 namespace novek {
 
@@ -63,27 +69,60 @@ std::vector<int> TabColumnX(const std::vector<int>& columnWidths,
     return xs;
 }
 
-void TabListDelegate::Measure(const QString& text, const QFontMetrics& metrics) {
-    // Only the columns before a stop can push it; the texts there repeat
-    // (dates, labels), so their widths are kept.
+// The column texts of the long lists (dates, labels) come back with every
+// filling and every opening of a list, and laying out a text costs far more
+// than looking it up; so each font keeps the widths of the texts it has
+// measured for the whole run. Only the dialogs' thread measures.
+TabListDelegate::WidthTable& TabListDelegate::TableFor(const QWidget& list) {
+    static std::unordered_map<std::string, WidthTable> tables;
+    const int dpi = list.logicalDpiX();
+    if (table_ == nullptr || !(list.font() == tableFont_) || dpi != tableDpi_) {
+        tableFont_ = list.font();
+        tableDpi_ = dpi;
+        table_ = &tables[tableFont_.key().toStdString() + '@' + std::to_string(dpi)];
+    }
+    return *table_;
+}
+
+int TabListDelegate::TextWidth(const QWidget& list, std::string_view text) {
+    WidthTable& widths = TableFor(list);
+    auto it = widths.find(text);
+    if (it == widths.end()) {
+        const int width = list.fontMetrics().horizontalAdvance(FromCp1252(text));
+        it = widths.emplace(text, width).first;
+    }
+    return it->second;
+}
+
+void TabListDelegate::Measure(std::string_view line, const QWidget& list) {
+    // Only the columns before a stop can push it. Their texts repeat (dates,
+    // labels), most often from one line to the next.
     if (stops_.empty()) {
         return;
     }
     if (widest_.size() < stops_.size()) {
         widest_.resize(stops_.size(), 0);
+        recent_.resize(stops_.size());
     }
-    qsizetype from = 0;
+    std::size_t from = 0;
     for (std::size_t k = 0; k < stops_.size(); ++k) {
-        const qsizetype tab = text.indexOf(QLatin1Char('\t'), from);
-        if (tab < 0) {
+        const std::size_t tab = line.find('\t', from);
+        if (tab == std::string_view::npos) {
             return;
         }
-        const QString column = text.mid(from, tab - from);
-        auto it = widths_.constFind(column);
-        if (it == widths_.constEnd()) {
-            it = widths_.insert(column, metrics.horizontalAdvance(column));
+        const std::string_view column = line.substr(from, tab - from);
+        RecentTexts& recent = recent_[k];
+        std::size_t slot = 0;
+        while (slot < RecentTexts::kSize && recent.Text[slot] != column) {
+            ++slot;
         }
-        widest_[k] = std::max(widest_[k], it.value());
+        if (slot == RecentTexts::kSize) {
+            slot = recent.Next;
+            recent.Next = (recent.Next + 1) % RecentTexts::kSize;
+            recent.Text[slot].assign(column);
+            recent.Width[slot] = TextWidth(list, column);
+        }
+        widest_[k] = std::max(widest_[k], recent.Width[slot]);
         from = tab + 1;
     }
 }
@@ -112,34 +151,25 @@ void TabListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                             const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const QString text = opt.text;
-    opt.text.clear();
-    const QWidget* widget = opt.widget;
-    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-    // Background, selection and focus as the style draws them; the text here.
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    // Background and selection as the style draws them; the text here.
+    PaintBackground(painter, opt);
 
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
-    QPalette::ColorGroup group = QPalette::Disabled;
-    if (opt.state & QStyle::State_Enabled) {
-        group = (opt.state & QStyle::State_Active) ? QPalette::Normal : QPalette::Inactive;
-    }
-    const QPalette::ColorRole role =
-        (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
-
+    const QRect textRect = TextRect(opt);
     painter->save();
     painter->setFont(opt.font);
-    painter->setPen(opt.palette.color(group, role));
+    painter->setPen(TextColour(opt));
     painter->setClipRect(textRect);
-    const QStringList columns = text.split(QLatin1Char('\t'));
-    const std::vector<int> xs = ColumnX(text, opt.fontMetrics);
+    const QStringList columns = opt.text.split(QLatin1Char('\t'));
+    const std::vector<int> xs = ColumnX(opt.text, opt.fontMetrics);
     for (qsizetype i = 0; i < columns.size(); ++i) {
         QRect cell = textRect;
         cell.setLeft(textRect.left() + xs[static_cast<std::size_t>(i)]);
         painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, columns[i]);
     }
     painter->restore();
+    if (opt.state & QStyle::State_HasFocus) {
+        PaintFocusFrame(painter, opt);
+    }
 }
 
 }  // namespace novek

@@ -2,13 +2,20 @@
 // program's lists line up the way their users know them.
 #pragma once
 
-#include <QHash>
+#include <QFont>
 #include <QString>
-#include <QStyledItemDelegate>
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "platform/list_box.hpp"
+
 class QFontMetrics;
+class QWidget;
 
 namespace novek {
 
@@ -22,23 +29,23 @@ std::vector<int> TabStopPixels(const std::vector<int>& stops, int averageCharWid
 std::vector<int> TabColumnX(const std::vector<int>& columnWidths,
                             const std::vector<int>& stopPixels, int defaultInterval);
 
-class TabListDelegate : public QStyledItemDelegate {
+class TabListDelegate : public ListBoxDelegate {
     Q_OBJECT
 
 public:
-    explicit TabListDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+    explicit TabListDelegate(QObject* parent) : ListBoxDelegate(parent) {}
 
     // REQUIRES: stops in the list font's dialog units, ascending.
     void SetTabStops(std::vector<int> stops) { stops_ = std::move(stops); }
     const std::vector<int>& TabStops() const { return stops_; }
 
-    // The list's lines as they are added and cleared. A stop that the widest
-    // text of its column would pass moves right for every line alike, so
-    // that the columns stay straight and never overlap.
-    void Measure(const QString& text, const QFontMetrics& metrics);
+    // The list's lines (Windows-1252) as they are added and cleared. A stop
+    // that the widest text of its column would pass moves right for every
+    // line alike, so that the columns stay straight and never overlap.
+    void Measure(std::string_view line, const QWidget& list);
     void ResetMeasure() {
         widest_.clear();
-        widths_.clear();
+        recent_.clear();
     }
 
     // Where the columns of `text` start, in pixels from the line's text edge.
@@ -51,9 +58,35 @@ private:
     // The stops in pixels, moved right where a column is wider.
     std::vector<int> EffectiveStops(const QFontMetrics& metrics) const;
 
+    // Looks texts up by their bytes, without a copy.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    using WidthTable = std::unordered_map<std::string, int, TextHash, std::equal_to<>>;
+
+    // The width of a Windows-1252 text in the list's font, each text laid
+    // out once.
+    int TextWidth(const QWidget& list, std::string_view text);
+    WidthTable& TableFor(const QWidget& list);
+
+    // The last few texts of a column and their widths: in a sorted list the
+    // same few dates and labels alternate for many lines.
+    struct RecentTexts {
+        static constexpr std::size_t kSize = 4;
+        std::array<std::string, kSize> Text;
+        std::array<int, kSize> Width{};
+        std::size_t Next = 0;  // the slot to overwrite
+    };
+
     std::vector<int> stops_;
-    std::vector<int> widest_;     // per column before a stop, in pixels
-    QHash<QString, int> widths_;  // of the column texts measured so far
+    std::vector<int> widest_;          // per column before a stop, in pixels
+    std::vector<RecentTexts> recent_;  // per column before a stop
+    QFont tableFont_;
+    int tableDpi_ = 0;
+    WidthTable* table_ = nullptr;  // the widths of tableFont_ at tableDpi_
 };
 
 }  // namespace novek

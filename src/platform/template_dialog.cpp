@@ -11,16 +11,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <algorithm>
-#include <functional>
 
 #include "platform/cp1252_validator.hpp"
+#include "platform/list_box.hpp"
 #include "platform/tab_list_delegate.hpp"
 
 namespace novek {
@@ -83,30 +82,6 @@ Qt::Alignment AlignmentOf(TextAlign align) {
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-// Enter on a selected line counts as a double-click; without a selection it
-// goes on to the dialog's default button.
-class ListEnterFilter : public QObject {
-public:
-    ListEnterFilter(QListWidget* list, std::function<void()> onEnter)
-        : QObject(list), list_(list), onEnter_(std::move(onEnter)) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == list_ && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-                !list_->selectedItems().isEmpty()) {
-                onEnter_();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QListWidget* list_;
-    std::function<void()> onEnter_;
-};
 
 // Programmatic changes of lists and combo boxes notify nobody, as with the
 // old controls; only the user's changes reach OnCommand.
@@ -289,7 +264,7 @@ QWidget* TemplateDialog::Impl::CreateRadioButton(const ControlTemplate& c) {
 }
 
 QWidget* TemplateDialog::Impl::CreateListBox(const ControlTemplate& c) {
-    auto* list = new QListWidget(&Dialog);
+    auto* list = new ListBoxView(c.EnterOpens, &Dialog);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -297,22 +272,24 @@ QWidget* TemplateDialog::Impl::CreateListBox(const ControlTemplate& c) {
     // A narrow list shows what fits, as the old ones did, not "...".
     list->setTextElideMode(Qt::ElideNone);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // Every line is as high as the first, so the view lays out a long list
+    // without asking for its lines.
     list->setUniformItemSizes(true);
     if (c.TabStops) {
         list->setItemDelegate(new TabListDelegate(list));
+    } else {
+        list->setItemDelegate(new ListBoxDelegate(list));
     }
     const int id = c.Id;
-    connect(list, &QListWidget::itemSelectionChanged, &Dialog, [this, id] {
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, &Dialog, [this, id] {
         if (QuietDepth == 0) {
             Dialog.OnCommand(id, kSelChange);
         }
     });
-    connect(list, &QListWidget::itemDoubleClicked, &Dialog,
+    connect(list, &QAbstractItemView::doubleClicked, &Dialog,
             [this, id] { Dialog.OnCommand(id, kDoubleClick); });
-    if (c.EnterOpens) {
-        list->installEventFilter(
-            new ListEnterFilter(list, [this, id] { Dialog.OnCommand(id, kDoubleClick); }));
-    }
+    connect(list, &ListBoxView::enterPressed, &Dialog,
+            [this, id] { Dialog.OnCommand(id, kDoubleClick); });
     return list;
 }
 
@@ -514,9 +491,9 @@ void TemplateDialog::EnableControl(int id, bool enabled) {
 }
 
 void TemplateDialog::ListClear(int id) {
-    if (auto* list = impl_->As<QListWidget>(id)) {
+    if (auto* list = impl_->As<ListBoxView>(id)) {
         Quiet quiet(impl_->QuietDepth);
-        list->clear();
+        list->Lines().Clear();
         if (auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate())) {
             delegate->ResetMeasure();
         }
@@ -525,20 +502,22 @@ void TemplateDialog::ListClear(int id) {
 
 int TemplateDialog::ListAdd(int id, const std::string& text) {
     const Entry* entry = impl_->Find(id);
-    auto* list = entry != nullptr ? qobject_cast<QListWidget*>(entry->Widget) : nullptr;
+    auto* list = entry != nullptr ? qobject_cast<ListBoxView*>(entry->Widget) : nullptr;
     if (list == nullptr) {
         return -1;
     }
     Quiet quiet(impl_->QuietDepth);
-    const QString line = FromCp1252(text);
-    int row = list->count();
+    const LineBlock& lines = list->Lines().Lines();
+    int row = static_cast<int>(lines.Count());
     if (entry->Sorted) {
         // After the lines that compare equal, so equal lines keep their order.
+        const QString line = FromCp1252(text);
         int low = 0;
-        int high = list->count();
+        int high = row;
         while (low < high) {
             const int mid = low + (high - low) / 2;
-            if (impl_->Collator.compare(line, list->item(mid)->text()) < 0) {
+            const QString other = FromCp1252(lines.Line(static_cast<std::size_t>(mid)));
+            if (impl_->Collator.compare(line, other) < 0) {
                 high = mid;
             } else {
                 low = mid + 1;
@@ -546,89 +525,84 @@ int TemplateDialog::ListAdd(int id, const std::string& text) {
         }
         row = low;
     }
-    list->insertItem(row, line);
+    list->Lines().InsertLine(row, text);
     if (auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate())) {
-        delegate->Measure(line, list->fontMetrics());
+        delegate->Measure(text, *list);
     }
     return row;
 }
 
-void TemplateDialog::ListSetLines(int id, const std::vector<std::string>& lines) {
+void TemplateDialog::ListSetLines(int id, LineBlock lines) {
     const Entry* entry = impl_->Find(id);
-    auto* list = entry != nullptr ? qobject_cast<QListWidget*>(entry->Widget) : nullptr;
+    auto* list = entry != nullptr ? qobject_cast<ListBoxView*>(entry->Widget) : nullptr;
     if (list == nullptr) {
         return;
     }
     if (entry->Sorted) {
         ListClear(id);
-        for (const std::string& line : lines) {
-            ListAdd(id, line);
+        for (std::size_t i = 0; i < lines.Count(); ++i) {
+            ListAdd(id, std::string(lines.Line(i)));
         }
         return;
     }
     Quiet quiet(impl_->QuietDepth);
-    list->clear();
-    auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate());
-    if (delegate != nullptr) {
+    if (auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate())) {
         delegate->ResetMeasure();
-    }
-    QStringList texts;
-    texts.reserve(static_cast<qsizetype>(lines.size()));
-    for (const std::string& line : lines) {
-        texts.push_back(FromCp1252(line));
-        if (delegate != nullptr) {
-            delegate->Measure(texts.back(), list->fontMetrics());
+        for (std::size_t i = 0; i < lines.Count(); ++i) {
+            delegate->Measure(lines.Line(i), *list);
         }
     }
-    // One insertion for the whole list, instead of one layout per line.
-    list->addItems(texts);
+    list->Lines().SetLines(std::move(lines));
+}
+
+void TemplateDialog::ListSetLines(int id, const std::vector<std::string>& lines) {
+    LineBlock block;
+    for (const std::string& line : lines) {
+        block.Add(line);
+    }
+    ListSetLines(id, std::move(block));
 }
 
 int TemplateDialog::ListCount(int id) const {
-    auto* list = impl_->As<QListWidget>(id);
-    return list != nullptr ? list->count() : 0;
+    auto* list = impl_->As<ListBoxView>(id);
+    return list != nullptr ? list->Lines().rowCount() : 0;
 }
 
 std::string TemplateDialog::ListText(int id, int index) const {
-    auto* list = impl_->As<QListWidget>(id);
-    if (list == nullptr || index < 0 || index >= list->count()) {
+    auto* list = impl_->As<ListBoxView>(id);
+    if (list == nullptr || index < 0 || index >= list->Lines().rowCount()) {
         return {};
     }
-    return ToCp1252(list->item(index)->text());
+    return std::string(list->Lines().Lines().Line(static_cast<std::size_t>(index)));
 }
 
 int TemplateDialog::ListSelection(int id) const {
-    auto* list = impl_->As<QListWidget>(id);
-    if (list == nullptr) {
-        return -1;
-    }
-    const QList<QListWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? -1 : list->row(selected.front());
+    auto* list = impl_->As<ListBoxView>(id);
+    return list != nullptr ? list->Selection() : -1;
 }
 
 void TemplateDialog::ListSetSelection(int id, int index) {
-    auto* list = impl_->As<QListWidget>(id);
+    auto* list = impl_->As<ListBoxView>(id);
     if (list == nullptr) {
         return;
     }
     Quiet quiet(impl_->QuietDepth);
-    if (index < 0 || index >= list->count()) {
-        list->clearSelection();
-        list->setCurrentItem(nullptr);
-        return;
+    const QModelIndex line = list->Lines().index(index, 0);
+    // An invalid index clears the selection and the focus mark alike.
+    list->selectionModel()->setCurrentIndex(line, QItemSelectionModel::ClearAndSelect);
+    if (line.isValid()) {
+        list->scrollTo(line, QAbstractItemView::EnsureVisible);
     }
-    list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-    list->scrollToItem(list->item(index), QAbstractItemView::EnsureVisible);
 }
 
 int TemplateDialog::ListTopIndex(int id) const {
-    auto* list = impl_->As<QListWidget>(id);
+    auto* list = impl_->As<ListBoxView>(id);
     // Scrolling is by whole lines, so the scroll bar's value is the top line.
     return list != nullptr ? list->verticalScrollBar()->value() : 0;
 }
 
 void TemplateDialog::ListSetTopIndex(int id, int index) {
-    auto* list = impl_->As<QListWidget>(id);
+    auto* list = impl_->As<ListBoxView>(id);
     if (list == nullptr) {
         return;
     }
@@ -637,16 +611,24 @@ void TemplateDialog::ListSetTopIndex(int id, int index) {
 }
 
 void TemplateDialog::ListSetTabStops(int id, const std::vector<int>& stops) {
-    auto* list = impl_->As<QListWidget>(id);
+    auto* list = impl_->As<ListBoxView>(id);
     if (list == nullptr) {
         return;
     }
     auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate());
     if (delegate == nullptr) {
+        QAbstractItemDelegate* old = list->itemDelegate();
         delegate = new TabListDelegate(list);
         list->setItemDelegate(delegate);
+        delete old;
     }
     delegate->SetTabStops(stops);
+    // The widest columns count against the new stops.
+    delegate->ResetMeasure();
+    const LineBlock& lines = list->Lines().Lines();
+    for (std::size_t i = 0; i < lines.Count(); ++i) {
+        delegate->Measure(lines.Line(i), *list);
+    }
     list->viewport()->update();
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/dialog_template.hpp"
 #include "platform/localizable_dialog.hpp"
+#include "text/line_block.hpp"
 
 class QWidget;
 
@@ -61,6 +62,8 @@ public:
     void ListClear(int id);
     int ListAdd(int id, const std::string& text);
     // Replaces every line at once; for long lists much faster than ListAdd.
+    // The list keeps the lines as bytes and converts only those it shows.
+    void ListSetLines(int id, LineBlock lines);
     void ListSetLines(int id, const std::vector<std::string>& lines);
     int ListCount(int id) const;
     std::string ListText(int id, int index) const;

@@ -17,12 +17,17 @@ void ReminderSettings::SetHolidayFlags(std::string_view flags) {
 }
 
 std::string TErinnerung::Line() const {
-    std::string line(DateText.Text());
-    line += '\t';
-    line += Label.Text();
-    line += '\t';
-    line += Event->Description.Text();
+    std::string line;
+    AppendLine(line);
     return line;
+}
+
+void TErinnerung::AppendLine(std::string& out) const {
+    out += DateText.Text();
+    out += '\t';
+    out += Label.Text();
+    out += '\t';
+    out += Event->Description.Text();
 }
 
 namespace {
@@ -256,6 +261,15 @@ std::string HeaderSentence(int leadDays, std::int16_t language) {
     }
 }
 
+namespace {
+
+// "Es liegt nichts an.": the one line of a list without reminders.
+std::string EmptyListLine(std::int16_t language) {
+    return LoadText(language, kTextNothingDue, 51);
+}
+
+}  // namespace
+
 std::vector<std::string> ReminderLines(const ReminderCollection& reminders, std::int16_t language) {
     std::vector<std::string> lines;
     lines.reserve(reminders.size() + 1);
@@ -263,7 +277,20 @@ std::vector<std::string> ReminderLines(const ReminderCollection& reminders, std:
         lines.push_back(r->Line());
     }
     if (lines.empty()) {
-        lines.push_back(LoadText(language, kTextNothingDue, 51));
+        lines.push_back(EmptyListLine(language));
+    }
+    return lines;
+}
+
+LineBlock ReminderLineBlock(const ReminderCollection& reminders, std::int16_t language) {
+    LineBlock lines;
+    lines.Reserve(reminders.size() + 1, reminders.size() * 48);
+    for (const auto& r : reminders) {
+        r->AppendLine(lines.Open());
+        lines.End();
+    }
+    if (lines.Empty()) {
+        lines.Add(EmptyListLine(language));
     }
     return lines;
 }

@@ -11,6 +11,7 @@
 #include "model/calendar.hpp"
 #include "model/collections.hpp"
 #include "model/termin.hpp"
+#include "text/line_block.hpp"
 
 namespace novek {
 
@@ -45,6 +46,7 @@ public:
 
     // "date<TAB>label<TAB>description", Windows-1252.
     std::string Line() const;
+    void AppendLine(std::string& out) const;
 };
 
 using ReminderCollection = std::vector<std::unique_ptr<TErinnerung>>;
@@ -72,5 +74,7 @@ std::string HeaderSentence(int leadDays, std::int16_t language);
 // What the reminder list box shows: one line per reminder, or the single
 // line "Es liegt nichts an.".
 std::vector<std::string> ReminderLines(const ReminderCollection& reminders, std::int16_t language);
+// The same lines in one buffer, for the list box.
+LineBlock ReminderLineBlock(const ReminderCollection& reminders, std::int16_t language);
 
 }  // namespace novek

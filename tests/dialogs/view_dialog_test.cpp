@@ -4,7 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 
 #include "dialog_fixture.hpp"
@@ -260,9 +260,9 @@ TEST_F(ViewDialogTest, DoubleClickOnAReminderEditsItsEvent) {
     main.show();
     ASSERT_EQ(Lines(main, TTermineDialog::kReminderList),
               std::vector<std::string>{"15.03.   Fr\t*HEUTE*\tGeburtstag Jörg"});
-    auto* list = qobject_cast<QListWidget*>(main.Control(TTermineDialog::kReminderList));
+    auto* list = qobject_cast<QListView*>(main.Control(TTermineDialog::kReminderList));
     ASSERT_NE(list, nullptr);
-    const QPoint line = list->visualItemRect(list->item(0)).center();
+    const QPoint line = list->visualRect(list->model()->index(0, 0)).center();
     main.ListSetSelection(TTermineDialog::kReminderList, 0);
     ASSERT_TRUE(WithEditor(
         [&] {
@@ -287,14 +287,90 @@ TEST_F(ViewDialogTest, DoubleClickOnThePlaceholderLineDoesNothing) {
     ScriptedPrompter prompter;
     TTermineDialog main(*g.app, prompter);
     main.show();
-    auto* list = qobject_cast<QListWidget*>(main.Control(TTermineDialog::kReminderList));
+    auto* list = qobject_cast<QListView*>(main.Control(TTermineDialog::kReminderList));
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->count(), 1);
-    const QPoint line = list->visualItemRect(list->item(0)).center();
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    const QPoint line = list->visualRect(list->model()->index(0, 0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     main.hide();
+}
+
+// The keyboard path of a user who tabs into a list: Enter before anything is
+// selected does nothing, the first Down selects the first line, and Enter
+// then opens that line's event instead of closing the dialog.
+TEST_F(ViewDialogTest, KeyboardInAListOpensItsLinesAndNeverClosesTheDialog) {
+    ScriptedPrompter prompter;
+    TTermineDialog main(*f.app, prompter);
+    main.show();
+    TViewDialog view(*f.app, prompter, &main);
+    const struct {
+        const char* Name;
+        TemplateDialog* Dialog;
+        int List;
+        const char* FirstEvent;
+    } cases[] = {
+        {"reminders", &main, TTermineDialog::kReminderList, "Geburtstag Jörg"},
+        {"event_list", &view, TViewDialog::kEventList, "Neujahr"},
+    };
+    for (const auto& c : cases) {
+        c.Dialog->show();
+        QApplication::setActiveWindow(c.Dialog);
+        auto* list = qobject_cast<QListView*>(c.Dialog->Control(c.List));
+        ASSERT_NE(list, nullptr) << c.Name;
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_TRUE(c.Dialog->isVisible()) << c.Name;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.Name;
+
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(c.Dialog->ListSelection(c.List), 0) << c.Name;
+        std::string edited;
+        EXPECT_TRUE(WithEditor([&] { QTest::keyClick(list, Qt::Key_Return); },
+                               [&](TEditDialog& e) {
+                                   edited =
+                                       Cp1252ToUtf8(e.ControlText(TEditDialog::kDescriptionEdit));
+                               },
+                               kIdCancel))
+            << c.Name;
+        EXPECT_EQ(edited, c.FirstEvent) << c.Name;
+        EXPECT_TRUE(c.Dialog->isVisible()) << c.Name;
+    }
+    view.hide();
+    main.hide();
+}
+
+TEST_F(ViewDialogTest, TheEditorsDayAndMonthListsShowTheirFocus) {
+    TEditTransfer record;
+    record.DayIndex = 23;
+    record.MonthIndex = 11;
+    TEditDialog editor(f.app->Lists(), record, f.app->Language(), nullptr);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    for (const int id : {TEditDialog::kDayList, TEditDialog::kMonthList}) {
+        auto* list = qobject_cast<QListView*>(editor.Control(id));
+        ASSERT_NE(list, nullptr);
+        const QRect line = list->visualRect(list->currentIndex());
+        ASSERT_TRUE(line.isValid()) << id;
+        const QRgb mark = list->palette().color(QPalette::Active, QPalette::HighlightedText).rgb();
+        // The right edge of the selected line, where no text reaches.
+        const auto edgeHasMark = [&] {
+            const QImage image = list->viewport()->grab().toImage();
+            for (int y = line.top() + 1; y < line.bottom(); ++y) {
+                if (image.pixel(line.right(), y) == mark) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        list->clearFocus();
+        EXPECT_FALSE(edgeHasMark()) << id;
+        list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(list->hasFocus()) << id;
+        EXPECT_TRUE(edgeHasMark()) << id;
+    }
+    editor.hide();
 }
 
 }  // namespace

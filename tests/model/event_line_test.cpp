@@ -25,6 +25,7 @@ TEST(EventListLine, Pieces) {
         {5, 7, " 2007", "7 ", false, "05.07.07\tD07\tEvent"},
         {5, 7, "99999", "999", false, "05.07.-73\tD999\tEvent"},  // 99999 wraps to -31073
     };
+    TTerminListe list;
     for (const auto& c : cases) {
         TTermin t(kDeutsch);
         t.DayIndex = static_cast<std::int16_t>(c.day - 1);
@@ -33,6 +34,12 @@ TEST(EventListLine, Pieces) {
         t.DurationText.Set(c.duration);
         t.Description.Set("Event");
         EXPECT_EQ(EventListLine(t, c.us), c.line) << c.line;
+        // The list's lines, one buffer for all, are the same texts.
+        list.Insert(std::make_unique<TTermin>(t));
+        const LineBlock lines = EventListLines(list, c.us);
+        ASSERT_EQ(lines.Count(), 1u);
+        EXPECT_EQ(lines.Line(0), c.line);
+        list.AtFree(0);
     }
 }
 

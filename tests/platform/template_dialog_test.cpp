@@ -10,10 +10,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 
 #include "platform/qt_test_support.hpp"
@@ -382,7 +383,7 @@ TEST_F(TemplateDialogTest, ListSelectionAndTopLine) {
     dialog.ListSetSelection(701, 99);
     EXPECT_EQ(dialog.ListSelection(701), -1);
 
-    auto* list = ControlAs<QListWidget>(dialog, 701);
+    auto* list = ControlAs<QListView>(dialog, 701);
     EXPECT_EQ(dialog.ListTopIndex(701), 0);
     dialog.ListSetTopIndex(701, 3);
     EXPECT_EQ(dialog.ListTopIndex(701), 3);
@@ -405,8 +406,8 @@ TEST_F(TemplateDialogTest, DoubleClickAndEnterOnALineReachOnCommand) {
     dialog.ListAdd(701, "24.12.\tD01\tHeiligabend");
     dialog.ListAdd(701, "31.12.\tD01\tSilvester");
     dialog.show();
-    auto* list = ControlAs<QListWidget>(dialog, 701);
-    const QPoint second = list->visualItemRect(list->item(1)).center();
+    auto* list = ControlAs<QListView>(dialog, 701);
+    const QPoint second = list->visualRect(list->model()->index(1, 0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
     EXPECT_EQ(dialog.ListSelection(701), 1);
@@ -422,12 +423,15 @@ TEST_F(TemplateDialogTest, DoubleClickAndEnterOnALineReachOnCommand) {
     EXPECT_TRUE(dialog.isVisible()) << "Enter on a line does not press the default button";
     EXPECT_EQ(dialog.OkCalls, 0);
 
-    // Without a selected line, Enter is the default button's.
+    // Without a selected line, Enter in a list whose lines open something
+    // does nothing: it never closes the dialog by surprise.
+    dialog.Commands.clear();
     dialog.ListSetSelection(701, -1);
     QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_EQ(dialog.OkCalls, 1);
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.result(), kIdOkButton);
+    QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(dialog.Commands.empty());
+    EXPECT_EQ(dialog.OkCalls, 0);
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(TemplateDialogTest, EnterInAListThatOpensNothingPressesTheDefaultButton) {
@@ -435,11 +439,89 @@ TEST_F(TemplateDialogTest, EnterInAListThatOpensNothingPressesTheDefaultButton) 
     dialog.ListAdd(706, "Brot");
     dialog.show();
     dialog.ListSetSelection(706, 0);
-    auto* list = ControlAs<QListWidget>(dialog, 706);
+    auto* list = ControlAs<QListView>(dialog, 706);
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(dialog.OkCalls, 1);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(TemplateDialogTest, TheFirstDownOrUpSelectsTheFirstLine) {
+    // 701 opens its lines, 706 is sorted and does not; both behave alike.
+    const struct {
+        const char* Name;
+        int Id;
+        Qt::Key Key;
+        int Preselected;  // -1 for none
+        int Expected;
+    } cases[] = {
+        {"down_opening_list", 701, Qt::Key_Down, -1, 0},
+        {"up_opening_list", 701, Qt::Key_Up, -1, 0},
+        {"down_sorted_list", 706, Qt::Key_Down, -1, 0},
+        {"up_sorted_list", 706, Qt::Key_Up, -1, 0},
+        {"down_from_a_selected_line", 701, Qt::Key_Down, 2, 3},
+        {"up_from_a_selected_line", 701, Qt::Key_Up, 2, 1},
+    };
+    for (const auto& c : cases) {
+        RecordingDialog dialog;
+        for (const char* line : {"a", "b", "c", "d", "e"}) {
+            dialog.ListAdd(c.Id, line);
+        }
+        dialog.show();
+        if (c.Preselected >= 0) {
+            dialog.ListSetSelection(c.Id, c.Preselected);
+        }
+        auto* list = ControlAs<QListView>(dialog, c.Id);
+        // Given the focus, the list marks its first line without selecting it.
+        QApplication::setActiveWindow(&dialog);
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, c.Key);
+        EXPECT_EQ(dialog.ListSelection(c.Id), c.Expected) << c.Name;
+        EXPECT_EQ(dialog.Commands, (std::vector<std::pair<int, int>>{{c.Id, kSelChange}}))
+            << c.Name;
+        // The next step goes on from there.
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(dialog.ListSelection(c.Id), c.Expected + 1) << c.Name;
+    }
+    // An empty list stays empty and quiet.
+    RecordingDialog dialog;
+    dialog.show();
+    QTest::keyClick(ControlAs<QListView>(dialog, 701), Qt::Key_Down);
+    EXPECT_EQ(dialog.ListSelection(701), -1);
+    EXPECT_TRUE(dialog.Commands.empty());
+}
+
+TEST_F(TemplateDialogTest, AFocusedListMarksItsSelectedLine) {
+    // The focus frame shows on a selected line in the line's text colour; the
+    // same list without the focus draws that line without it.
+    for (const int id : {701, 706}) {
+        RecordingDialog dialog;
+        dialog.ListAdd(id, "Januar");
+        dialog.ListAdd(id, "Februar");
+        dialog.show();
+        dialog.ListSetSelection(id, 0);
+        auto* list = ControlAs<QListView>(dialog, id);
+        const QRect line = list->visualRect(list->model()->index(0, 0));
+        // Pixels of the frame's right edge, away from any text.
+        const auto edgeColours = [&] {
+            const QImage image = list->viewport()->grab().toImage();
+            QSet<QRgb> colours;
+            for (int y = line.top() + 1; y < line.bottom(); ++y) {
+                colours.insert(image.pixel(line.right(), y));
+            }
+            return colours;
+        };
+        const QRgb highlightedText =
+            list->palette().color(QPalette::Active, QPalette::HighlightedText).rgb();
+        list->clearFocus();
+        ASSERT_FALSE(list->hasFocus());
+        EXPECT_FALSE(edgeColours().contains(highlightedText)) << id;
+
+        QApplication::setActiveWindow(&dialog);
+        list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(list->hasFocus()) << id;
+        EXPECT_TRUE(edgeColours().contains(highlightedText)) << id;
+    }
 }
 
 TEST_F(TemplateDialogTest, TabColumnsStartAtTheStops) {
@@ -467,7 +549,7 @@ TEST_F(TemplateDialogTest, TabColumnsStartAtTheStops) {
 
 TEST_F(TemplateDialogTest, TabListDrawsColumnsAtItsStops) {
     RecordingDialog dialog;
-    auto* list = ControlAs<QListWidget>(dialog, 701);
+    auto* list = ControlAs<QListView>(dialog, 701);
     dialog.ListSetTabStops(701, {24, 42});
     auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate());
     ASSERT_NE(delegate, nullptr);
@@ -482,7 +564,7 @@ TEST_F(TemplateDialogTest, TabListDrawsColumnsAtItsStops) {
     dialog.ListAdd(701, "\xA6\t\xA6");
     dialog.show();
     const QImage image = list->viewport()->grab().toImage();
-    const QRect line = list->visualItemRect(list->item(0));
+    const QRect line = list->visualRect(list->model()->index(0, 0));
     const auto inkIn = [&](int from, int to) {
         const QRgb background = image.pixel(line.right() - 2, line.center().y());
         for (int x = std::max(0, from); x < std::min(to, image.width()); ++x) {
@@ -503,7 +585,7 @@ TEST_F(TemplateDialogTest, TabListDrawsColumnsAtItsStops) {
 
 TEST_F(TemplateDialogTest, AStopTooNarrowForItsColumnMovesForEveryLine) {
     RecordingDialog dialog;
-    auto* list = ControlAs<QListWidget>(dialog, 701);
+    auto* list = ControlAs<QListView>(dialog, 701);
     dialog.ListSetTabStops(701, {24, 42});
     auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate());
     ASSERT_NE(delegate, nullptr);

@@ -258,12 +258,24 @@ TEST_F(ReminderListTest, EmptyListGivesTheSingleLine) {
     EXPECT_TRUE(reminders.empty());
     EXPECT_EQ(ReminderLines(reminders, kDeutsch),
               (std::vector<std::string>{"Es liegt nichts an."}));
+    const LineBlock block = ReminderLineBlock(reminders, kDeutsch);
+    ASSERT_EQ(block.Count(), 1u);
+    EXPECT_EQ(block.Line(0), "Es liegt nichts an.");
 }
 
 TEST_F(ReminderListTest, LinesCarryTheDescription) {
-    const TTerminListe list = MakeList({{15, 3, "jedes", "1", "", false, "Geburtstag"}});
-    EXPECT_EQ(ReminderLines(BuildReminders(list, march15, Settings(7, 0)), kDeutsch),
-              (std::vector<std::string>{"15.03.   Fr\t*HEUTE*\tGeburtstag"}));
+    const TTerminListe list = MakeList({{15, 3, "jedes", "1", "", false, "Geburtstag"},
+                                        {16, 3, "jedes", "1", "", false, "Namenstag"}});
+    const auto reminders = BuildReminders(list, march15, Settings(7, 0));
+    const std::vector<std::string> expected = {"15.03.   Fr\t*HEUTE*\tGeburtstag",
+                                               "16.03.   Sa\tMorgen\tNamenstag"};
+    EXPECT_EQ(ReminderLines(reminders, kDeutsch), expected);
+    // The list box's buffer holds the same lines.
+    const LineBlock block = ReminderLineBlock(reminders, kDeutsch);
+    ASSERT_EQ(block.Count(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(block.Line(i), expected[i]) << i;
+    }
 }
 
 // IsDue lets a reader keep only the events that can give a line; it must say

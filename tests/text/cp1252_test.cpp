@@ -50,5 +50,42 @@ TEST(Cp1252, RefusesWhatItCannotHold) {
     }
 }
 
+// The one UTF-8 decoder that the settings file, the import and the
+// conversion share: the boundaries of each sequence length and every kind
+// of malformed input.
+TEST(Cp1252, DecodesOneUtf8CharacterAtATime) {
+    struct Case {
+        std::string_view in;
+        std::optional<char32_t> codePoint;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"A", U'A', 1},
+        {"\x7F", 0x7F, 1},
+        {"\xC2\x80", 0x80, 2},
+        {"\xDF\xBF", 0x7FF, 2},
+        {"\xE0\xA0\x80", 0x800, 3},
+        {"\xEF\xBF\xBF", 0xFFFF, 3},
+        {"\xF0\x90\x80\x80", 0x10000, 4},
+        {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
+        {"\xC1\xBF", std::nullopt, 0},          // overlong two bytes
+        {"\xE0\x9F\xBF", std::nullopt, 0},      // overlong three bytes
+        {"\xF0\x8F\xBF\xBF", std::nullopt, 0},  // overlong four bytes
+        {"\xED\xA0\x80", std::nullopt, 0},      // a surrogate
+        {"\xF4\x90\x80\x80", std::nullopt, 0},  // past U+10FFFF
+        {"\x80", std::nullopt, 0},              // a stray continuation
+        {"\xE2\x82", std::nullopt, 0},          // cut short
+        {"\xC3(", std::nullopt, 0},             // no continuation
+    };
+    for (const auto& c : cases) {
+        const auto got = DecodeUtf8At(c.in, 0);
+        ASSERT_EQ(got.has_value(), c.codePoint.has_value()) << testing::PrintToString(c.in);
+        if (got) {
+            EXPECT_EQ(got->CodePoint, *c.codePoint) << testing::PrintToString(c.in);
+            EXPECT_EQ(got->Length, c.length) << testing::PrintToString(c.in);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace novek
