@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     qt6-base-dev fonts-dejavu-core libx11-dev
-    xvfb xdotool faketime desktop-file-utils
+    xvfb xdotool x11-utils faketime desktop-file-utils qt6-translations-l10n
     fonts-liberation2 cups cups-bsd cups-filters printer-driver-cups-pdf poppler-utils
     libical-dev appstream librsvg2-bin
     python3-icalendar python3-recurring-ical-events calcurse

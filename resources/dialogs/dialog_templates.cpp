@@ -23,7 +23,10 @@ const DialogTemplate& TermineTemplate() {
         todos.Sorted = true;
         todos.VScroll = true;
         todos.EnterOpens = true;
-        ControlTemplate title = Aligned(C(704, K::Static, "", 37, 8, 193, 8), TextAlign::Center);
+        // The header's three texts share its panel differently than they were
+        // drawn (10/27, 37/193, 230/27): "#366,AB" needs the room in the wider
+        // sans-serif fonts; the centred date has plenty.
+        ControlTemplate title = Aligned(C(704, K::Static, "", 41, 8, 185, 8), TextAlign::Center);
         title.NoPrefix = true;
         d.Controls = {
             C(1, K::DefaultPushButton, "&Ok", 231, 145, 32, 20),
@@ -34,10 +37,13 @@ const DialogTemplate& TermineTemplate() {
             todos,
             C(-1, K::ShadePanel, "", 9, 6, 250, 13),
             title,
-            C(708, K::Static, "KW99", 10, 8, 27, 8),
-            Aligned(C(709, K::Static, "#999,SJ", 230, 8, 27, 8), TextAlign::Right),
-            C(777, K::ShadePanel, "", 107, 150, 121, 11),
-            C(705, K::Static, "Text", 109, 151, 116, 9),
+            C(708, K::Static, "KW99", 10, 8, 31, 8),
+            Aligned(C(709, K::Static, "#999,SJ", 226, 8, 31, 8), TextAlign::Right),
+            // The sentence's panel reaches closer to the buttons than it was
+            // drawn (107,150 121x11; the text 109,151 116x9), for the longest
+            // sentences.
+            C(777, K::ShadePanel, "", 105, 150, 124, 11),
+            C(705, K::Static, "Text", 106, 151, 122, 9),
         };
         return d;
     }();
@@ -53,7 +59,9 @@ const DialogTemplate& SetupTemplate() {
         d.H = 155;
         // The file name is a path: the dialog gives this edit its own rule.
         d.Controls = {
-            C(1001, K::Static, "Datei&name", 13, 21, 37, 8),
+            // Wider than it was drawn (13,21 37x8), reaching to the edit: "D&ateiname:"
+            // needs the room in the wider sans-serif fonts.
+            C(1001, K::Static, "Datei&name", 11, 21, 41, 8),
             C(802, K::Edit, "", 52, 19, 121, 12),
             C(804, K::CheckBox, "&Kalender löschen", 12, 44, 92, 10),
             C(803, K::PushButton, "&Datei...", 125, 39, 33, 20),
@@ -68,13 +76,16 @@ const DialogTemplate& SetupTemplate() {
             C(1003, K::Static, "Nach&lauf", 128, 85, 55, 8),
             Limited(C(812, K::ComboBox, "", 185, 83, 40, 46), 3),
             C(813, K::CheckBox, "nur über &Feiertage", 128, 101, 94, 10),
-            C(814, K::CheckBox, "So", 47, 141, 24, 10),
-            C(815, K::CheckBox, "Mo", 73, 141, 24, 10),
-            C(816, K::CheckBox, "Di", 99, 141, 24, 10),
-            C(817, K::CheckBox, "Mi", 125, 141, 24, 10),
-            C(818, K::CheckBox, "Do", 151, 141, 24, 10),
-            C(819, K::CheckBox, "Fr", 177, 141, 24, 10),
-            C(820, K::CheckBox, "Sa", 203, 141, 24, 10),
+            // The weekdays sit closer and further right than they were drawn
+            // (x 47 to 203, 26 apart), leaving the frame's caption on their left
+            // the room that "Giorni festivi" needs.
+            C(814, K::CheckBox, "So", 62, 141, 24, 10),
+            C(815, K::CheckBox, "Mo", 87, 141, 24, 10),
+            C(816, K::CheckBox, "Di", 112, 141, 24, 10),
+            C(817, K::CheckBox, "Mi", 137, 141, 24, 10),
+            C(818, K::CheckBox, "Do", 162, 141, 24, 10),
+            C(819, K::CheckBox, "Fr", 187, 141, 24, 10),
+            C(820, K::CheckBox, "Sa", 212, 141, 24, 10),
             C(1, K::DefaultPushButton, "OK", 250, 87, 32, 20),
             C(2, K::PushButton, "Cancel", 250, 116, 32, 20),
             C(821, K::GroupBox, "Feiertage", 3, 139, 236, 15),

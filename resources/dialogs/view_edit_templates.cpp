@@ -46,7 +46,8 @@ const DialogTemplate& EditTemplate() {
         d.Controls = {
             C(1000, K::Static, "&Ereignis:", 12, 9, 36, 8),
             Limited(C(601, K::Edit, "", 52, 7, 167, 12), 50),
-            C(1001, K::Static, "&Tag", 15, 32, 21, 10),
+            // Wider than it was drawn (21), up to the month's label: "&Giorno".
+            C(1001, K::Static, "&Tag", 15, 32, 26, 10),
             C(602, K::ListBox, "", 16, 45, 21, 60),
             C(1002, K::Static, "&Monat", 42, 33, 42, 8),
             C(603, K::ListBox, "", 42, 45, 45, 60),

@@ -1,9 +1,7 @@
 #include "dialogs/main_dialog.hpp"
 
 #include <QGuiApplication>
-#include <QIcon>
 #include <QScreen>
-#include <QTimer>
 #include <QTimerEvent>
 
 #include "app/localize.hpp"
@@ -30,11 +28,6 @@ TTermineDialog::TTermineDialog(TTerminApp& app, Prompter& prompter, QWidget* par
     ListSetTabStops(kReminderList, {static_cast<int>(b * 24 / 4), static_cast<int>(b * 42 / 4)});
     BuildReminderList();
     FillToDoList();
-    // Reading the icon looks through every image-format plugin, about a
-    // millisecond; the dialog is usable without it, so it follows right after
-    // the dialog is on the screen.
-    QTimer::singleShot(0, this,
-                       [this] { setWindowIcon(QIcon(QStringLiteral(":/novek/novek.png"))); });
     TopIndex = 0;
     Direction = 1;
     timerId_ = startTimer(kTimerPeriodMs);

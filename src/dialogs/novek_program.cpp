@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QIcon>
 #include <QSessionManager>
 
 #include "dialog_templates.hpp"
@@ -10,9 +11,17 @@
 #include "dialogs/setup_dialog.hpp"
 #include "model/collections.hpp"
 #include "os/user_folders.hpp"
+#include "platform/qt_translations.hpp"
 #include "platform/shutdown_signals.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/template_dialog.hpp"
+
+// The icon lives in a static library's resources, which the linker drops
+// unless something refers to them; outside the namespace, as the resource
+// functions are.
+static void LoadProgramResources() {
+    Q_INIT_RESOURCE(novek);
+}
 
 namespace novek {
 
@@ -20,15 +29,19 @@ NovekProgram::NovekProgram(int& argc, char** argv)
     : qapp_(std::make_unique<QApplication>(argc, argv)) {
     QApplication::setApplicationName(QStringLiteral("Novek"));
     QApplication::setDesktopFileName(QStringLiteral("novek"));
+    // Every window of the program, message boxes and the file chooser
+    // included, shows the icon in its title bar and in task switchers.
+    LoadProgramResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/novek/novek.png")));
     for (int i = 1; i < argc; ++i) {
         args_.emplace_back(argv[i]);
     }
     profile_ = std::make_unique<ProfileFile>(ProfileFile::DefaultPath());
     // A list's own error (an index out of range, a full list) is shown over
-    // the main dialog; the program's own use of the lists never causes one.
+    // the dialog in which it happened, as every message is.
     app_ = std::make_unique<TTerminApp>(
-        *profile_, UserFolder(UserFolderKind::Data), [this](int code, int info) {
-            QtPrompter(mainDialog_).Ask({ListErrorText(code, info), "Error", kMbOk});
+        *profile_, UserFolder(UserFolderKind::Data), [](int code, int info) {
+            QtPrompter().Ask({ListErrorText(code, info), "Error", kMbOk});
         });
     signals_ = std::make_unique<ShutdownSignals>();
     connect(signals_.get(), &ShutdownSignals::shutdownRequested, this,
@@ -45,7 +58,11 @@ NovekProgram::NovekProgram(int& argc, char** argv)
 NovekProgram::~NovekProgram() = default;
 
 int NovekProgram::Run() {
+    // Qt's own texts speak the language of the settings from the first box
+    // on, and follow every change of it.
+    UseQtTranslations(ReadLanguageSetting(app_->Settings()));
     const auto code = app_->StartUp(args_, TodayDate::FromSystemClock(), *this);
+    UseQtTranslations(app_->Language());
     if (code) {
         return *code;
     }
@@ -83,7 +100,11 @@ SetupChange NovekProgram::RunFirstSetup(TTerminApp& app) {
     if (stopRequested_) {
         return {};
     }
-    return RunSetup(app, prompter_, nullptr, false);
+    SetupChange change = RunSetup(app, prompter_, nullptr, false);
+    if (change.Setup) {
+        UseQtTranslations(change.Setup->Language);
+    }
+    return change;
 }
 
 void NovekProgram::OnActivationRequested(const QByteArray& token) {

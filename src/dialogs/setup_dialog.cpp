@@ -10,6 +10,7 @@
 #include "app/localize.hpp"
 #include "dialog_templates.hpp"
 #include "platform/file_dialog.hpp"
+#include "platform/qt_translations.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
@@ -150,7 +151,7 @@ bool TSetupDialog::ValidateSetup() {
         const UserMessage warn{MessageText(app_.Language(), kTextEraseCalendarStart) + name +
                                    MessageText(app_.Language(), kTextEraseCalendarEnd),
                                MessageText(app_.Language(), kTextWarningCaption),
-                               kMbYesNo | kMbIconStop};
+                               kMbYesNo | kMbIconStop | kMbDefButton2};
         if (prompter_.Ask(warn) != kIdYes) {
             return false;
         }
@@ -209,7 +210,9 @@ SetupChange RunSetup(TTerminApp& app, Prompter& prompter, QWidget* parent, bool 
 
 bool RunSetupFrom(TTerminApp& app, Prompter& prompter, QWidget* parent) {
     app.SaveDocument(prompter);
-    return app.ApplySetup(RunSetup(app, prompter, parent, true));
+    const bool languageChanged = app.ApplySetup(RunSetup(app, prompter, parent, true));
+    UseQtTranslations(app.Language());
+    return languageChanged;
 }
 
 }  // namespace novek

@@ -57,6 +57,9 @@ void ApplyToDoEdit(TToDoListe& todos, int position, int result, const std::strin
 
 std::string NewToDo(TTerminApp& app, QWidget* parent) {
     std::string buffer;
+    if (!app.Document().ToDos.HasRoom()) {
+        return buffer;  // the list has said so; nothing typed is lost
+    }
     TToDoDialog dialog(buffer, app.Language(), parent);
     ApplyNewToDo(app.Document().ToDos, dialog.exec(), buffer);
     return buffer;

@@ -107,6 +107,9 @@ void TViewDialog::FillList() {
 }
 
 void TViewDialog::New() {
+    if (!app_.Document().Events.HasRoom()) {
+        return;  // the list has said so; nothing typed is lost
+    }
     TEditTransfer r;
     r.YearText = LoadText(app_.Language(), kTextEveryYear, 6);
     int result = 0;
@@ -155,7 +158,7 @@ void TViewDialog::Delete() {
                                   Cp1252ToUtf8(event->Description.Text()) +
                                   MessageText(app_.Language(), kTextDeleteEntryEnd),
                               MessageText(app_.Language(), kTextDeleteEventCaption),
-                              kMbOkCancel | kMbIconStop};
+                              kMbOkCancel | kMbIconStop | kMbDefButton2};
     if (prompter_.Ask(confirm) != kIdOk) {
         return;
     }

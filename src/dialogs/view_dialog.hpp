@@ -7,6 +7,7 @@
 #include "app/terminapp.hpp"
 #include "platform/template_dialog.hpp"
 #include "printing/druck_dialog.hpp"
+#include "reminders/reminder_list.hpp"
 
 namespace novek {
 

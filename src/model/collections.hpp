@@ -51,6 +51,17 @@ public:
     // Where the list reports its own errors.
     void SetErrorHandler(ListErrorHandler handler) { onError_ = std::move(handler); }
 
+    // Whether one more item fits. When it does not, the list reports the
+    // error an insertion would (-2, the count), so that a caller can say so
+    // before the user types an item that would be lost.
+    bool HasRoom() const {
+        if (Count() >= MaxCollectionSize) {
+            ReportListError(-2, Count());
+            return false;
+        }
+        return true;
+    }
+
     // nullptr, and the list error -1, for an index outside 0..Count()-1.
     Item* At(int index) const {
         if (index < 0 || index >= Count()) {

@@ -23,7 +23,7 @@ char32_t NextCodePoint(const QString& text, qsizetype& i) {
 
 Cp1252Validator::Cp1252Validator(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
 
-QValidator::State Cp1252Validator::validate(QString& input, int& /*pos*/) const {
+QValidator::State Cp1252Validator::validate(QString& input, int& pos) const {
     qsizetype count = 0;
     for (qsizetype i = 0; i < input.size(); ++count) {
         const char32_t cp = NextCodePoint(input, i);
@@ -32,9 +32,17 @@ QValidator::State Cp1252Validator::validate(QString& input, int& /*pos*/) const 
             return Invalid;
         }
     }
-    // Over the limit is refused rather than cut: QLineEdit then keeps the old text.
     if (limit_ > 0 && count > limit_) {
-        return Invalid;
+        // What was just inserted ends at the cursor: keep as much of it as
+        // fits, so that a long paste inserts its beginning, as typing stops
+        // at the limit. Every character here is one UTF-16 unit, the code
+        // page holding none beyond them.
+        const qsizetype excess = count - limit_;
+        if (pos < excess) {
+            return Invalid;  // not a fresh insertion: leave the text as it was
+        }
+        input.remove(pos - excess, excess);
+        pos -= static_cast<int>(excess);
     }
     return Acceptable;
 }

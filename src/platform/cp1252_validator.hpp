@@ -1,6 +1,7 @@
 // An edit control's input rule: only characters that Windows-1252 holds, and
-// at most the control's limit of them. What does not fit is refused, never
-// silently changed.
+// at most the control's limit of them. A character the code page cannot hold
+// is refused, never silently changed; an insertion beyond the limit keeps
+// what fits.
 #pragma once
 
 #include <QValidator>

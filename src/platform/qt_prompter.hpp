@@ -9,13 +9,20 @@ class QWidget;
 namespace novek {
 
 // The buttons and icon that the flags select: 0 OK, 1 OK and Cancel, 4 Yes
-// and No; 16 stop, 32 question, 48 exclamation icon. Returns 1 OK, 2 Cancel,
-// 6 Yes or 7 No. "\r" in the text is a line break.
+// and No; 16 stop, 32 question, 48 exclamation icon; 0x100 makes the second
+// button the default. Returns 1 OK, 2 Cancel, 6 Yes or 7 No. "\r" in the text
+// is a line break. A Yes/No box has no Escape answer: Escape and the window's
+// close button do nothing there, so the user has to choose.
 class QtPrompter : public Prompter {
 public:
+    // Without a fixed owner, each box is owned by the dialog that raises it:
+    // the modal dialog that is open when Ask is called, every dialog of the
+    // program being modal. The box is shown over it and transient for it.
     explicit QtPrompter(QWidget* owner = nullptr) : owner_(owner) {}
     int Ask(const UserMessage& message) override;
-    void SetOwner(QWidget* owner) { owner_ = owner; }
+
+    // The window that a box asked for now is owned by, or nullptr.
+    QWidget* OwnerNow() const;
 
     // Gives `box` the text, caption, buttons, icon, default and Escape button
     // of the message, without showing it.

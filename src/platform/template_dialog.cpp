@@ -6,7 +6,8 @@
 #include <QCollator>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QGroupBox>
+#include <QFontMetricsF>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +21,7 @@
 
 #include "platform/cp1252_validator.hpp"
 #include "platform/list_box.hpp"
+#include "platform/qt_translations.hpp"
 #include "platform/tab_list_delegate.hpp"
 
 namespace novek {
@@ -105,7 +107,7 @@ struct TemplateDialog::Impl {
     std::vector<Entry> Controls;
     std::vector<QRadioButton*> Radios;
     QCollator Collator;
-    int BaseX = 0;
+    double BaseX = 0;  // the letters' average width, unrounded
     int BaseY = 0;
     int QuietDepth = 0;
     bool Deciding = false;  // inside OnOk or OnCancel
@@ -127,15 +129,22 @@ struct TemplateDialog::Impl {
         return entry != nullptr ? qobject_cast<W*>(entry->Widget) : nullptr;
     }
 
-    int X(int units) const { return units * BaseX / 4; }
-    int Y(int units) const { return units * BaseY / 8; }
-    QRect Rect(const ControlTemplate& c) const { return QRect(X(c.X), Y(c.Y), X(c.W), Y(c.H)); }
+    // Edges are converted, not sizes, so that controls that meet in the
+    // template meet on the screen.
+    int X(int units) const { return qRound(units * BaseX / 4.0); }
+    int Y(int units) const { return qRound(units * BaseY / 8.0); }
+    QRect Rect(int x, int y, int w, int h) const {
+        return QRect(QPoint(X(x), Y(y)), QPoint(X(x + w) - 1, Y(y + h) - 1));
+    }
+    QRect Rect(const ControlTemplate& c) const { return Rect(c.X, c.Y, c.W, c.H); }
 
     void SetUpCollator();
     void MeasureBaseUnits();
     void AddControl(const ControlTemplate& c);
     QWidget* CreateWidget(const ControlTemplate& c, Entry& entry);
     QWidget* CreateButton(const ControlTemplate& c);
+    QWidget* CreateGroup(const QString& text);
+    void PlaceCaption(QWidget* group) const;
     QWidget* CreateRadioButton(const ControlTemplate& c);
     QWidget* CreateListBox(const ControlTemplate& c);
     QWidget* CreateComboBox(const ControlTemplate& c);
@@ -155,11 +164,18 @@ void TemplateDialog::Impl::SetUpCollator() {
 
 void TemplateDialog::Impl::MeasureBaseUnits() {
     // Base units as the old dialogs measured them: the average width of the
-    // 52 letters, rounded, and the font's height.
+    // 52 letters and the height of a line. Geometry uses the average unrounded:
+    // rounding it to whole pixels took up to a twentieth from every width, and
+    // with it the end of many a label. A line is as high as a label needs to
+    // show it whole, which for some fonts is a pixel more than their height.
     const QFontMetrics metrics(Dialog.font());
     const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    BaseX = (metrics.horizontalAdvance(letters) + 26) / 52;
-    BaseY = metrics.height();
+    BaseX = QFontMetricsF(Dialog.font()).horizontalAdvance(letters) / 52.0;
+    BaseY = std::max(metrics.height(),
+                     metrics
+                         .boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignTop,
+                                       QStringLiteral("ÁÉgjpqy|"))
+                         .height());
 }
 
 void TemplateDialog::Impl::AddControl(const ControlTemplate& c) {
@@ -180,6 +196,9 @@ void TemplateDialog::Impl::AddControl(const ControlTemplate& c) {
         rect.setHeight(closed);
     }
     widget->setGeometry(rect);
+    if (c.Kind == ControlKind::GroupBox) {
+        PlaceCaption(widget);
+    }
     entry.Widget = widget;
     Controls.push_back(std::move(entry));
 }
@@ -200,7 +219,8 @@ QWidget* TemplateDialog::Impl::CreateWidget(const ControlTemplate& c, Entry& ent
         case ControlKind::RadioButton:
             return CreateRadioButton(c);
         case ControlKind::GroupBox:
-            return new QGroupBox(text, &Dialog);
+            entry.RawText = text;
+            return CreateGroup(text);
         case ControlKind::ShadePanel: {
             auto* panel = new QFrame(&Dialog);
             panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -228,8 +248,37 @@ QWidget* TemplateDialog::Impl::CreateWidget(const ControlTemplate& c, Entry& ent
     return new QWidget(&Dialog);  // not reached: every kind is handled above
 }
 
+// A labelled frame as the old dialogs drew it: the line runs along the
+// template's rectangle and the caption sits inside it at the top left, so that
+// the frame holds what its rectangle holds and the caption takes only the room
+// the template leaves it. (A caption drawn on the top line, as Qt's group boxes
+// do, lands on the first row of controls of a low frame, and its line below
+// them.)
+QWidget* TemplateDialog::Impl::CreateGroup(const QString& text) {
+    auto* group = new QFrame(&Dialog);
+    group->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    auto* caption = new QLabel(WithoutAccessKey(text), group);
+    caption->setObjectName(QStringLiteral("caption"));
+    caption->setTextFormat(Qt::PlainText);
+    return group;
+}
+
+void TemplateDialog::Impl::PlaceCaption(QWidget* group) const {
+    auto* caption = group->findChild<QLabel*>(QStringLiteral("caption"));
+    if (caption == nullptr) {
+        return;
+    }
+    const int left = X(2);
+    const int top = Y(1);
+    const int width = std::min(caption->sizeHint().width(), group->width() - 2 * left);
+    caption->setGeometry(left, top, std::max(0, width), BaseY);
+}
+
 QWidget* TemplateDialog::Impl::CreateButton(const ControlTemplate& c) {
-    auto* button = new QPushButton(FromUtf8(c.Text), &Dialog);
+    // Cancel is never relabelled from the program's own texts; Qt's standard
+    // text speaks the language whose translation is loaded.
+    const QString text = c.Id == kIdCancelButton ? StandardCancelText() : FromUtf8(c.Text);
+    auto* button = new QPushButton(text, &Dialog);
     if (c.Kind == ControlKind::DefaultPushButton) {
         button->setDefault(true);
         button->setAutoDefault(true);
@@ -386,7 +435,11 @@ TemplateDialog::~TemplateDialog() {
 }
 
 int TemplateDialog::BaseUnitX() const {
-    return impl_->BaseX;
+    return qRound(impl_->BaseX);
+}
+
+QRect TemplateDialog::UnitsToPixels(int x, int y, int w, int h) const {
+    return impl_->Rect(x, y, w, h);
 }
 
 int TemplateDialog::BaseUnitY() const {
@@ -406,6 +459,13 @@ void TemplateDialog::SetControlText(std::uint16_t controlId, const std::string& 
     SetText(controlId, text);
 }
 
+QWidget* TemplateDialog::ControlAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(impl_->Controls.size())) {
+        return nullptr;
+    }
+    return impl_->Controls[static_cast<std::size_t>(index)].Widget;
+}
+
 std::string TemplateDialog::ControlText(int id) const {
     const Entry* entry = impl_->Find(id);
     if (entry == nullptr) {
@@ -418,8 +478,8 @@ std::string TemplateDialog::ControlText(int id) const {
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         return ToCp1252(button->text());
     }
-    if (auto* group = qobject_cast<QGroupBox*>(widget)) {
-        return ToCp1252(group->title());
+    if (entry->Kind == ControlKind::GroupBox) {
+        return ToCp1252(entry->RawText);
     }
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         return ToCp1252(edit->text());
@@ -444,8 +504,12 @@ void TemplateDialog::SetText(int id, const std::string& text) {
         label->setText(showsAsIs ? value : WithoutAccessKey(value));
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(value);
-    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
-        group->setTitle(value);
+    } else if (entry->Kind == ControlKind::GroupBox) {
+        entry->RawText = value;
+        if (auto* caption = widget->findChild<QLabel*>(QStringLiteral("caption"))) {
+            caption->setText(WithoutAccessKey(value));
+            impl_->PlaceCaption(widget);
+        }
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(value);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {

@@ -33,16 +33,22 @@ class TemplateDialog : public QDialog, public LocalizableDialog {
 public:
     // Builds every control of the template, with positions and sizes
     // converted from dialog units by the dialog font's base units:
-    // x * average character width / 4, y * character height / 8.
+    // x * average letter width / 4, y * line height / 8.
     TemplateDialog(const DialogTemplate& tmpl, QWidget* parent);
     ~TemplateDialog() override;
 
-    // Horizontal and vertical base units of the dialog font, in pixels.
+    // Horizontal and vertical base units of the dialog font, in whole pixels
+    // as the old platform reported them (for tab stops). Geometry uses the
+    // unrounded average letter width.
     int BaseUnitX() const;
     int BaseUnitY() const;
+    // A rectangle in dialog units, in pixels of this dialog.
+    QRect UnitsToPixels(int x, int y, int w, int h) const;
 
     // The first control with this id, or nullptr.
     QWidget* Control(int id) const;
+    // The control built from the template's control at this index, or nullptr.
+    QWidget* ControlAt(int index) const;
 
     // LocalizableDialog: Windows-1252 texts.
     void SetCaption(const std::string& text) override;

@@ -13,6 +13,9 @@ enum MessageFlags : int {
     kMbIconStop = 16,
     kMbIconQuestion = 32,
     kMbIconExclamation = 48,
+    // The second button is the default: for questions whose first answer
+    // destroys data, so that Enter keeps it.
+    kMbDefButton2 = 0x100,
 };
 
 // Text and caption are UTF-8: a message may carry a file name, which keeps

@@ -5,11 +5,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "dialog_fixture.hpp"
 #include "dialogs/main_dialog.hpp"
 #include "dialogs/setup_dialog.hpp"
+#include "dialogs/todo_dialog.hpp"
+#include "platform/qt_prompter.hpp"
 #include "platform/qt_test_support.hpp"
 
 namespace novek {
@@ -203,7 +207,7 @@ TEST_F(ViewDialogTest, DeleteAsksWithTheDescription) {
         EXPECT_EQ(prompter.Asked[0].Text,
                   "Sie sind im Begriff, Eintrag Geburtstag Jörg zu löschen!");
         EXPECT_EQ(prompter.Asked[0].Caption, "Löschen eines Termines");
-        EXPECT_EQ(prompter.Asked[0].Flags, kMbOkCancel | kMbIconStop);
+        EXPECT_EQ(prompter.Asked[0].Flags, kMbOkCancel | kMbIconStop | kMbDefButton2);
         const std::vector<std::string> expected =
             answer == kIdOk ? std::vector<std::string>{"Zahnarzt"}
                             : std::vector<std::string>{"Geburtstag Jörg", "Zahnarzt"};
@@ -225,6 +229,88 @@ TEST_F(ViewDialogTest, NothingSelected) {
         EXPECT_EQ(m.Flags, kMbIconExclamation);
     }
     EXPECT_EQ(Events().Count(), 3);
+}
+
+// A full list says so when New is pressed, before the editor opens, so
+// that nothing the user types is thrown away; one place short of full, the
+// editor opens as always.
+// The program's message boxes have no fixed owner: each belongs to the
+// dialog that asks, over which it appears, and the Delete question starts
+// on Cancel.
+TEST_F(ViewDialogTest, BoxesBelongToTheDialogThatAsks) {
+    QtPrompter prompter;
+    TViewDialog view(*f.app, prompter, nullptr);
+    QWidget* owner = nullptr;
+    QString defaultText;
+    const bool shown =
+        test::WhileModal([&] { view.exec(); },
+                         [&](QWidget* modal) {
+                             ASSERT_EQ(modal, &view);
+                             view.ListSetSelection(TViewDialog::kEventList, 0);
+                             test::WhileModal([&] { view.Delete(); },
+                                              [&](QWidget* box) {
+                                                  owner = box->parentWidget();
+                                                  auto* b = qobject_cast<QMessageBox*>(box);
+                                                  ASSERT_NE(b, nullptr);
+                                                  defaultText = b->defaultButton()->text();
+                                                  b->defaultButton()->click();
+                                              });
+                             view.accept();
+                         });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(owner, &view);
+    EXPECT_EQ(defaultText, QStringLiteral("Cancel"));
+    EXPECT_EQ(Events().Count(), 3) << "Enter on the question deletes nothing";
+}
+
+TEST_F(ViewDialogTest, FullListsSayItBeforeTheEditorOpens) {
+    const struct {
+        const char* Name;
+        int Missing;  // places short of the limit
+        bool ToDo;
+        bool EditorOpens;
+    } cases[] = {
+        {"full_calendar", 0, false, false},
+        {"calendar_with_one_place", 1, false, true},
+        {"full_todo_list", 0, true, false},
+        {"todo_list_with_one_place", 1, true, true},
+    };
+    for (const auto& c : cases) {
+        DialogFixture g;
+        g.Start(kFriday);
+        TTerminDatei& doc = g.app->Document();
+        std::vector<std::pair<int, int>> errors;
+        const auto record = [&](int code, int info) { errors.emplace_back(code, info); };
+        doc.Events.SetErrorHandler(record);
+        doc.ToDos.SetErrorHandler(record);
+        const int count = MaxCollectionSize - c.Missing;
+        for (int i = 0; i < count; ++i) {
+            if (c.ToDo) {
+                doc.ToDos.Append(std::make_unique<std::string>("Eintrag " + std::to_string(i)));
+            } else {
+                auto t = std::make_unique<TTermin>(kDeutsch);
+                t->Description.Set("Termin " + std::to_string(i));
+                doc.Events.Append(std::move(t));
+            }
+        }
+        ScriptedPrompter prompter;
+        TViewDialog view(*g.app, prompter, nullptr);
+        const bool opened = test::WhileModal(
+            [&] {
+                if (c.ToDo) {
+                    NewToDo(*g.app, &view);
+                } else {
+                    view.New();
+                }
+            },
+            [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+        EXPECT_EQ(opened, c.EditorOpens) << c.Name;
+        const std::vector<std::pair<int, int>> expected =
+            c.EditorOpens ? std::vector<std::pair<int, int>>{}
+                          : std::vector<std::pair<int, int>>{{-2, MaxCollectionSize}};
+        EXPECT_EQ(errors, expected) << c.Name;
+        EXPECT_EQ(c.ToDo ? doc.ToDos.Count() : doc.Events.Count(), count) << c.Name;
+    }
 }
 
 TEST_F(ViewDialogTest, SetupFromTheEventListRelabelsBothDialogs) {

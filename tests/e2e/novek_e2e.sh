@@ -9,7 +9,7 @@
 set -euo pipefail
 novek=$1
 novek_cli=$2
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool xprop; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)"; exit 1; }
 done
 
@@ -45,12 +45,21 @@ fail() {
     exit 1
 }
 
+# Every window of the program carries its icon for title bars and task
+# switchers: the window property the window managers read is set.
+check_icon() {
+    local title=$1 wid=$2
+    xprop -id "$wid" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' ||
+        fail "window \"$title\" has no icon"
+}
+
 # Waits for a window with exactly this title, gives it the focus and presses
 # Return, until the window has gone.
 press_return_in() {
     local title=$1 wid tries=0
     wid=$(timeout 20 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n 1) ||
         fail "no window \"$title\""
+    check_icon "$title" "$wid"
     while xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; do
         tries=$((tries + 1))
         [ "$tries" -le 40 ] || fail "window \"$title\" did not close"
@@ -138,6 +147,7 @@ keys_to() {
     shift
     wid=$(timeout 20 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n 1) ||
         fail "no window \"$title\""
+    check_icon "$title" "$wid"
     xdotool windowfocus "$wid" >/dev/null 2>&1 || true
     sleep 0.3
     "$@"

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+
 namespace novek {
 namespace {
 
@@ -21,7 +25,6 @@ TEST(Cp1252ValidatorTest, AcceptsWhatTheCodePageHoldsWithinTheLimit) {
         {"empty", QString(), 3, QValidator::Acceptable},
         {"exactly_at_limit", QStringLiteral("abcdef"), 6, QValidator::Acceptable},
         {"no_limit", QString(500, QLatin1Char('x')), 0, QValidator::Acceptable},
-        {"one_over_limit", QStringLiteral("abcdefg"), 6, QValidator::Invalid},
         {"cjk", QStringLiteral("会议"), 50, QValidator::Invalid},
         {"emoji", QStringLiteral("Party 🎉"), 50, QValidator::Invalid},
         {"u0080", QString(QChar(0x0080)), 50, QValidator::Invalid},
@@ -35,6 +38,62 @@ TEST(Cp1252ValidatorTest, AcceptsWhatTheCodePageHoldsWithinTheLimit) {
         EXPECT_EQ(validator.validate(input, pos), c.Expected) << c.Name;
         EXPECT_EQ(input, c.Input) << c.Name << ": the input must stay as it was";
         EXPECT_EQ(pos, 2) << c.Name;
+    }
+}
+
+struct InsertCase {
+    const char* Name;
+    QString Before;
+    int Cursor;
+    int SelectionLength;  // selected from the cursor on, replaced by the insertion
+    QString Inserted;
+    int Limit;
+    QString After;
+};
+
+// Typing and pasting both insert at the cursor; what does not fit is cut
+// from the end of the insertion.
+TEST(Cp1252ValidatorTest, InsertionStopsAtTheLimit) {
+    const QString fifty = QString(50, QLatin1Char('x'));
+    const QString fiftyFive =
+        QStringLiteral("Zahnarzttermin bei Dr. Müller, Praxis am Marktplatz 12!");
+    ASSERT_EQ(fiftyFive.size(), 55);
+    const InsertCase cases[] = {
+        {"paste_55_into_50", QString(), 0, 0, fiftyFive, 50, fiftyFive.left(50)},
+        {"paste_exactly_50", QString(), 0, 0, fiftyFive.left(50), 50, fiftyFive.left(50)},
+        {"paste_into_the_middle", QStringLiteral("Anfang Ende"), 7, 0, QStringLiteral("Mitte "), 14,
+         QStringLiteral("Anfang MitEnde")},
+        {"paste_over_a_selection", QStringLiteral("1996"), 0, 4, QStringLiteral("jedes Jahr"), 6,
+         QStringLiteral("jedes ")},
+        {"type_at_the_limit", fifty, 50, 0, QStringLiteral("y"), 50, fifty},
+        {"year_field", QString(), 0, 0, QStringLiteral("chaque année"), 6,
+         QStringLiteral("chaque")},
+        {"not_in_the_code_page", QStringLiteral("ab"), 2, 0, QStringLiteral("会议 Termin"), 50,
+         QStringLiteral("ab")},
+        {"no_limit", QString(), 0, 0, QString(300, QLatin1Char('z')), 0,
+         QString(300, QLatin1Char('z'))},
+    };
+    for (const InsertCase& c : cases) {
+        QLineEdit edit;
+        edit.setValidator(new Cp1252Validator(c.Limit, &edit));
+        edit.setText(c.Before);
+        edit.setCursorPosition(c.Cursor);
+        if (c.SelectionLength > 0) {
+            edit.setSelection(c.Cursor, c.SelectionLength);
+        }
+        QApplication::clipboard()->setText(c.Inserted);
+        edit.paste();
+        EXPECT_EQ(edit.text(), c.After) << c.Name << " (paste)";
+
+        QLineEdit typed;
+        typed.setValidator(new Cp1252Validator(c.Limit, &typed));
+        typed.setText(c.Before);
+        typed.setCursorPosition(c.Cursor);
+        if (c.SelectionLength > 0) {
+            typed.setSelection(c.Cursor, c.SelectionLength);
+        }
+        typed.insert(c.Inserted);
+        EXPECT_EQ(typed.text(), c.After) << c.Name << " (insert)";
     }
 }
 

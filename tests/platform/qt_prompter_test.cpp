@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include "platform/qt_test_support.hpp"
 
@@ -25,13 +27,19 @@ struct FlagCase {
 TEST(QtPrompterTest, FlagsSelectButtonsAndIcon) {
     const FlagCase cases[] = {
         {0, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::NoIcon},
-        {4, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::No,
+        // A Yes/No question has no Escape answer.
+        {4, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::NoButton,
          QMessageBox::NoIcon},
         {16, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Critical},
         {17, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, QMessageBox::Cancel,
          QMessageBox::Critical},
-        {20, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::No,
+        {20, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::NoButton,
          QMessageBox::Critical},
+        // Questions whose first answer destroys data default to the second.
+        {20 | kMbDefButton2, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+         QMessageBox::NoButton, QMessageBox::Critical},
+        {17 | kMbDefButton2, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
+         QMessageBox::Cancel, QMessageBox::Critical},
         {33, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, QMessageBox::Cancel,
          QMessageBox::Question},
         {48, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Warning},
@@ -70,6 +78,19 @@ TEST(QtPrompterTest, ShownBoxReturnsTheAnswerOfTheButton) {
     const auto escape = [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); };
     const auto closeWindow = [](QMessageBox* box) { box->close(); };
     const auto enter = [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); };
+    // Escape, on the box and on its focused button, and the close button
+    // leave a Yes/No box open; then a button answers.
+    const auto escapeAndCloseThen = [](QMessageBox::StandardButton b) {
+        return [b](QMessageBox* box) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            QTest::keyClick(box->defaultButton(), Qt::Key_Escape);
+            box->close();
+            EXPECT_TRUE(box->isVisible());
+            box->button(b)->click();
+        };
+    };
+    // The end of the program closes every dialog without a click.
+    const auto closedByTheProgram = [](QMessageBox* box) { box->reject(); };
     const ShownCase cases[] = {
         {"ok", kMbOk, press(QMessageBox::Ok), kIdOk},
         {"escape_on_ok", kMbIconExclamation, escape, kIdOk},
@@ -79,7 +100,15 @@ TEST(QtPrompterTest, ShownBoxReturnsTheAnswerOfTheButton) {
         {"enter_on_ok_cancel", kMbOkCancel, enter, kIdOk},
         {"yes", kMbYesNo, press(QMessageBox::Yes), kIdYes},
         {"no", kMbYesNo, press(QMessageBox::No), kIdNo},
-        {"escape_on_yes_no", kMbYesNo | kMbIconStop, escape, kIdNo},
+        {"escape_and_close_on_yes_no", kMbYesNo | kMbIconStop, escapeAndCloseThen(QMessageBox::Yes),
+         kIdYes},
+        {"escape_and_close_on_yes_no_default_no", kMbYesNo | kMbIconStop | kMbDefButton2,
+         escapeAndCloseThen(QMessageBox::No), kIdNo},
+        {"enter_on_yes_no", kMbYesNo, enter, kIdYes},
+        {"enter_on_erase_question", kMbYesNo | kMbIconStop | kMbDefButton2, enter, kIdNo},
+        {"enter_on_delete_question", kMbOkCancel | kMbIconStop | kMbDefButton2, enter, kIdCancel},
+        {"yes_no_closed_by_the_program", kMbYesNo, closedByTheProgram, kIdNo},
+        {"ok_cancel_closed_by_the_program", kMbOkCancel, closedByTheProgram, kIdCancel},
     };
     for (const ShownCase& c : cases) {
         QtPrompter prompter;
@@ -118,6 +147,35 @@ TEST(QtPrompterTest, BoxIsWindowModalToItsOwner) {
                 qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
             });
         EXPECT_EQ(answer, kIdYes);
+    }
+    EXPECT_EQ(novek::test::TopLevelWidgetsLeft(), 0);
+}
+
+TEST(QtPrompterTest, BoxIsOwnedByTheDialogThatRaisesIt) {
+    {
+        QDialog dialog;
+        dialog.setGeometry(300, 200, 500, 400);
+        QtPrompter prompter;  // no fixed owner, as the program's
+        bool checked = false;
+        novek::test::WhileModal(
+            [&] { dialog.exec(); },
+            [&](QWidget* modal) {
+                ASSERT_EQ(modal, &dialog);
+                novek::test::WhileModal(
+                    [&] {
+                        prompter.Ask({"?", "", kMbOk});
+                    },
+                    [&](QWidget* box) {
+                        checked = true;
+                        EXPECT_EQ(box->parentWidget(), &dialog);
+                        ASSERT_NE(box->windowHandle(), nullptr);
+                        EXPECT_EQ(box->windowHandle()->transientParent(), dialog.windowHandle());
+                        EXPECT_TRUE(dialog.frameGeometry().contains(box->frameGeometry().center()));
+                        qobject_cast<QMessageBox*>(box)->accept();
+                    });
+                dialog.accept();
+            });
+        EXPECT_TRUE(checked);
     }
     EXPECT_EQ(novek::test::TopLevelWidgetsLeft(), 0);
 }

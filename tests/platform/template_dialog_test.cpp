@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
@@ -174,27 +175,34 @@ protected:
 TEST_F(TemplateDialogTest, ConvertsDialogUnitsByTheFontsBaseUnits) {
     RecordingDialog dialog;
     const QFontMetrics metrics(dialog.font());
-    // The average width of the 52 letters, rounded, as the old dialogs had it.
-    const int bx = qRound(metrics.horizontalAdvance(QStringLiteral(
-                              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
-                          52.0);
-    const int by = metrics.height();
-    ASSERT_EQ(dialog.BaseUnitX(), bx);
-    ASSERT_EQ(dialog.BaseUnitY(), by);
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    // The average width of the 52 letters, unrounded for the geometry and
+    // rounded where the old base units are asked for.
+    const double bx = QFontMetricsF(dialog.font()).horizontalAdvance(letters) / 52.0;
+    const int by = dialog.BaseUnitY();
+    ASSERT_EQ(dialog.BaseUnitX(), qRound(bx));
+    ASSERT_GE(by, metrics.height());
+    ASSERT_LE(by, metrics.height() + 1);
+    // Edges are converted, so that controls meeting in the template meet here.
+    const auto edgeX = [&](int units) { return qRound(units * bx / 4); };
+    const auto edgeY = [&](int units) { return qRound(units * by / 8.0); };
+    const auto px = [&](int x, int y, int w, int h) {
+        return QRect(edgeX(x), edgeY(y), edgeX(x + w) - edgeX(x), edgeY(y + h) - edgeY(y));
+    };
 
-    EXPECT_EQ(dialog.size(), QSize(240 * bx / 4, 160 * by / 8));
+    EXPECT_EQ(dialog.size(), QSize(edgeX(240), edgeY(160)));
     const QPoint screen = QGuiApplication::primaryScreen()->geometry().topLeft();
-    EXPECT_EQ(dialog.pos(), screen + QPoint(10 * bx / 4, 20 * by / 8));
+    EXPECT_EQ(dialog.pos(), screen + QPoint(edgeX(10), edgeY(20)));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Prüfung"));
 
     const struct {
         int Id;
         QRect Expected;
     } cases[] = {
-        {1, QRect(200 * bx / 4, 136 * by / 8, 32 * bx / 4, 20 * by / 8)},
-        {809, QRect(130 * bx / 4, 24 * by / 8, 83 * bx / 4, 10 * by / 8)},
-        {1001, QRect(13 * bx / 4, 21 * by / 8, 37 * bx / 4, 8 * by / 8)},
-        {706, QRect(124 * bx / 4, 80 * by / 8, 110 * bx / 4, 32 * by / 8)},
+        {1, px(200, 136, 32, 20)},
+        {809, px(130, 24, 83, 10)},
+        {1001, px(13, 21, 37, 8)},
+        {706, px(124, 80, 110, 32)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(dialog.Control(c.Id)->geometry(), c.Expected) << c.Id;
@@ -204,8 +212,9 @@ TEST_F(TemplateDialogTest, ConvertsDialogUnitsByTheFontsBaseUnits) {
     // The closed combo box is one line high; the template's height is its list.
     auto* combo = ControlAs<QComboBox>(dialog, 609);
     ASSERT_NE(combo, nullptr);
+    const QRect list = px(130, 40, 49, 90);
     EXPECT_EQ(combo->geometry(),
-              QRect(130 * bx / 4, 40 * by / 8, 49 * bx / 4, combo->sizeHint().height()));
+              QRect(list.x(), list.y(), list.width(), combo->sizeHint().height()));
 }
 
 TEST_F(TemplateDialogTest, PlacesItselfInTheOwnersClientArea) {
@@ -214,7 +223,7 @@ TEST_F(TemplateDialogTest, PlacesItselfInTheOwnersClientArea) {
     owner.show();
     {
         RecordingDialog dialog(TestTemplate(), &owner);
-        const QPoint offset(10 * dialog.BaseUnitX() / 4, 20 * dialog.BaseUnitY() / 8);
+        const QPoint offset = dialog.UnitsToPixels(10, 20, 0, 0).topLeft();
         EXPECT_EQ(dialog.pos(), owner.mapToGlobal(offset));
         dialog.MoveTo(120, 80);
         EXPECT_EQ(dialog.FrameRect().topLeft(), QPoint(120, 80));
@@ -238,7 +247,8 @@ TEST_F(TemplateDialogTest, FirstControlOfAnIdIsTheOneAddressed) {
     // The panel sharing the id is still there, untouched.
     int panels = 0;
     for (QFrame* frame : dialog.findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
-        if (frame->metaObject() == &QFrame::staticMetaObject) {
+        if (frame->metaObject() == &QFrame::staticMetaObject &&
+            frame->frameShape() == QFrame::Panel) {
             ++panels;
             EXPECT_TRUE(frame->isEnabled());
             EXPECT_EQ(frame->frameShadow(), QFrame::Sunken);
@@ -256,7 +266,8 @@ TEST_F(TemplateDialogTest, FramesLieBelowTheControlsInsideThem) {
     QWidget* group = dialog.Control(810);
     QWidget* panel = nullptr;
     for (QFrame* frame : dialog.findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
-        if (frame->metaObject() == &QFrame::staticMetaObject) {
+        if (frame->metaObject() == &QFrame::staticMetaObject &&
+            frame->frameShape() == QFrame::Panel) {
             panel = frame;
         }
     }
@@ -264,7 +275,20 @@ TEST_F(TemplateDialogTest, FramesLieBelowTheControlsInsideThem) {
     EXPECT_LT(place(group), place(panel)) << "the larger frame lies below the smaller";
     EXPECT_LT(place(panel), place(dialog.Control(804)));
     EXPECT_LT(place(group), place(dialog.Control(802)));
-    EXPECT_EQ(group->findChildren<QWidget*>().size(), 0) << "a frame holds no controls";
+    // A frame holds no controls, only its caption.
+    const QList<QWidget*> inside = group->findChildren<QWidget*>();
+    ASSERT_EQ(inside.size(), 1);
+    auto* caption = qobject_cast<QLabel*>(inside.front());
+    ASSERT_NE(caption, nullptr);
+    // The caption sits inside the frame's lines at the top left, and follows
+    // a new text.
+    EXPECT_EQ(dialog.ControlText(810), "Kalenderdatei");
+    EXPECT_EQ(caption->text(), QStringLiteral("Kalenderdatei"));
+    EXPECT_TRUE(group->rect().adjusted(1, 1, -1, -1).contains(caption->geometry()));
+    EXPECT_LT(caption->geometry().top(), group->height() / 4);
+    dialog.SetControlText(810, "Terminkalender-Datei");
+    EXPECT_EQ(caption->text(), QStringLiteral("Terminkalender-Datei"));
+    EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text()));
     // Clicking into the frame's area reaches the control lying on it.
     dialog.show();
     QWidget* check = dialog.Control(804);
