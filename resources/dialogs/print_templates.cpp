@@ -26,7 +26,7 @@ const DialogTemplate& DruckTemplate() {
             C(1000, K::GroupBox, "Einstellungen", 4, 44, 96, 55),
             C(106, K::CheckBox, "&Monatsnamen", 9, 56, 84, 10),
             C(107, K::CheckBox, "&Linien", 9, 69, 86, 10),
-            Limited(C(108, K::Edit, "", 52, 80, 19, 12), 255),
+            UpperCase(Limited(C(108, K::Edit, "", 52, 80, 19, 12), 255)),
             C(-1, K::Static, "cm", 73, 82, 16, 8),
             C(1001, K::Static, "&Rand links:", 9, 82, 42, 8),
         };

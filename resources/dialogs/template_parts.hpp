@@ -30,4 +30,9 @@ inline ControlTemplate Limited(ControlTemplate c, int limit) {
     return c;
 }
 
+inline ControlTemplate UpperCase(ControlTemplate c) {
+    c.UpperCase = true;
+    return c;
+}
+
 }  // namespace novek::templates

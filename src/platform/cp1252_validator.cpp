@@ -21,7 +21,14 @@ char32_t NextCodePoint(const QString& text, qsizetype& i) {
 
 }  // namespace
 
-Cp1252Validator::Cp1252Validator(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+Cp1252Validator::Cp1252Validator(int limit, QObject* parent, bool upperCase)
+    : QValidator(parent), limit_(limit), upperCase_(upperCase) {}
+
+QChar Cp1252Upper(QChar c) {
+    // The simple, one-character mapping: a full mapping would make "SS" of "ß".
+    const QChar upper = c.toUpper();
+    return upper != c && Cp1252Byte(upper.unicode()) ? upper : c;
+}
 
 QValidator::State Cp1252Validator::validate(QString& input, int& pos) const {
     qsizetype count = 0;
@@ -43,6 +50,13 @@ QValidator::State Cp1252Validator::validate(QString& input, int& pos) const {
         }
         input.remove(pos - excess, excess);
         pos -= static_cast<int>(excess);
+    }
+    if (upperCase_) {
+        // What the user typed or pasted; QLineEdit takes the changed text and
+        // keeps the cursor where it was, as the length does not change.
+        for (QChar& c : input) {
+            c = Cp1252Upper(c);
+        }
     }
     return Acceptable;
 }

@@ -39,6 +39,7 @@ struct ControlTemplate {
     bool VScroll = false;     // ListBox: a vertical scroll bar; without it the list
                               // scrolls by keyboard and wheel only
     int TextLimit = 0;        // Edit, ComboBox: at most this many characters; 0 for none
+    bool UpperCase = false;   // Edit: letters typed or pasted become capitals
 };
 
 struct DialogTemplate {

@@ -237,7 +237,7 @@ QWidget* TemplateDialog::Impl::CreateWidget(const ControlTemplate& c, Entry& ent
         }
         case ControlKind::Edit: {
             auto* edit = new QLineEdit(text, &Dialog);
-            edit->setValidator(new Cp1252Validator(c.TextLimit, edit));
+            edit->setValidator(new Cp1252Validator(c.TextLimit, edit, c.UpperCase));
             return edit;
         }
         case ControlKind::ListBox:

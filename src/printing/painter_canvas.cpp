@@ -1,5 +1,6 @@
 #include "printing/painter_canvas.hpp"
 
+#include <QGlyphRun>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -68,6 +69,8 @@ void PainterCanvas::EndDoc() {
     if (!painter_.isActive()) {
         return;
     }
+    DrawRun();
+    DrawRules();
     auto* printer = dynamic_cast<QPrinter*>(&device_);
     if (pages_ == 0 && printer != nullptr) {
         // A document without pages sends no job at all.
@@ -76,28 +79,134 @@ void PainterCanvas::EndDoc() {
     painter_.end();
 }
 
+void PainterCanvas::EndPage() {
+    DrawRun();
+    DrawRules();
+}
+
+void PainterCanvas::DrawRules() {
+    // One path for all lines of a page rather than one per line: the black
+    // lines neither cross each other nor change a pixel of the texts.
+    if (!rules_.isEmpty() && painter_.isActive()) {
+        painter_.drawLines(rules_.constData(), static_cast<int>(rules_.size()));
+    }
+    rules_.clear();
+}
+
 void PainterCanvas::StartPage(int, int originX) {
+    DrawRun();
+    DrawRules();
     if (pages_ > 0) {
         device_.newPage();
     }
     ++pages_;
-    painter_.resetTransform();
-    painter_.translate(-originX, 0);
+    // The page's origin is added to each x here rather than set as the
+    // painter's transform: with a transform, the PDF engine writes a matrix
+    // before every text, a sixth of the bytes that it then compresses.
+    offsetX_ = -originX;
     painter_.setPen(QPen(Qt::black, 0));
     painter_.setBrush(Qt::NoBrush);
 }
 
 void PainterCanvas::CreateFont(ReportFont which, const TLogFont& font) {
+    if (static_cast<int>(which) == runFont_) {
+        DrawRun();
+    }
     Font& f = fonts_[static_cast<std::size_t>(which)];
     f.Face = QFontOf(font, device_.logicalDpiY());
     f.Metrics.emplace(f.Face, &device_);
+    if (static_cast<int>(which) == painterFont_) {
+        painterFont_ = -1;
+    }
+    // A report draws some 50,000 texts; laying each one out again costs more
+    // than drawing it. Every byte of the code page has one glyph, placed at
+    // the advance of the glyphs before it, as the layout of a font without
+    // shaping places it.
+    f.Raw = QRawFont::fromFont(QFont(f.Face, &device_));
+    f.Direct.fill(false);
+    if (!f.Raw.isValid() || f.Face.underline() || f.Face.strikeOut()) {
+        return;
+    }
+    for (int b = 1; b < 256; ++b) {
+        const char32_t cp = Cp1252CodePoint(static_cast<unsigned char>(b));
+        if (cp > 0xFFFF) {
+            continue;
+        }
+        const QChar c(static_cast<char16_t>(cp));
+        if (!c.isPrint() || c.category() == QChar::Other_Format || c == QChar::SoftHyphen) {
+            continue;
+        }
+        const QList<quint32> glyphs = f.Raw.glyphIndexesForString(QString(c));
+        if (glyphs.size() != 1 || glyphs.front() == 0) {
+            continue;
+        }
+        const QList<QPointF> advances = f.Raw.advancesForGlyphIndexes(glyphs);
+        if (advances.size() != 1) {
+            continue;
+        }
+        f.Glyphs[static_cast<std::size_t>(b)] = glyphs.front();
+        f.Advances[static_cast<std::size_t>(b)] = advances.front().x();
+        f.Direct[static_cast<std::size_t>(b)] = true;
+    }
 }
 
 void PainterCanvas::SelectFont(ReportFont which) {
     selected_ = static_cast<int>(which);
-    if (painter_.isActive()) {
-        painter_.setFont(fonts_[static_cast<std::size_t>(selected_)].Face);
+}
+
+bool PainterCanvas::DrawsAsGlyphRun(const std::string& text) const {
+    const Font& f = fonts_[static_cast<std::size_t>(selected_)];
+    for (const char ch : text) {
+        if (!f.Direct[static_cast<std::size_t>(static_cast<unsigned char>(ch))]) {
+            return false;
+        }
     }
+    return true;
+}
+
+void PainterCanvas::SetPainterFont() {
+    if (painterFont_ != selected_) {
+        painter_.setFont(fonts_[static_cast<std::size_t>(selected_)].Face);
+        painterFont_ = selected_;
+    }
+}
+
+bool PainterCanvas::DrawGlyphs(const Font& f, int left, int baseline, const std::string& text) {
+    if (!DrawsAsGlyphRun(text)) {
+        return false;
+    }
+    // Texts that follow one another in one font become one run: the PDF
+    // engine writes its text object, colour and font once for the run
+    // rather than once for each text, and every glyph keeps its place. The
+    // date and description fonts are mostly the same font.
+    const bool sameFont =
+        runFont_ == selected_ ||
+        (runFont_ >= 0 && fonts_[static_cast<std::size_t>(runFont_)].Face == f.Face);
+    if (!sameFont) {
+        DrawRun();
+        runFont_ = selected_;
+    }
+    qreal x = left;
+    for (const char ch : text) {
+        const auto b = static_cast<std::size_t>(static_cast<unsigned char>(ch));
+        runGlyphs_.append(f.Glyphs[b]);
+        runPositions_.append(QPointF(x, baseline));
+        x += f.Advances[b];
+    }
+    return true;
+}
+
+void PainterCanvas::DrawRun() {
+    if (!runGlyphs_.isEmpty() && runFont_ >= 0 && painter_.isActive()) {
+        QGlyphRun run;
+        run.setRawFont(fonts_[static_cast<std::size_t>(runFont_)].Raw);
+        run.setGlyphIndexes(runGlyphs_);
+        run.setPositions(runPositions_);
+        painter_.drawGlyphRun(QPointF(0, 0), run);
+    }
+    runGlyphs_.clear();
+    runPositions_.clear();
+    runFont_ = -1;
 }
 
 TextMetric PainterCanvas::Metrics() {
@@ -118,16 +227,15 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
     if (!f.Metrics || !painter_.isActive()) {
         return;
     }
-    const QString s = FromCp1252(text);
     const QFontMetrics& m = *f.Metrics;
-    int left = x;
+    int left = x + offsetX_;
     int baseline = y + m.ascent();
     switch (align_) {
         case kAlignCenterTop:
-            left = x - m.horizontalAdvance(s) / 2;
+            left -= m.horizontalAdvance(FromCp1252(text)) / 2;
             break;
         case kAlignRightTop:
-            left = x - m.horizontalAdvance(s);
+            left -= m.horizontalAdvance(FromCp1252(text));
             break;
         case kAlignLeftBottom:
             baseline = y - m.descent();
@@ -135,12 +243,17 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
         default:
             break;
     }
-    painter_.drawText(QPoint(left, baseline), s);
+    if (text.empty() || DrawGlyphs(f, left, baseline, text)) {
+        return;
+    }
+    DrawRun();
+    SetPainterFont();
+    painter_.drawText(QPoint(left, baseline), FromCp1252(text));
 }
 
 void PainterCanvas::Line(int x1, int y1, int x2, int y2) {
     if (painter_.isActive()) {
-        painter_.drawLine(x1, y1, x2, y2);
+        rules_.append(QLine(x1 + offsetX_, y1, x2 + offsetX_, y2));
     }
 }
 

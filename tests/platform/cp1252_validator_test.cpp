@@ -41,6 +41,59 @@ TEST(Cp1252ValidatorTest, AcceptsWhatTheCodePageHoldsWithinTheLimit) {
     }
 }
 
+TEST(Cp1252ValidatorTest, UpperCaseEditTakesTheCapitalsOfTheCodePage) {
+    // Which byte of Windows-1252 has a capital in the code page, from its
+    // table: a-z, š œ ž ÿ, and à to þ but for ÷; ß and µ have none there.
+    const auto capital = [](int b) -> int {
+        if (b >= 'a' && b <= 'z') {
+            return b - 0x20;
+        }
+        switch (b) {
+            case 0x9A:  // š
+            case 0x9C:  // œ
+            case 0x9E:  // ž
+                return b - 0x10;
+            case 0xFF:  // ÿ
+                return 0x9F;
+            default:
+                break;
+        }
+        return b >= 0xE0 && b <= 0xFE && b != 0xF7 ? b - 0x20 : b;
+    };
+    for (int b = 1; b < 256; ++b) {
+        const QString c = FromCp1252(std::string(1, static_cast<char>(b)));
+        ASSERT_EQ(c.size(), 1) << b;
+        EXPECT_EQ(ToCp1252(QString(Cp1252Upper(c.at(0)))),
+                  std::string(1, static_cast<char>(capital(b))))
+            << "byte " << b;
+    }
+
+    Cp1252Validator upper(6, nullptr, true);
+    const struct {
+        QString Input;
+        int Pos;
+        QString Expected;
+        int ExpectedPos;
+        QValidator::State State;
+    } cases[] = {
+        {QStringLiteral("1,5cm"), 5, QStringLiteral("1,5CM"), 5, QValidator::Acceptable},
+        {QStringLiteral("straße"), 6, QStringLiteral("STRAßE"), 6, QValidator::Acceptable},
+        {QStringLiteral("µs"), 2, QStringLiteral("µS"), 2, QValidator::Acceptable},
+        // An insertion over the limit keeps what fits, in capitals.
+        {QStringLiteral("abcdefg"), 7, QStringLiteral("ABCDEF"), 6, QValidator::Acceptable},
+        // Refused input stays as it was.
+        {QStringLiteral("abcdefg"), 0, QStringLiteral("abcdefg"), 0, QValidator::Invalid},
+        {QStringLiteral("a会"), 2, QStringLiteral("a会"), 2, QValidator::Invalid},
+    };
+    for (const auto& c : cases) {
+        QString input = c.Input;
+        int pos = c.Pos;
+        EXPECT_EQ(upper.validate(input, pos), c.State) << c.Input.toStdString();
+        EXPECT_EQ(input, c.Expected) << c.Input.toStdString();
+        EXPECT_EQ(pos, c.ExpectedPos) << c.Input.toStdString();
+    }
+}
+
 struct InsertCase {
     const char* Name;
     QString Before;

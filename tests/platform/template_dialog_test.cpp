@@ -689,6 +689,44 @@ TEST_F(TemplateDialogTest, EditsTakeOnlyWhatFits) {
     EXPECT_EQ(dialog.ControlText(802), "abc\x80\xFC");
 }
 
+TEST_F(TemplateDialogTest, UpperCaseEditTurnsTypedAndPastedLettersIntoCapitals) {
+    DialogTemplate tmpl{.Name = "UPPER", .W = 120, .H = 40};
+    tmpl.Controls = {
+        {.Id = 108,
+         .Kind = K::Edit,
+         .X = 4,
+         .Y = 4,
+         .W = 60,
+         .H = 12,
+         .TextLimit = 8,
+         .UpperCase = true},
+        {.Id = 109, .Kind = K::Edit, .X = 4, .Y = 20, .W = 60, .H = 12, .TextLimit = 8},
+    };
+    RecordingDialog dialog(tmpl);
+    dialog.show();
+    auto* upper = ControlAs<QLineEdit>(dialog, 108);
+    auto* plain = ControlAs<QLineEdit>(dialog, 109);
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(plain, nullptr);
+    for (QLineEdit* edit : {upper, plain}) {
+        edit->setFocus();
+        QTest::keyClicks(edit, "1,5cm");
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QStringLiteral("ß"), {});
+        QTest::keyClick(edit, Qt::Key_Home);
+        // A paste goes through the same rule as typing.
+        edit->insert(QStringLiteral("éÿ"));
+    }
+    EXPECT_EQ(upper->text(), QStringLiteral("ÉŸ1,5CMß"));
+    EXPECT_EQ(upper->cursorPosition(), 2);
+    EXPECT_EQ(dialog.ControlText(108),
+              "\xC9\x9F"
+              "1,5CM\xDF");
+    EXPECT_EQ(plain->text(), QStringLiteral("éÿ1,5cmß"));
+    // The limit counts the capitals as it counted the letters typed.
+    upper->insert(QStringLiteral("x"));
+    EXPECT_EQ(upper->text(), QStringLiteral("ÉŸ1,5CMß"));
+}
+
 TEST_F(TemplateDialogTest, OkRefusedKeepsTheDialogOpen) {
     RecordingDialog dialog;
     dialog.AllowOk = false;

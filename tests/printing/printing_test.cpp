@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPdfWriter>
@@ -8,8 +9,10 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "../dialogs/dialog_fixture.hpp"
 #include "platform/qt_test_support.hpp"
@@ -19,12 +22,69 @@
 #include "printing/print_output.hpp"
 #include "printing/progress_dialog.hpp"
 #include "report/report.hpp"
+#include "text/cp1252.hpp"
 
 namespace novek {
 namespace {
 
 using testing::DialogFixture;
 using testing::ScriptedPrompter;
+
+// The decompressed content stream of the first page of a PDF that Qt wrote.
+QByteArray FirstPageContent(const QByteArray& pdf) {
+    const qsizetype ref = pdf.indexOf("/Contents ");
+    if (ref < 0) {
+        return {};
+    }
+    const QByteArray object = pdf.mid(ref + 10, pdf.indexOf(' ', ref + 10) - ref - 10) + " 0 obj";
+    const qsizetype at = pdf.indexOf("\n" + object + "\n");
+    const qsizetype start = pdf.indexOf("stream\n", at) + 7;
+    const qsizetype end = pdf.indexOf("\nendstream", start);
+    if (at < 0 || start < 7 || end < 0) {
+        return {};
+    }
+    // qUncompress takes the expected size first; it grows past a short one.
+    QByteArray zipped("\x00\x10\x00\x00", 4);
+    zipped += pdf.mid(start, end - start);
+    return qUncompress(zipped);
+}
+
+// A glyph that a page content stream shows: its font resource and size, its
+// place in text space and its glyph id.
+struct PlacedGlyph {
+    std::string Font;
+    double X = 0;
+    double Y = 0;
+    std::string Glyph;
+};
+
+// Every glyph of a page content stream in drawing order: what a viewer draws,
+// whichever text objects hold the glyphs.
+std::vector<PlacedGlyph> GlyphPlacements(const QByteArray& content) {
+    std::vector<PlacedGlyph> glyphs;
+    std::vector<QByteArray> operands;
+    std::string font;
+    double x = 0;
+    double y = 0;
+    for (const QByteArray& token : content.simplified().split(' ')) {
+        const auto operand = [&](std::size_t back) {
+            return back < operands.size() ? operands[operands.size() - 1 - back] : QByteArray();
+        };
+        if (token == "Tf") {
+            font = (operand(1) + ' ' + operand(0)).toStdString();
+        } else if (token == "Tm") {
+            x = operand(1).toDouble();
+            y = operand(0).toDouble();
+        } else if (token == "Td") {
+            x += operand(1).toDouble();
+            y += operand(0).toDouble();
+        } else if (token == "Tj") {
+            glyphs.push_back({font, x, y, operand(0).toStdString()});
+        }
+        operands.push_back(token);
+    }
+    return glyphs;
+}
 
 // Printer and font choices made by the test instead of Qt's dialogs.
 class ScriptedChoosers : public PrintChoosers {
@@ -143,7 +203,8 @@ TEST_F(PrintingTest, DruckDialogOkWritesTheSettings) {
         EXPECT_EQ(dialog.Choice, c.Choice);
         EXPECT_EQ(Setting(f, kDruckMonate), "0");
         EXPECT_EQ(Setting(f, kDruckLinien), "1");
-        EXPECT_EQ(Setting(f, kDruckRand), "abc");
+        // The margin edit shows letters as capitals and OK stores what it shows.
+        EXPECT_EQ(Setting(f, kDruckRand), "ABC");
     }
 }
 
@@ -335,6 +396,102 @@ TEST_F(PrintingTest, PdfCanvasMetricsAndAtomicOutput) {
         files += e.path().extension() == ".pdf" ? 1 : 0;
     }
     EXPECT_EQ(files, 1);
+}
+
+TEST_F(PrintingTest, GlyphRunsPrintWhatTheTextLayoutPrints) {
+    // Texts of a report, drawn by the canvas and by QPainter::drawText with
+    // the same fonts at the same baselines: the page must show the same
+    // glyphs of the same fonts at the same places, whichever way the canvas
+    // draws a text and however it groups the texts.
+    const struct {
+        ReportFont Font;
+        const char* Text;
+        bool GlyphRun;
+    } texts[] = {
+        {ReportFont::Title, "Alle Termine", true},
+        {ReportFont::Date, "24.12.1996", true},
+        {ReportFont::Date, "   3", true},
+        {ReportFont::Desc,
+         "Gr\xFC\xDF"
+         "e an J\xFCrgen \x96 50 \x80 \x8C"
+         "uvre \xFF",
+         true},
+        {ReportFont::Date,
+         "Trenn\xAD"
+         "strich",
+         false},
+        {ReportFont::Desc, "Tab\tstop", false},
+        {ReportFont::Date, "03.03.", true},
+        {ReportFont::Title, "Seite 2", true},
+    };
+    const auto writer = [](QBuffer& buffer) {
+        auto w = std::make_unique<QPdfWriter>(&buffer);
+        w->setResolution(1200);
+        return w;
+    };
+    for (std::string setting :
+         {"Arial,Standard,12,00000000", "Arial,Fett,14,0000700", "Arial,Kursiv,17,1000000"}) {
+        // The description font as the date font, as the defaults have it,
+        // and a title font of its own.
+        std::array<std::string, 3> settings = {"Arial,Standard,17,00000000", setting, setting};
+        std::array<TLogFont, 3> fonts;
+        for (std::size_t k = 0; k < 3; ++k) {
+            std::string style;
+            ParseFontString(settings[k], "", fonts[k], style, 1200);
+        }
+        QBuffer viaCanvas;
+        viaCanvas.open(QIODevice::WriteOnly);
+        {
+            const auto w = writer(viaCanvas);
+            PainterCanvas canvas(*w);
+            ASSERT_TRUE(canvas.StartDoc("Test"));
+            for (std::size_t k = 0; k < 3; ++k) {
+                canvas.CreateFont(static_cast<ReportFont>(k), fonts[k]);
+            }
+            canvas.StartPage(1, 0);
+            canvas.SetTextAlign(kAlignLeftBottom);
+            int y = 400;
+            for (const auto& t : texts) {
+                canvas.SelectFont(t.Font);
+                EXPECT_EQ(canvas.DrawsAsGlyphRun(t.Text), t.GlyphRun) << t.Text;
+                canvas.TextOut(100, y, t.Text);
+                y += 300;
+            }
+            canvas.EndPage();
+            canvas.EndDoc();
+        }
+        QBuffer viaLayout;
+        viaLayout.open(QIODevice::WriteOnly);
+        {
+            const auto w = writer(viaLayout);
+            QPainter painter(w.get());
+            painter.setPen(QPen(Qt::black, 0));
+            painter.setBrush(Qt::NoBrush);
+            int y = 400;
+            for (const auto& t : texts) {
+                const QFont face = QFontOf(fonts[static_cast<std::size_t>(t.Font)], 1200);
+                painter.setFont(face);
+                const QFontMetrics metrics(face, w.get());
+                painter.drawText(QPoint(100, y - metrics.descent()),
+                                 QString::fromStdString(Cp1252ToUtf8(t.Text)));
+                y += 300;
+            }
+        }
+        const auto canvasGlyphs = GlyphPlacements(FirstPageContent(viaCanvas.data()));
+        const auto layoutGlyphs = GlyphPlacements(FirstPageContent(viaLayout.data()));
+        EXPECT_GT(layoutGlyphs.size(), 70u) << setting;
+        ASSERT_EQ(canvasGlyphs.size(), layoutGlyphs.size()) << setting;
+        for (std::size_t i = 0; i < layoutGlyphs.size(); ++i) {
+            const PlacedGlyph& c = canvasGlyphs[i];
+            const PlacedGlyph& l = layoutGlyphs[i];
+            EXPECT_EQ(c.Font, l.Font) << setting << ", glyph " << i;
+            EXPECT_EQ(c.Glyph, l.Glyph) << setting << ", glyph " << i;
+            // The engine writes each move with nine significant digits, so a
+            // long move within a run may miss by a few millionths of a pixel.
+            EXPECT_NEAR(c.X, l.X, 1e-4) << setting << ", glyph " << i;
+            EXPECT_EQ(c.Y, l.Y) << setting << ", glyph " << i;
+        }
+    }
 }
 
 TEST_F(PrintingTest, UnwritablePdfGivesTheMessageAndKeepsTheOldFile) {
