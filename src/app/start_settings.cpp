@@ -59,8 +59,12 @@ StartSettings ReadStartSettings(SettingsStore& store, const TodayDate& today,
     setup.RollingToDo = store.ReadIntDefaulted(language, kToDoRollt) == 1;
     setup.Center = store.ReadIntDefaulted(language, kFensterZentrieren) > 0;
     setup.RememberPosition = !setup.Center;
+    // An absent or empty letzterStart reads as today for the date check, but
+    // it never means that the program already ran today.
+    const std::string lastRun = store.ReadSettingOr(language, kLetzterStart, "", 255);
+    s.LastRunRecorded = !lastRun.empty();
     s.LastRunDay =
-        store.ReadIntSetting(language, kLetzterStart, static_cast<std::int16_t>(today.DayOfYear));
+        s.LastRunRecorded ? StrToNum(lastRun) : static_cast<std::int16_t>(today.DayOfYear);
     setup.UsDate = store.ReadIntDefaulted(language, kUSDatum) == 1;
     setup.VorlaufText = store.ReadDefaulted(language, kVorlauf, 4);
     setup.NachlaufText = store.ReadDefaulted(language, kNachlauf, 4);

@@ -55,7 +55,12 @@ std::int16_t ReadLanguageSetting(SettingsStore& store);
 
 struct StartSettings {
     TSetupTransfer Setup;
+    // letzterStart, or today when no run has recorded one, so that the date
+    // check asks nothing on a first start.
     std::int16_t LastRunDay = 0;
+    // Whether a run has recorded letzterStart at all. Without it the program
+    // has not run today, whatever day LastRunDay holds.
+    bool LastRunRecorded = false;
 };
 
 // Reads every setting of the start under the key names of `language`, the

@@ -1,11 +1,37 @@
 #include "app/terminapp.hpp"
 
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
+#include "app/shutdown_notes.hpp"
+#include "os/user_folders.hpp"
 #include "reminders/start_check.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
+
+namespace {
+
+// The calendar's name without its extension, then the local date and time:
+// kalender-2024-03-15-173005.
+std::string RescueName(const std::string& fileName, std::time_t now) {
+    std::string stem = std::filesystem::path(fileName).filename().string();
+    if (stem.size() > 4 &&
+        (stem.ends_with(".kal") || stem.ends_with(".KAL") || stem.ends_with(".Kal"))) {
+        stem.resize(stem.size() - 4);
+    }
+    if (stem.empty() || stem == "." || stem == "..") {
+        stem = "novek";
+    }
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "-%Y-%m-%d-%H%M%S", &local);
+    return stem + stamp;
+}
+
+}  // namespace
 
 TTerminApp::TTerminApp(ProfileFile& profile, std::string dataDir, ListErrorHandler onListError)
     : store_(profile), dataDir_(std::move(dataDir)), onListError_(std::move(onListError)) {
@@ -20,12 +46,21 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
     if (!shell.AcquireSingleInstance()) {
         return kExitDeclined;
     }
+    // What the last run could not show when it was ended from outside.
+    for (UserMessage note : TakeShutdownNotes(dataDir_)) {
+        note.Text = MessageText(language, kTextAtLastEnd) + note.Text;
+        note.Flags &= kMbIconMask;  // a note is told, never asked
+        shell.Prompt().Ask(note);
+    }
     today_ = today;
     lists_.BuildValueLists(today_.Year, language);
 
     StartSettings start = ReadStartSettings(store_, today_, language);
     setup_ = std::move(start.Setup);
     lastRunDay_ = start.LastRunDay;
+    const bool ranToday =
+        start.LastRunRecorded && lastRunDay_ == static_cast<std::int16_t>(today_.DayOfYear);
+    bool firstRun = false;
 
     if (setup_.FileName.empty()) {
         CreateFirstCalendar(shell);
@@ -35,8 +70,9 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
             shell.Prompt().Ask(*loaded.Message);
         }
         if (loaded.Status == IoStatus::NewerFormat) {
-            // The newer file stays untouched: this run goes on with a new one.
-            setup_.FileName = FirstCalendarName(Language());
+            // The newer file stays untouched: this run goes on with a new one,
+            // in the data folder like the first run's.
+            setup_.FileName = InDataFolder(FirstCalendarName(Language()));
         }
     }
     if (shell.StopRequested()) {
@@ -44,6 +80,7 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
     }
 
     if (!document_->IsUsable()) {
+        firstRun = true;
         Adopt(std::make_unique<TTerminDatei>());
         SetupChange change = shell.RunFirstSetup(*this);
         if (shell.StopRequested()) {
@@ -60,8 +97,12 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
         return kExitDeclined;
     }
     for (const std::string& arg : args) {
-        if ((arg == "/E" || arg == "/e") &&
-            lastRunDay_ == static_cast<std::int16_t>(today_.DayOfYear)) {
+        if ((arg == "/E" || arg == "/e") && ranToday) {
+            // What the first-run setup chose must reach the disk, or the next
+            // start would run it all over again.
+            if (firstRun && !ShutDown(shell.Prompt())) {
+                return kExitNotSaved;
+            }
             return kExitRanToday;
         }
     }
@@ -72,12 +113,8 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
     shell.RunWelcome();
     // The first calendar goes to the user's data folder under an absolute
     // name, so that the next start finds it from whatever folder it runs in.
-    const std::string name = FirstCalendarName(Language());
-    setup_.FileName = dataDir_.empty() ? name : dataDir_ + "/" + name;
-    std::error_code ignored;  // a folder that cannot be made shows when the file is saved
-    if (!dataDir_.empty()) {
-        std::filesystem::create_directories(dataDir_, ignored);
-    }
+    setup_.FileName = InDataFolder(FirstCalendarName(Language()));
+    std::error_code ignored;
     // A calendar left there by an earlier installation is never overwritten:
     // the setup that follows offers it under its name.
     if (!std::filesystem::exists(setup_.FileName, ignored)) {
@@ -89,12 +126,65 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
     document_->Signature = 0;
 }
 
-void TTerminApp::ShutDown(Prompter& prompter) {
+std::string TTerminApp::InDataFolder(const std::string& name) const {
+    if (dataDir_.empty()) {
+        return AbsolutePath(name);  // no home folder: the current one
+    }
+    std::error_code ignored;  // a folder that cannot be made shows when the file is saved
+    std::filesystem::create_directories(dataDir_, ignored);
+    return AbsolutePath(dataDir_ + "/" + name);
+}
+
+bool TTerminApp::ShutDown(Prompter& prompter) {
     const IoResult settings = WriteShutdownSettings(store_, setup_, today_, language_);
     if (settings.Message) {
         prompter.Ask(*settings.Message);
     }
-    SaveDocument(prompter);
+    const IoResult saved = document_->SaveFile(setup_.FileName, Language());
+    if (saved.Ok()) {
+        if (saved.Notice) {
+            prompter.Ask(*saved.Notice);
+        }
+        return settings.Ok();
+    }
+    UserMessage message = saved.Message.value_or(
+        UserMessage{"", MessageText(Language(), kTextProblemCaption), kMbIconExclamation});
+    if (const auto rescued = RescueCalendar(std::time(nullptr))) {
+        message.Text += MessageText(Language(), kTextRescuedTo) + *rescued;
+    } else {
+        message.Text += MessageText(Language(), kTextRescueFailed);
+    }
+    prompter.Ask(message);
+    return false;
+}
+
+std::optional<std::string> TTerminApp::RescueCalendar(std::time_t now) {
+    std::vector<std::string> candidates;
+    if (!rescuePath_.empty()) {
+        candidates.push_back(rescuePath_);
+    }
+    const std::string name = RescueName(setup_.FileName, now);
+    for (const std::string& folder : {dataDir_, UserFolder(UserFolderKind::Home)}) {
+        if (folder.empty()) {
+            continue;
+        }
+        std::error_code ignored;  // a folder that cannot be made fails the save
+        std::filesystem::create_directories(folder, ignored);
+        // Never over another file: a second rescue in the same second, or a
+        // file of the user's that happens to bear the name.
+        std::string path = AbsolutePath(folder + "/" + name + ".kal");
+        for (int n = 2; std::filesystem::exists(path, ignored) && n < 100; ++n) {
+            path = AbsolutePath(folder + "/" + name + "-" + std::to_string(n) + ".kal");
+        }
+        candidates.push_back(path);
+    }
+    for (const std::string& path : candidates) {
+        if (document_->SaveFile(path, Language()).Ok()) {
+            rescuePath_ = path;
+            return path;
+        }
+    }
+    return std::nullopt;
 }
 
 bool TTerminApp::SaveDocument(Prompter& prompter) {

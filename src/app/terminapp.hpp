@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,9 @@ public:
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitDeclined = 1;  // a second instance, or the date check said No
 inline constexpr int kExitRanToday = 2;  // "/E" and the program already ran today
+// The shutdown could not write the settings or save the calendar where they
+// belong; a rescue file holds the calendar when it could be written.
+inline constexpr int kExitNotSaved = 3;
 
 class TTerminApp {
 public:
@@ -73,8 +77,12 @@ public:
                                AppShell& shell);
 
     // Writes the settings back and saves the calendar; a failed settings write
-    // and a failed save are each shown.
-    void ShutDown(Prompter& prompter);
+    // and a failed save are each shown, and so are the save's notices. A
+    // calendar that cannot be saved where it belongs goes to a rescue file
+    // (RescueCalendar), and the message says where. True when the settings
+    // and the calendar were both saved where they belong. An unattended end
+    // passes a RecordingPrompter and keeps the messages for the next start.
+    bool ShutDown(Prompter& prompter);
 
     // Saves the open calendar under the current file name; shows a failure.
     bool SaveDocument(Prompter& prompter);
@@ -98,6 +106,12 @@ public:
     // setup changes to. Setup().Language is only what the setup dialog edits.
     std::int16_t Language() const { return language_; }
 
+    // Saves the open calendar to a new file named after it with the date
+    // and time of `now` (kalender-2024-03-15-173005.kal): in the data folder,
+    // else in the home folder. Within one run the same rescue file is used
+    // again. Returns its path, or nothing when no place took it.
+    std::optional<std::string> RescueCalendar(std::time_t now);
+
     // The open calendar; the setup may replace it.
     TTerminDatei& Document() { return *document_; }
     const TTerminDatei& Document() const { return *document_; }
@@ -109,6 +123,9 @@ public:
 private:
     // The first run: the welcome, then an empty calendar in the data folder.
     void CreateFirstCalendar(AppShell& shell);
+    // `name` in the data folder, which is made when it is missing; an
+    // absolute path, so that a start from another folder finds the file.
+    std::string InDataFolder(const std::string& name) const;
 
     // Makes `document` the open calendar, its lists reporting to onListError_.
     void Adopt(std::unique_ptr<TTerminDatei> document);
@@ -127,6 +144,7 @@ private:
     std::optional<ReminderDays> validatedDays_;
     std::int16_t lastRunDay_ = 0;
     TValueLists lists_;
+    std::string rescuePath_;  // the rescue file of this run, once one was written
 };
 
 }  // namespace novek

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QSessionManager>
 
+#include "app/shutdown_notes.hpp"
 #include "dialog_templates.hpp"
 #include "dialogs/main_dialog.hpp"
 #include "dialogs/program_icon.hpp"
@@ -38,11 +39,14 @@ NovekProgram::NovekProgram(int& argc, char** argv)
     signals_ = std::make_unique<ShutdownSignals>();
     connect(signals_.get(), &ShutdownSignals::shutdownRequested, this,
             [this](int) { OnStopRequested(); });
-    // At the end of the session everything is saved as at a normal end; the
-    // session may still go on, so the program keeps running.
+    // At the end of the session everything is saved as at a normal end, but
+    // nobody may be left to answer a box. When the saves succeed the session
+    // may still go on, so the program keeps running; when one fails, what
+    // happened is kept for the next start and the program ends at once.
     connect(qapp_.get(), &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-        if (mainDialog_ != nullptr) {
-            app_->ShutDown(prompter_);
+        if (mainDialog_ != nullptr && !UnattendedShutDown()) {
+            endedUnsaved_ = true;
+            OnStopRequested();
         }
     });
 }
@@ -67,8 +71,51 @@ int NovekProgram::Run() {
         mainDialog_ = nullptr;
     }
     CloseProgress();
-    app_->ShutDown(prompter_);
-    return kExitNormal;
+    if (endedUnsaved_) {
+        // The session's end has already saved what could be saved and kept
+        // the rescue file; a second try would only make another one.
+        return kExitNotSaved;
+    }
+    // Ended from outside (a signal): no box may hold the end up. A signal
+    // that comes while a box of the shutdown is open closes that box, and
+    // every later message of it is kept as well.
+    const bool saved = stopRequested_ ? UnattendedShutDown() : ShutDownAsked();
+    return saved ? kExitNormal : kExitNotSaved;
+}
+
+bool NovekProgram::ShutDownAsked() {
+    class UntilStopped : public Prompter {
+    public:
+        UntilStopped(QtPrompter& boxes, const bool& stopped) : boxes_(boxes), stopped_(stopped) {}
+        int Ask(const UserMessage& message) override {
+            if (stopped_) {
+                return Kept.Ask(message);
+            }
+            const int answer = boxes_.Ask(message);
+            if (stopped_) {
+                Kept.Ask(message);  // the signal closed it before it was read
+            }
+            return answer;
+        }
+        RecordingPrompter Kept;
+
+    private:
+        QtPrompter& boxes_;
+        const bool& stopped_;
+    };
+    UntilStopped prompter(prompter_, stopRequested_);
+    const bool saved = app_->ShutDown(prompter);
+    AppendShutdownNotes(app_->DataDir(), prompter.Kept.Messages);
+    return saved;
+}
+
+bool NovekProgram::UnattendedShutDown() {
+    RecordingPrompter recorder;
+    const bool saved = app_->ShutDown(recorder);
+    // Nothing is left to tell it to when even this fails; the exit code says
+    // that the run did not end well.
+    AppendShutdownNotes(app_->DataDir(), recorder.Messages);
+    return saved;
 }
 
 bool NovekProgram::AcquireSingleInstance() {

@@ -38,6 +38,12 @@ public:
 
 private:
     void OnStopRequested();
+    // The shutdown without a box: its messages are kept for the next start.
+    // True when the settings and the calendar were saved where they belong.
+    bool UnattendedShutDown();
+    // The shutdown after the main dialog was closed: boxes, until a signal
+    // comes; from then on its messages are kept like those of an unattended end.
+    bool ShutDownAsked();
     void OnActivationRequested(const QByteArray& token);
 
     std::unique_ptr<QApplication> qapp_;
@@ -49,6 +55,7 @@ private:
     QtPrompter prompter_;
     TTermineDialog* mainDialog_ = nullptr;
     bool stopRequested_ = false;
+    bool endedUnsaved_ = false;  // the session's end could not save everything
 };
 
 }  // namespace novek

@@ -9,6 +9,7 @@
 
 #include "app/localize.hpp"
 #include "dialog_templates.hpp"
+#include "os/user_folders.hpp"
 #include "platform/file_dialog.hpp"
 #include "platform/qt_translations.hpp"
 #include "text/catalogue.hpp"
@@ -117,12 +118,16 @@ bool TSetupDialog::ValidateSetup() {
     const std::int16_t lead = CapDays(kLeadCombo, MaxLeadDays);
     const std::int16_t back = CapDays(kBackCombo, MaxBackDays);
     change_.ValidatedDays = ReminderDays{lead, back};
-    const std::string name = FileNameText();
-    if (name.empty()) {
+    if (FileNameText().empty()) {
         prompter_.Ask({MessageText(app_.Language(), kTextFileNameMissing),
                        MessageText(app_.Language(), kTextNoFileNameCaption), kMbIconExclamation});
         return false;
     }
+    // The name is kept as an absolute path, resolved now: a later start from
+    // another folder (the autostart runs in the home folder) must find the
+    // same file.
+    const std::string name = AbsolutePath(FileNameText());
+    SetFileNameText(name);
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const UserMessage ask{MessageText(app_.Language(), kTextCreateCalendarStart) + name +

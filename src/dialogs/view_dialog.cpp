@@ -76,18 +76,21 @@ int EditTermin(TTerminApp& app, TTermin& event, QWidget* parent) {
     TTerminListe& events = app.Document().Events;
     TEditTransfer record;
     record.From(event);
-    std::unique_ptr<TTermin> owned = events.Detach(&event);
     int result = 0;
     {
         TEditDialog editor(app.Lists(), record, app.Language(), parent);
         result = editor.exec();
         record = editor.Record();
     }
-    if (result == kIdOk) {
-        record.ToExceptLeadDays(event);
-        event.LeadDaysText.Set(CapLeadDays(record.LeadDaysText));
-    }
-    if (owned) {
+    // The event stays in the list while the editor is open, so that a save
+    // at the session's end, which runs over the open dialogs, still holds
+    // it. Afterwards it is taken out and put back, after OK and Cancel
+    // alike, so that it goes first among the events of its day.
+    if (std::unique_ptr<TTermin> owned = events.Detach(&event)) {
+        if (result == kIdOk) {
+            record.ToExceptLeadDays(*owned);
+            owned->LeadDaysText.Set(CapLeadDays(record.LeadDaysText));
+        }
         // Back in, whatever duplicates byte the file stored.
         events.PutBack(std::move(owned));
     }

@@ -66,6 +66,37 @@ std::string TempFolder() {
 
 }  // namespace
 
+std::string AbsolutePath(std::string_view path) {
+    if (path.empty()) {
+        return {};
+    }
+    std::string base;
+    if (path.front() != '/') {
+        std::error_code error;
+        const std::filesystem::path cwd = std::filesystem::current_path(error);
+        if (error) {
+            return std::string(path);
+        }
+        base = cwd.string();
+    }
+    std::string out;
+    const std::string whole = base + "/" + std::string(path);
+    std::size_t start = 0;
+    while (start <= whole.size()) {
+        std::size_t end = whole.find('/', start);
+        if (end == std::string::npos) {
+            end = whole.size();
+        }
+        const std::string_view part(whole.data() + start, end - start);
+        if (!part.empty() && part != ".") {
+            out += '/';
+            out += part;
+        }
+        start = end + 1;
+    }
+    return out.empty() ? std::string("/") : out;
+}
+
 std::string UserFolder(UserFolderKind kind) {
     switch (kind) {
         case UserFolderKind::Config:
@@ -76,6 +107,10 @@ std::string UserFolder(UserFolderKind kind) {
             const char* xdg = std::getenv("XDG_RUNTIME_DIR");
             return xdg != nullptr && xdg[0] == '/' ? std::string(xdg) : std::string();
         }
+        case UserFolderKind::Home:
+            return HomeFolder();
+        case UserFolderKind::Cache:
+            return XdgFolder("XDG_CACHE_HOME", ".cache");
         case UserFolderKind::RuntimeFallback:
             return TempFolder() + "/novek-" + std::to_string(::getuid());
     }

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "os/user_folders.hpp"
 
@@ -45,6 +47,46 @@ bool IsPrivateFolder(const QString& path, bool followLinks) {
     }
     return st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
            (st.st_mode & S_IRWXU) == S_IRWXU;
+}
+
+// A folder of our own choosing, outside the session's: only one that is ours,
+// no link, and of mode 0700 exactly, as a folder we made ourselves would be.
+bool IsOwnFolder(const QByteArray& native) {
+    struct stat st {};
+    return ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::getuid() && (st.st_mode & 07777) == 0700;
+}
+
+QString FolderOf(UserFolderKind kind) {
+    return QFile::decodeName(QByteArray::fromStdString(UserFolder(kind)));
+}
+
+// The folder under the user's own home, made when it is missing. One that
+// exists, is ours and is no link is made private; anything else is refused.
+QString HomeLockFolder() {
+    const QString path = FolderOf(UserFolderKind::Cache);
+    if (path.isEmpty()) {
+        return {};
+    }
+    const QByteArray native = QFile::encodeName(path);
+    std::error_code ignored;  // a parent that cannot be made fails the mkdir below
+    std::filesystem::create_directories(std::filesystem::path(native.toStdString()).parent_path(),
+                                        ignored);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        return {};
+    }
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+        (st.st_mode & 07777) != 0700) {
+        // O_NOFOLLOW|O_DIRECTORY: the mode goes to the folder just checked,
+        // not to whatever a link put in its place meanwhile.
+        const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            [[maybe_unused]] const int rc = ::fchmod(fd, 0700);
+            ::close(fd);
+        }
+    }
+    return IsOwnFolder(native) ? path : QString();
 }
 
 QByteArray TokenFromEnvironment() {
@@ -144,19 +186,21 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::DefaultRuntimeDir() {
-    const QString xdg =
-        QFile::decodeName(QByteArray::fromStdString(UserFolder(UserFolderKind::Runtime)));
+    const QString xdg = FolderOf(UserFolderKind::Runtime);
     if (!xdg.isEmpty() && IsPrivateFolder(xdg, true)) {
         return xdg;
     }
-    const QString own =
-        QFile::decodeName(QByteArray::fromStdString(UserFolder(UserFolderKind::RuntimeFallback)));
-    if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST) {
-        return {};
+    // The temporary folder is shared: a folder of our name there counts only
+    // when it is ours, no link, and 0700. One planted by someone else would
+    // let them take the lock away, and two runs would overwrite each other.
+    const QString own = FolderOf(UserFolderKind::RuntimeFallback);
+    const QByteArray native = QFile::encodeName(own);
+    if ((::mkdir(native.constData(), 0700) == 0 || errno == EEXIST) && IsOwnFolder(native)) {
+        return own;
     }
-    // A folder of that name planted by someone else is never used; the caller
-    // then runs without the single-instance guard rather than not at all.
-    return IsPrivateFolder(own, false) ? own : QString();
+    // Otherwise a folder under the user's own home, never a shared one. Only
+    // without any of them does the run go unguarded, rather than not at all.
+    return HomeLockFolder();
 }
 
 QString SingleInstance::LockPath(const QString& runtimeDir) {

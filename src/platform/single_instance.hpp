@@ -16,12 +16,16 @@ class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    // Lock and socket live in `runtimeDir` ($XDG_RUNTIME_DIR, else a folder
-    // of the user's own under the temporary folder). An empty `runtimeDir`
-    // (no private folder was found) runs unguarded: Acquire() returns true.
+    // Lock and socket live in `runtimeDir` (DefaultRuntimeDir). An empty
+    // `runtimeDir` (no private folder was found) runs unguarded: Acquire()
+    // returns true.
     explicit SingleInstance(const QString& runtimeDir, QObject* parent = nullptr);
     ~SingleInstance() override;
 
+    // $XDG_RUNTIME_DIR when it is private; else $TMPDIR/novek-UID when it is
+    // ours, no link and of mode 0700 (made so when missing); else
+    // $XDG_CACHE_HOME/novek under the user's own home. Empty when none of
+    // them will do.
     static QString DefaultRuntimeDir();
     // The lock that a running instance holds in `runtimeDir`; other programs
     // that must not write while it runs take the same lock.

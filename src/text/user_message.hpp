@@ -13,6 +13,7 @@ enum MessageFlags : int {
     kMbIconStop = 16,
     kMbIconQuestion = 32,
     kMbIconExclamation = 48,
+    kMbIconMask = 0xF0,  // the icon bits, without the buttons
     // The second button is the default: for questions whose first answer
     // destroys data, so that Enter keeps it.
     kMbDefButton2 = 0x100,

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/shutdown_notes.hpp"
 #include "app/terminapp.hpp"
 #include "support/scripted_prompter.hpp"
 #include "text/catalogue.hpp"
@@ -100,7 +101,7 @@ struct StartCase {
     const char* Name;
     std::vector<std::string> Args = {};
     CalendarFile File = CalendarFile::Usable;
-    int LastRunDay = kTodayDayOfYear;  // letzterStart; -1 for none
+    int LastRunDay = kTodayDayOfYear;  // letzterStart; -1 for none, -2 for an empty value
     bool FirstInstance = true;
     std::deque<int> Answers = {};
     Stop StopAt = Stop::Never;
@@ -112,6 +113,7 @@ struct StartCase {
     std::vector<std::string> Captions = {};  // of the messages and questions, in order
     int EventsAfter = -1;                    // -1: not checked
     int LeadDaysAfter = 7;
+    bool WritesSettings = false;  // the shutdown's settings and the calendar
 };
 
 class StartUpTest : public ::testing::Test {
@@ -177,10 +179,27 @@ TEST_F(StartUpTest, EveryWayTheStartEnds) {
         {.Name = "/E and ran today", .Args = {"/E"}, .Exit = kExitRanToday},
         {.Name = "/e and ran today", .Args = {"x", "/e"}, .Exit = kExitRanToday},
         {.Name = "/E, last run yesterday", .Args = {"/E"}, .LastRunDay = kTodayDayOfYear - 1},
-        {.Name = "/E, no last run recorded",
+        // A missing or empty letzterStart is no run today; the date check
+        // takes it as today and asks nothing.
+        {.Name = "/E, no last run recorded", .Args = {"/E"}, .LastRunDay = -1},
+        {.Name = "/E, letzterStart empty", .Args = {"/E"}, .LastRunDay = -2},
+        {.Name = "first run with /E shows the main dialog",
          .Args = {"/E"},
+         .File = CalendarFile::None,
          .LastRunDay = -1,
-         .Exit = kExitRanToday},
+         .Welcomes = 1,
+         .FirstSetups = 1,
+         .EventsAfter = 1},
+        // A first-run setup (here after an unusable file) on a day that
+        // already saw a run: "/E" still ends with 2, but only after saving
+        // what the setup chose.
+        {.Name = "first setup, /E and ran today saves first",
+         .Args = {"/E"},
+         .File = CalendarFile::Foreign,
+         .Exit = kExitRanToday,
+         .FirstSetups = 1,
+         .Captions = {"Problem!"},
+         .WritesSettings = true},
         {.Name = "other parameters are ignored", .Args = {"/X", "E", "/EE"}},
         {.Name = "date check No",
          .LastRunDay = 30,
@@ -250,8 +269,8 @@ TEST_F(StartUpTest, EveryWayTheStartEnds) {
         if (c.File != CalendarFile::None) {
             profile.WriteProfileString("Novek", "Dateiname", &calendar, ValueEncoding::Native);
         }
-        if (c.LastRunDay >= 0) {
-            const std::string day = std::to_string(c.LastRunDay);
+        if (c.LastRunDay != -1) {
+            const std::string day = c.LastRunDay >= 0 ? std::to_string(c.LastRunDay) : "";
             profile.WriteProfileString("Novek", "letzterStart", &day);
         }
         const std::string iniBefore = [&] {
@@ -285,9 +304,22 @@ TEST_F(StartUpTest, EveryWayTheStartEnds) {
         if (!c.Exit) {
             EXPECT_EQ(app.ReminderSettingsInEffect().LeadDays, c.LeadDaysAfter);
         }
-        // The start writes no setting; that is the shutdown's work.
-        std::ifstream in(Path("novek.ini"), std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), iniBefore);
+        if (c.WritesSettings) {
+            // The settings and the calendar as a shutdown writes them.
+            ProfileFile written(Path("novek.ini"));
+            std::string value;
+            written.GetProfileString("Novek", "Dateiname", "", value, 4096, ValueEncoding::Native);
+            EXPECT_EQ(value, chosen);
+            written.GetProfileString("Novek", "letzterStart", "", value, 255);
+            EXPECT_EQ(value, std::to_string(kTodayDayOfYear));
+            TTerminDatei saved;
+            ASSERT_TRUE(saved.LoadFile(chosen, kToday, kDeutsch).Ok());
+            EXPECT_EQ(saved.Events.Count(), app.Document().Events.Count());
+        } else {
+            // The start writes no setting; that is the shutdown's work.
+            std::ifstream in(Path("novek.ini"), std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), iniBefore);
+        }
     }
 }
 
@@ -328,7 +360,8 @@ TEST_F(StartUpTest, NewerFormatOffersTheFirstRunName) {
     TTerminApp app(profile, Path("data"));
     ScriptedShell shell(true, {}, Stop::Never, Path("gewaehlt.kal"), {});
     EXPECT_EQ(app.StartUp({}, kToday, shell), std::nullopt);
-    EXPECT_EQ(shell.FileShownInFirstSetup, "namenlos.kal");
+    EXPECT_EQ(shell.FileShownInFirstSetup, Path("data") + "/namenlos.kal");
+    EXPECT_TRUE(fs::is_directory(Path("data")));
     ASSERT_EQ(shell.Asked().size(), 1u);
     EXPECT_EQ(shell.Asked()[0].Text, calendar +
                                          " ist zwar eine Terminkalender-Datei, jedoch vom Format "
@@ -346,6 +379,43 @@ TEST_F(StartUpTest, EveryOpenCalendarReportsListErrorsToTheProgram) {
     app.ApplySetup(std::move(change));
     app.Document().ToDos.AtFree(0);
     EXPECT_EQ(errors, (std::vector<std::pair<int, int>>{{-1, 3}, {-1, 0}}));
+}
+
+// What an unattended end kept is shown by the next start, once, before
+// anything else, and only as a message: a note never asks.
+TEST_F(StartUpTest, NotesOfTheLastEndAreShownOnce) {
+    const std::string calendar = Path("kalender.kal");
+    WriteUsableCalendar(calendar);
+    ProfileFile profile(Path("novek.ini"));
+    profile.WriteProfileString("Novek", "Dateiname", &calendar, ValueEncoding::Native);
+    const std::string day = std::to_string(kTodayDayOfYear);
+    profile.WriteProfileString("Novek", "letzterStart", &day);
+    ASSERT_TRUE(
+        AppendShutdownNotes(Path("data"), {{"Gerettet.", "Problem!", kMbYesNo | kMbIconStop}})
+            .Ok());
+
+    // A second instance ends before it looks at the notes.
+    {
+        TTerminApp second(profile, Path("data"));
+        ScriptedShell shell(false, {}, Stop::Never, calendar, {});
+        EXPECT_EQ(second.StartUp({}, kToday, shell), kExitDeclined);
+        EXPECT_TRUE(shell.Asked().empty());
+    }
+    for (const bool firstTime : {true, false}) {
+        TTerminApp app(profile, Path("data"));
+        ScriptedShell shell(true, {}, Stop::Never, calendar, {});
+        EXPECT_EQ(app.StartUp({}, kToday, shell), std::nullopt);
+        if (!firstTime) {
+            EXPECT_TRUE(shell.Asked().empty());
+            continue;
+        }
+        ASSERT_EQ(shell.Asked().size(), 1u);
+        EXPECT_EQ(shell.Asked()[0].Text,
+                  "Beim letzten Beenden von Novek (Abmelden oder Signal) geschah Folgendes:\r\r"
+                  "Gerettet.");
+        EXPECT_EQ(shell.Asked()[0].Caption, "Problem!");
+        EXPECT_EQ(shell.Asked()[0].Flags, kMbIconStop);
+    }
 }
 
 }  // namespace

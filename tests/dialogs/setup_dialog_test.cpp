@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <filesystem>
 #include <fstream>
 
 #include "dialog_fixture.hpp"
@@ -224,6 +226,39 @@ TEST_F(SetupDialogTest, OkTransfersTheControlsAndFirstRunHasNoCancel) {
     EXPECT_TRUE(s.RollingToDo);
     EXPECT_EQ(s.Language, kItaliano);
     EXPECT_EQ(f.app->ReminderSettingsInEffect().LeadDays, 1);
+}
+
+// A name typed without a folder is resolved against the current folder when
+// the setup accepts it, and kept so: a later start from elsewhere (the
+// autostart runs in the home folder) opens the same file.
+TEST_F(SetupDialogTest, RelativeNamesAreStoredAbsolute) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::create_directories(f.Path("sub"));
+    std::filesystem::current_path(f.Path("sub"));
+    const std::string cwd = std::filesystem::current_path().string();
+    std::ofstream(cwd + "/alt.kal", std::ios::binary) << Bytes(f.Path("kalender.kal"));
+    struct Case {
+        const char* Typed;
+        std::deque<int> Answers;  // OK to "create a new calendar?"
+        std::string Stored;
+    };
+    const Case cases[] = {
+        {"neu.kal", {kIdOk}, cwd + "/neu.kal"},  // a new file
+        {"./alt.kal", {}, cwd + "/alt.kal"},     // an existing one, loaded
+        {"../sub/neu2.kal", {kIdOk}, cwd + "/../sub/neu2.kal"},
+    };
+    for (const Case& c : cases) {
+        ScriptedPrompter prompter(c.Answers);
+        TSetupDialog dialog(*f.app, prompter, nullptr, true);
+        dialog.SetFileNameText(c.Typed);
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.Typed;
+        EXPECT_EQ(dialog.FileNameText(), c.Stored) << c.Typed;
+        f.app->ApplySetup(dialog.TakeChange());
+        EXPECT_EQ(f.app->Setup().FileName, c.Stored) << c.Typed;
+        EXPECT_TRUE(std::filesystem::exists(c.Stored)) << c.Typed;
+    }
+    std::filesystem::current_path(before);
 }
 
 }  // namespace

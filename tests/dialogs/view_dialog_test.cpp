@@ -171,6 +171,17 @@ TEST_F(ViewDialogTest, CancelPutsTheEventFirstOfItsDay) {
                                         "Heiligabend"}));
 }
 
+// The session's end saves over the open dialogs: while the editor is open,
+// the event it edits is still in the calendar.
+TEST_F(ViewDialogTest, TheEditedEventStaysInTheCalendarWhileTheEditorIsOpen) {
+    TTermin& joerg = *Events().At(1);
+    std::vector<std::string> whileOpen;
+    ASSERT_TRUE(WithEditor([&] { EditTermin(*f.app, joerg, nullptr); },
+                           [&](TEditDialog&) { whileOpen = Descriptions(Events()); }, kIdCancel));
+    EXPECT_EQ(whileOpen, Descriptions(Events()));
+    EXPECT_EQ(whileOpen.size(), 3u);
+}
+
 // A file may store the events' duplicates byte as 0: the edited event still
 // comes back beside another of its day, on OK and on Cancel, and the byte is
 // kept for the save.
@@ -183,8 +194,9 @@ TEST_F(ViewDialogTest, EditedEventComesBackWhenTheFileAllowsNoDuplicates) {
         TTerminListe& events = g.app->Document().Events;
         events.SetDuplicatesByte(0);
         TTermin& joerg = *events.At(1);
-        ASSERT_TRUE(WithEditor([&] { EditTermin(*g.app, joerg, nullptr); },
-                               [](TEditDialog& e) { e.SetText(601, "Joerg 50"); }, answer));
+        ASSERT_TRUE(WithEditor(
+            [&] { EditTermin(*g.app, joerg, nullptr); },
+            [](TEditDialog& e) { e.SetText(TEditDialog::kDescriptionEdit, "Joerg 50"); }, answer));
         ASSERT_EQ(events.Count(), 2) << answer;
         EXPECT_EQ(events.At(0), &joerg) << answer;
         EXPECT_EQ(Cp1252ToUtf8(joerg.Description.Text()),

@@ -4,11 +4,14 @@
 #   the first start (welcome, the first calendar, the first-run setup, the
 #   main dialog); a second start ending with 1; SIGTERM saving calendar and
 #   settings; "/E" on the same day ending with 2.
-#   an event added in the event list and shown after a restart.
-# usage: novek_e2e.sh NOVEK_BINARY NOVEK_CLI_BINARY
+#   an event added in the event list and shown after a restart; a save that
+#   fails at SIGTERM (save_fault_shim): the end at once with 3, the rescue
+#   file with the session's data, the note shown by the next start.
+# usage: novek_e2e.sh NOVEK_BINARY NOVEK_CLI_BINARY SAVE_FAULT_SHIM
 set -euo pipefail
 novek=$1
 novek_cli=$2
+shim=$3
 for tool in Xvfb xdotool xprop; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)"; exit 1; }
 done
@@ -47,10 +50,15 @@ fail() {
 
 # Every window of the program carries its icon for title bars and task
 # switchers: the window property the window managers read is set.
+# Window managers follow the property as it changes, so under load it may
+# come a moment after the window is mapped.
 check_icon() {
-    local title=$1 wid=$2
-    xprop -id "$wid" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' ||
-        fail "window \"$title\" has no icon"
+    local title=$1 wid=$2 tries=0
+    until xprop -id "$wid" _NET_WM_ICON 2>/dev/null | grep -q '^_NET_WM_ICON(CARDINAL) = '; do
+        tries=$((tries + 1))
+        [ "$tries" -le 20 ] || fail "window \"$title\" has no icon"
+        sleep 0.1
+    done
 }
 
 # Waits for a window with exactly this title, gives it the focus and presses
@@ -170,5 +178,76 @@ XDG_CONFIG_HOME=$XDG_CONFIG_HOME "$novek_cli" events | grep -qx $'17.03.\tD01\tP
     fail "the new event was not saved: $("$novek_cli" events)"
 XDG_CONFIG_HOME=$XDG_CONFIG_HOME "$novek_cli" --date 2026-03-16 reminders |
     grep -qx $'17.03.   Di\tMorgen\tProbe am 17.' || fail "the new event is not due"
+
+echo "== a save that fails at SIGTERM ends at once with 3 and leaves a rescue file"
+# The shim fails only the rename onto the calendar: its save fails with EIO,
+# while a save to any other file goes through.
+calendar_before=$(sha256sum <"$calendar")
+events_before=$("$novek_cli" events "$calendar")
+day='2026-03-16 12:00:00'
+NOVEK_FAIL_CALL=rename NOVEK_FAIL_ERRNO=5 NOVEK_FAIL_TO=$calendar LD_PRELOAD=$shim \
+    run_novek >"$work/novek.log" 2>&1 &
+novek_pid=$!
+keys_to "Was liegt an\\?" xdotool key alt+t
+keys_to "Terminkalender bearbeiten" xdotool key alt+n
+keys_to "Termin bearbeiten" xdotool type "Rettung am 18."
+keys_to "Termin bearbeiten" xdotool key alt+t Down Down Down Down Down Down Down Down Down Down \
+    Down Down Down Down Down Down Down alt+m Down Down Return
+keys_to "Terminkalender bearbeiten" xdotool key Return
+wait_for_window "Was liegt an\\?"
+started=$(date +%s%N)
+kill -TERM "$novek_pid"
+set +e
+( sleep 20; kill -9 "$novek_pid" 2>/dev/null ) & watchdog=$!
+wait "$novek_pid"
+code=$?
+kill "$watchdog" 2>/dev/null
+set -e
+novek_pid=
+elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+echo "SIGTERM to exit: ${elapsed_ms} ms, exit status $code"
+[ "$code" -eq 3 ] || fail "a failed save at SIGTERM ended with $code"
+[ "$elapsed_ms" -lt 5000 ] || fail "a failed save at SIGTERM took ${elapsed_ms} ms to end"
+[ "$(sha256sum <"$calendar")" = "$calendar_before" ] || fail "the failed save changed the calendar"
+rescues=("$XDG_DATA_HOME"/novek/namenlos-2026-03-16-12[0-9][0-9][0-9][0-9].kal)
+[ "${#rescues[@]}" -eq 1 ] && [ -f "${rescues[0]}" ] || fail "no single rescue file: ${rescues[*]}"
+expected_events=$(printf '%s\n%s' "$events_before" $'18.03.\tD01\tRettung am 18.')
+[ "$("$novek_cli" events "${rescues[0]}")" = "$expected_events" ] ||
+    fail "the rescue file holds other events: $("$novek_cli" events "${rescues[0]}")"
+[ "$("$novek_cli" todo "${rescues[0]}")" = "$("$novek_cli" todo "$calendar")" ] ||
+    fail "the rescue file holds another to-do list"
+notes=$XDG_DATA_HOME/novek/shutdown-notes.txt
+grep -qF "${rescues[0]}" "$notes" || fail "the note does not name the rescue file"
+
+echo "== the next start shows the note once"
+day='2026-03-16 13:00:00'
+run_novek >"$work/novek.log" 2>&1 &
+novek_pid=$!
+press_return_in "Problem!"
+wait_for_window "Was liegt an\\?"
+[ ! -e "$notes" ] || fail "the note was not removed after it was shown"
+kill -TERM "$novek_pid"
+wait "$novek_pid" || fail "the run after the rescue did not end normally"
+novek_pid=
+
+echo "== SIGTERM while the failed save's box is open ends at once with 3"
+day='2026-03-16 14:00:00'
+NOVEK_FAIL_CALL=rename NOVEK_FAIL_ERRNO=28 NOVEK_FAIL_TO=$calendar LD_PRELOAD=$shim \
+    run_novek >"$work/novek.log" 2>&1 &
+novek_pid=$!
+press_return_in "Was liegt an\\?"
+wait_for_window "Problem!"
+kill -TERM "$novek_pid"
+set +e
+( sleep 20; kill -9 "$novek_pid" 2>/dev/null ) & watchdog=$!
+wait "$novek_pid"
+code=$?
+kill "$watchdog" 2>/dev/null
+set -e
+novek_pid=
+[ "$code" -eq 3 ] || fail "SIGTERM over the failed save's box ended with $code"
+ls "$XDG_DATA_HOME"/novek/namenlos-2026-03-16-14[0-9][0-9][0-9][0-9].kal >/dev/null ||
+    fail "no rescue file of the run closed by the user"
+grep -qF "namenlos-2026-03-16-14" "$notes" || fail "the box closed by SIGTERM was not kept as a note"
 
 echo "e2e: passed"

@@ -1,7 +1,9 @@
 // Preloaded into save_fault_helper: makes one file-system call of a save
 // fail. NOVEK_FAIL_CALL names the call (write, fchmod, fdatasync, close,
 // rename, fsync, flock or link), NOVEK_FAIL_ERRNO the error it reports. Writes and closes
-// fail only on descriptors above 2, so the helper can still report.
+// fail only on descriptors above 2, so the helper can still report. With
+// NOVEK_FAIL_TO set, a rename fails only onto that path, so that a save of one
+// file fails while the saves of others (a rescue file) go through.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -69,6 +71,10 @@ int close(int fd) {
 
 int rename(const char* from, const char* to) noexcept {
     static const auto next = Next<int (*)(const char*, const char*)>("rename");
+    const char* only = std::getenv("NOVEK_FAIL_TO");
+    if (only != nullptr && only[0] != '\0' && std::strcmp(only, to) != 0) {
+        return next(from, to);
+    }
     return Fails("rename") ? -1 : next(from, to);
 }
 

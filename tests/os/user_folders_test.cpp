@@ -41,9 +41,10 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST(UserFolder, ConfigAndDataFollowTheXdgRule) {
+TEST(UserFolder, ConfigDataAndCacheFollowTheXdgRule) {
     const EnvGuard config("XDG_CONFIG_HOME");
     const EnvGuard data("XDG_DATA_HOME");
+    const EnvGuard cache("XDG_CACHE_HOME");
     const EnvGuard home("HOME");
     struct Case {
         const char* Name;
@@ -61,9 +62,15 @@ TEST(UserFolder, ConfigAndDataFollowTheXdgRule) {
         {"data empty", UserFolderKind::Data, "", "/home/u", "/home/u/.local/share/novek"},
         {"data relative", UserFolderKind::Data, "share", "/home/u", "/home/u/.local/share/novek"},
         {"data unset", UserFolderKind::Data, nullptr, "/home/u", "/home/u/.local/share/novek"},
+        {"cache set", UserFolderKind::Cache, "/x/cache", "/home/u", "/x/cache/novek"},
+        {"cache relative", UserFolderKind::Cache, "cache", "/home/u", "/home/u/.cache/novek"},
+        {"cache unset", UserFolderKind::Cache, nullptr, "/home/u", "/home/u/.cache/novek"},
     };
     for (const Case& c : cases) {
-        (c.Kind == UserFolderKind::Config ? config : data).Set(c.Xdg);
+        const EnvGuard& variable = c.Kind == UserFolderKind::Config ? config
+                                   : c.Kind == UserFolderKind::Data ? data
+                                                                    : cache;
+        variable.Set(c.Xdg);
         home.Set(c.Home);
         EXPECT_EQ(UserFolder(c.Kind), c.Expected) << c.Name;
     }
@@ -75,6 +82,36 @@ TEST(UserFolder, ConfigAndDataFollowTheXdgRule) {
     ASSERT_FALSE(fallback.empty());
     EXPECT_EQ(fallback.front(), '/');
     EXPECT_TRUE(fallback.ends_with("/.local/share/novek")) << fallback;
+}
+
+TEST(AbsolutePath, RelativeNamesAreTakenFromTheCurrentFolder) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("novek-abs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "sub");
+    std::filesystem::current_path(dir / "sub");
+    const std::string cwd = std::filesystem::current_path().string();
+    struct Case {
+        const char* Path;
+        std::string Expected;
+    };
+    const Case cases[] = {
+        {"neu.kal", cwd + "/neu.kal"},
+        {"./neu.kal", cwd + "/neu.kal"},
+        {"a//b/./neu.kal", cwd + "/a/b/neu.kal"},
+        // ".." is kept: behind a link it leads elsewhere than the text says.
+        {"../neu.kal", cwd + "/../neu.kal"},
+        {"/abs/neu.kal", "/abs/neu.kal"},
+        {"//abs/./x.kal", "/abs/x.kal"},
+        {"Grüße.kal", cwd + "/Grüße.kal"},
+        {"", ""},
+        {"/", "/"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AbsolutePath(c.Path), c.Expected) << c.Path;
+    }
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(UserFolder, RuntimeIsTheSessionFolderOrNothing) {

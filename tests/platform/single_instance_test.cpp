@@ -1,5 +1,6 @@
 #include "platform/single_instance.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -241,12 +243,15 @@ protected:
         hadXdg_ = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
         savedTmp_ = qgetenv("TMPDIR");
         hadTmp_ = qEnvironmentVariableIsSet("TMPDIR");
+        savedCache_ = qgetenv("XDG_CACHE_HOME");
+        hadCache_ = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
         qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
         fallback_ = tmp_.path() + "/novek-" + QString::number(::getuid());
     }
     void TearDown() override {
         Restore("XDG_RUNTIME_DIR", hadXdg_, savedXdg_);
         Restore("TMPDIR", hadTmp_, savedTmp_);
+        Restore("XDG_CACHE_HOME", hadCache_, savedCache_);
     }
     static void Restore(const char* name, bool had, const QByteArray& value) {
         if (had) {
@@ -261,6 +266,10 @@ protected:
         EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
         return path;
     }
+    static void PlantFolder(const QByteArray& native, mode_t mode) {
+        EXPECT_EQ(::mkdir(native.constData(), 0700), 0);
+        EXPECT_EQ(::chmod(native.constData(), mode), 0);
+    }
     static mode_t ModeOf(const QString& path) {
         struct stat st {};
         EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
@@ -269,8 +278,8 @@ protected:
 
     QTemporaryDir tmp_;
     QString fallback_;
-    QByteArray savedXdg_, savedTmp_;
-    bool hadXdg_ = false, hadTmp_ = false;
+    QByteArray savedXdg_, savedTmp_, savedCache_;
+    bool hadXdg_ = false, hadTmp_ = false, hadCache_ = false;
 };
 
 TEST_F(RuntimeDirTest, UsesTheSessionFolderWhenItIsPrivate) {
@@ -296,26 +305,61 @@ TEST_F(RuntimeDirTest, FallsBackToAPrivateFolderOfItsOwn) {
     }
 }
 
-TEST_F(RuntimeDirTest, RefusesAFallbackFolderOthersCouldTamperWith) {
+// A folder of the fallback's name that someone else could have planted in the
+// shared temporary folder is never used; the lock goes to a private folder
+// under the user's home instead, so the guard stays on.
+TEST_F(RuntimeDirTest, APlantedFallbackFolderSendsTheLockHome) {
     qunsetenv("XDG_RUNTIME_DIR");
+    const QString cache = tmp_.path() + "/home-cache";
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    const QString home = cache + "/novek";
     const QByteArray native = QFile::encodeName(fallback_);
-
-    ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
-    ASSERT_EQ(::chmod(native.constData(), 0777), 0);
-    EXPECT_EQ(SingleInstance::DefaultRuntimeDir(), QString());
-    ASSERT_EQ(::rmdir(native.constData()), 0);
-
     const QString elsewhere = MakeDir("elsewhere", 0700);
-    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), native.constData()), 0);
-    EXPECT_EQ(SingleInstance::DefaultRuntimeDir(), QString());
-    ASSERT_EQ(::unlink(native.constData()), 0);
 
-    if (::getuid() == 0) {
+    struct Case {
+        const char* Name;
+        std::function<void()> Plant;
+        bool RootOnly = false;
+    };
+    const Case cases[] = {
+        {"writable by all", [&] { PlantFolder(native, 0777); }},
+        {"readable by others", [&] { PlantFolder(native, 0755); }},
+        {"a link to a private folder",
+         [&] { ::symlink(QFile::encodeName(elsewhere).constData(), native.constData()); }},
+        {"a plain file", [&] { ::close(::open(native.constData(), O_CREAT | O_WRONLY, 0600)); }},
         // Only root can hand a folder to another user.
-        ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
-        ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
-        EXPECT_EQ(SingleInstance::DefaultRuntimeDir(), QString());
+        {"another user's 0700 folder",
+         [&] {
+             PlantFolder(native, 0700);
+             EXPECT_EQ(::chown(native.constData(), 65534, 65534), 0);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.RootOnly && ::getuid() != 0) {
+            continue;
+        }
+        c.Plant();
+        EXPECT_EQ(SingleInstance::DefaultRuntimeDir(), home);
+        EXPECT_EQ(ModeOf(home), mode_t{0700});
+        ::unlink(native.constData());
+        ::rmdir(native.constData());
+        // The home folder of an earlier run is made private again when its
+        // mode was changed, and used.
+        ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0755), 0);
     }
+
+    // Without a private home folder either, the run goes unguarded; the
+    // mode of what a link in the home folder's place points to is left alone.
+    PlantFolder(native, 0777);
+    ASSERT_TRUE(QDir(home).removeRecursively());
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0755), 0);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(home).constData()),
+        0);
+    EXPECT_EQ(SingleInstance::DefaultRuntimeDir(), QString());
+    EXPECT_EQ(ModeOf(elsewhere), mode_t{0755});
 }
 
 }  // namespace

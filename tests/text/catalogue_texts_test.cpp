@@ -342,6 +342,7 @@ const std::vector<Place>& Places() {
         Loaded(1201, 1212, 255, "messages and captions, each piece loaded with 255").Taking(32767),
         Loaded(1213, 1213, 120, "first-run file name, loaded with 120"),
         Loaded(1214, 1217, 255, "messages, each loaded with 255"),
+        Loaded(1230, 1232, 255, "rescue and last-end messages, each loaded with 255"),
 
         // Settings
         Loaded(1300, 1309, 254, "key name: the old key is loaded with 254"),
@@ -711,12 +712,13 @@ TEST(CatalogueTextsTest, TextsKeepTheFormTheirUsersNeed) {
 
         // Pieces joined to a file name or a description carry the blank or
         // the mark that keeps them apart from it.
-        for (const std::uint16_t id : {1020, 1203, 1206, 1208, 1209, 1215, 1216}) {
+        for (const std::uint16_t id : {1020, 1203, 1206, 1208, 1209, 1215, 1216, 1230}) {
             const auto text = Text(language, id).value_or("x");
             EXPECT_FALSE(IsLetterOrDigit(static_cast<unsigned char>(text.back())))
                 << Show(language, id, text);
         }
-        for (const std::uint16_t id : {1022, 1204, 1207, 1210, 1211, 1214, 1216, 1217}) {
+        for (const std::uint16_t id :
+             {1022, 1204, 1207, 1210, 1211, 1214, 1216, 1217, 1230, 1231}) {
             const auto text = Text(language, id).value_or("x");
             EXPECT_FALSE(IsLetterOrDigit(static_cast<unsigned char>(text.front())))
                 << Show(language, id, text);
