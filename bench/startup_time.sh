@@ -7,14 +7,17 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-15}
 work=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+# A session's runtime folder (/run/user/UID) is a tmpfs: the lock that novek
+# writes and syncs there must not wait for a disk.
+run=$(mktemp -d /dev/shm/novek-run.XXXXXX 2>/dev/null || mktemp -d)
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work" "$run"' EXIT
 
 mkfifo "$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 read -r -t 10 display <"$work/display"
 export DISPLAY=:$display QT_QPA_PLATFORM=xcb
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$run
 mkdir -p "$XDG_CONFIG_HOME/novek" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 "$build/bench/make_large_calendar" "$work/gross.kal"
 printf '[Novek]\nDateiname=%s\nletzterStart=%s\n' "$work/gross.kal" "$(date +%-j)" \

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ostream>
 #include <string_view>
 
 #include "os/atomic_file.hpp"
@@ -126,7 +125,7 @@ std::optional<std::string> AutostartEntry(const std::string& novekPath) {
 }
 
 int RunAutostart(const std::string& action, const std::string& entryPath,
-                 const std::string& novekPath, std::ostream& out, std::ostream& err) {
+                 const std::string& novekPath, OutputBuffer& out, OutputBuffer& err) {
     if (entryPath.empty()) {
         err << "novek-cli: no home folder, so no autostart folder\n";
         return 1;

@@ -2,9 +2,10 @@
 // the installed novek with /E, so that the reminders show once a day.
 #pragma once
 
-#include <iosfwd>
 #include <optional>
 #include <string>
+
+#include "cli/output_buffer.hpp"
 
 namespace novek {
 
@@ -23,6 +24,6 @@ std::optional<std::string> AutostartEntry(const std::string& novekPath);
 // removes or replaces only an entry that this command wrote. Returns the exit
 // status: 0 done, 1 the entry cannot be written or is not ours.
 int RunAutostart(const std::string& action, const std::string& entryPath,
-                 const std::string& novekPath, std::ostream& out, std::ostream& err);
+                 const std::string& novekPath, OutputBuffer& out, OutputBuffer& err);
 
 }  // namespace novek

@@ -1,7 +1,7 @@
 #include "cli/cli.hpp"
 
 #include <array>
-#include <ostream>
+#include <sstream>
 #include <string_view>
 
 #include "app/start_settings.hpp"
@@ -255,7 +255,7 @@ std::string Parse(const std::vector<std::string>& args, Options& o) {
 // Reads the settings under the key names of `fileLanguage`, as the program
 // does, and prints them under those of the language in effect.
 void PrintSettings(SettingsStore& store, const StartSettings& start, std::int16_t fileLanguage,
-                   std::ostream& out) {
+                   OutputBuffer& out) {
     const TSetupTransfer& setup = start.Setup;
     std::vector<std::pair<std::uint16_t, std::string>> values;
     for (const SettingKey& key : SettingKeys()) {
@@ -278,16 +278,17 @@ void PrintSettings(SettingsStore& store, const StartSettings& start, std::int16_
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer& err) {
     return RunCliWith(args, out, err, nullptr, "novek-cli");
 }
 
-int RunCliWith(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+int RunCliWith(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer& err,
                const ReportRunner& runner, const std::string& program) {
     Options o;
     const std::string usageError = Parse(args, o);
     if (!usageError.empty()) {
         err << program << ": " << usageError << " (see " << program << " --help)\n";
+        err.Flush();
         return 2;
     }
     if (o.Help) {
@@ -304,6 +305,7 @@ int RunCliWith(const std::vector<std::string>& args, std::ostream& out, std::ost
         today = *parsed;
     } else {
         err << program << ": --date takes a valid date YYYY-MM-DD (see " << program << " --help)\n";
+        err.Flush();
         return 2;
     }
     // The settings as the program reads them: the language first, then every
@@ -333,20 +335,28 @@ int RunCliWith(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (o.Command == "settings") {
         PrintSettings(store, start, language, out);
-        return out ? 0 : 1;
+        return out.Flush() ? 0 : 1;
     }
     if (setup.FileName.empty()) {
         err << program << ": no calendar file given and none in the settings (see " << program
             << " --help)\n";
+        err.Flush();
         return 2;
     }
 
     const ReminderSettings settings = ReminderSettingsOf(setup);
 
     TTerminDatei doc;
-    const IoResult loaded = doc.LoadFile(setup.FileName, today, setup.Language);
+    // The reminders need only the events that are due: the others are read
+    // and checked as always, but not kept.
+    KeepEvent keep;
+    if (o.Command == "reminders") {
+        keep = [&](const TTermin& event) { return IsDue(event, today, settings); };
+    }
+    const IoResult loaded = doc.LoadFile(setup.FileName, today, setup.Language, keep);
     if (loaded.Message) {
         err << TerminalText(loaded.Message->Text) << "\n";
+        err.Flush();
     }
     if (!doc.IsUsable() || !loaded.Ok()) {
         return 1;
@@ -367,7 +377,9 @@ int RunCliWith(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (runner) {
             return runner({today, settings, setup.Language, doc, print, o.Report == "reminders"});
         }
-        RecordingCanvas canvas(out, o.Device, o.Metrics);
+        // The recording canvas writes to a stream; only this command needs one.
+        std::ostringstream recorded;
+        RecordingCanvas canvas(recorded, o.Device, o.Metrics);
         NoProgress progress;
         if (o.Report == "reminders") {
             const auto reminders = BuildReminders(doc.Events, today, settings);
@@ -376,6 +388,7 @@ int RunCliWith(const std::vector<std::string>& args, std::ostream& out, std::ost
         } else {
             PrintAllEvents(canvas, progress, doc.Events, settings.UsDate, print, setup.Language);
         }
+        out << recorded.str();
     } else if (o.Command == "reminders") {
         out << Utf8(HeaderTitle(today, settings.UsDate, setup.Language)) << '\t'
             << Utf8(WeekText(today, setup.Language)) << '\t'
@@ -394,8 +407,7 @@ int RunCliWith(const std::vector<std::string>& args, std::ostream& out, std::ost
         }
         doc.ToDos.ForEach([&](const std::string& text) { out << Utf8(text) << '\n'; });
     }
-    out.flush();
-    return out ? 0 : 1;
+    return out.Flush() ? 0 : 1;
 }
 
 }  // namespace novek

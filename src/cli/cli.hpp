@@ -3,10 +3,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "cli/output_buffer.hpp"
 #include "model/calendar.hpp"
 #include "model/termin_datei.hpp"
 #include "reminders/reminder_list.hpp"
@@ -16,7 +16,9 @@ namespace novek {
 
 // Runs one command; `args` excludes the program name. Returns the exit
 // status: 0 success, 1 a calendar file that cannot be used, 2 a usage error.
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Everything goes through the two buffers; `out` is flushed before the
+// status is decided, so that a failed write gives 1.
+int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer& err);
 
 // What a report needs, as the layout command has read it.
 struct ReportContext {
@@ -32,7 +34,7 @@ using ReportRunner = std::function<int(const ReportContext&)>;
 
 // RunCli with `runner` in place of the recording canvas of the layout
 // command; `program` names the program in its messages.
-int RunCliWith(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+int RunCliWith(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer& err,
                const ReportRunner& runner, const std::string& program);
 
 }  // namespace novek

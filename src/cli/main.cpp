@@ -1,11 +1,14 @@
-#include <iostream>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
 #include "cli/cli.hpp"
+#include "cli/output_buffer.hpp"
 
 int main(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return novek::RunCli(args, std::cout, std::cerr);
+    novek::OutputBuffer out(STDOUT_FILENO);
+    novek::OutputBuffer err(STDERR_FILENO);
+    return novek::RunCli(args, out, err);
 }

@@ -1,7 +1,6 @@
 #include "dialogs/main_dialog.hpp"
 
 #include <QGuiApplication>
-#include <QIcon>
 #include <QScreen>
 #include <QTimerEvent>
 
@@ -29,7 +28,6 @@ TTermineDialog::TTermineDialog(TTerminApp& app, Prompter& prompter, QWidget* par
     ListSetTabStops(kReminderList, {static_cast<int>(b * 24 / 4), static_cast<int>(b * 42 / 4)});
     BuildReminderList();
     FillToDoList();
-    setWindowIcon(QIcon(QStringLiteral(":/novek/novek.png")));
     TopIndex = 0;
     Direction = 1;
     timerId_ = startTimer(kTimerPeriodMs);

@@ -3,12 +3,12 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QIcon>
 #include <QSessionManager>
 
 #include "app/shutdown_notes.hpp"
 #include "dialog_templates.hpp"
 #include "dialogs/main_dialog.hpp"
+#include "dialogs/program_icon.hpp"
 #include "dialogs/setup_dialog.hpp"
 #include "model/collections.hpp"
 #include "os/user_folders.hpp"
@@ -16,13 +16,6 @@
 #include "platform/shutdown_signals.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/template_dialog.hpp"
-
-// The icon lives in a static library's resources, which the linker drops
-// unless something refers to them; outside the namespace, as the resource
-// functions are.
-static void LoadProgramResources() {
-    Q_INIT_RESOURCE(novek);
-}
 
 namespace novek {
 
@@ -32,8 +25,7 @@ NovekProgram::NovekProgram(int& argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("novek"));
     // Every window of the program, message boxes and the file chooser
     // included, shows the icon in its title bar and in task switchers.
-    LoadProgramResources();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/novek/novek.png")));
+    QApplication::setWindowIcon(ProgramIcon());
     for (int i = 1; i < argc; ++i) {
         args_.emplace_back(argv[i]);
     }

@@ -15,14 +15,35 @@ constexpr std::array<std::array<int, 14>, 2> kMonthTable = {{
     {0, 0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366},
 }};
 
-int Before(const LeapFlagTable& leap, int slot, int month) {
+constexpr int Before(const LeapFlagTable& leap, int slot, int month) {
     return kMonthTable[leap[static_cast<std::size_t>(slot + 1)] ? 1 : 0]
                       [static_cast<std::size_t>(month)];
 }
 
-int Length(const LeapFlagTable& leap, int slot) {
+constexpr int Length(const LeapFlagTable& leap, int slot) {
     return Before(leap, slot, 13);
 }
+
+// The axis day before the first of each month (0 to 13) of each year slot,
+// for all sixteen ways the four years can be leap years or not: the reminder
+// list asks for several axis days of every event.
+using AxisStarts = std::array<AxisMonthStarts, 16>;
+constexpr AxisStarts kAxisStarts = [] {
+    AxisStarts starts{};
+    for (std::size_t flags = 0; flags < 16; ++flags) {
+        const LeapFlagTable leap = {(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0,
+                                    (flags & 8) != 0};
+        int base = 0;
+        for (int slot = -1; slot <= 2; ++slot) {
+            for (int month = 0; month <= 13; ++month) {
+                starts[flags][static_cast<std::size_t>(slot + 1)][static_cast<std::size_t>(month)] =
+                    static_cast<std::int16_t>(base + Before(leap, slot, month));
+            }
+            base += Length(leap, slot);
+        }
+    }
+    return starts;
+}();
 
 }  // namespace
 
@@ -40,12 +61,16 @@ LeapFlagTable ComputeLeapFlags(int year) {
     return {IsLeapYear(year - 1), IsLeapYear(year), IsLeapYear(year + 1), IsLeapYear(year + 2)};
 }
 
+const AxisMonthStarts& MonthStarts(const LeapFlagTable& leap) {
+    const std::size_t flags =
+        (leap[0] ? 1u : 0u) | (leap[1] ? 2u : 0u) | (leap[2] ? 4u : 0u) | (leap[3] ? 8u : 0u);
+    return kAxisStarts[flags];
+}
+
 std::int16_t AxisDay(const LeapFlagTable& leap, int day, int month, int slot) {
-    int base = 0;
-    for (int s = -1; s < slot; ++s) {
-        base += Length(leap, s);
-    }
-    return static_cast<std::int16_t>(base + Before(leap, slot, month) + day);
+    return static_cast<std::int16_t>(
+        MonthStarts(leap)[static_cast<std::size_t>(slot + 1)][static_cast<std::size_t>(month)] +
+        day);
 }
 
 void AppendTwoDigits(std::string& out, int value) {

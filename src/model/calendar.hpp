@@ -30,6 +30,12 @@ std::int16_t AxisDay(const LeapFlagTable& leap, int day, int month, int slot);
 // the general formatter for the values 0 to 99 that nearly every field has.
 void AppendTwoDigits(std::string& out, int value);
 
+// The axis day before the first of each month (0 to 13) of each year slot,
+// at index slot + 1: AxisDay(leap, day, month, slot) is
+// MonthStarts(leap)[slot + 1][month] + day. For callers that need many.
+using AxisMonthStarts = std::array<std::array<std::int16_t, 14>, 4>;
+const AxisMonthStarts& MonthStarts(const LeapFlagTable& leap);
+
 // "%02d.%02d." (24.12.) or, with the US-date flag, "%02d/%02d" (12/24).
 std::string DayMonthText(int day, int month, bool usDate);
 

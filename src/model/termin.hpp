@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,36 @@ public:
 
     // The order key of the event list.
     std::int16_t Key() const { return static_cast<std::int16_t>(MonthIndex * 32 + DayIndex); }
+
+    // An event is allocated as usual, or in a TerminBlock; deleting one that
+    // lives in a block hands its slot back to the block.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
+};
+
+// Storage for the events of a whole file in one allocation, instead of one
+// heap allocation each. Every event made here is owned as any other, by a
+// std::unique_ptr<TTermin>, and may be deleted, detached and put back in any
+// order; the storage goes when the block and all its events are gone.
+class TerminBlock {
+public:
+    explicit TerminBlock(std::size_t capacity);
+    ~TerminBlock();
+    TerminBlock(const TerminBlock&) = delete;
+    TerminBlock& operator=(const TerminBlock&) = delete;
+
+    // A copy of `prototype` in the next free slot; once the block is full,
+    // on the heap.
+    std::unique_ptr<TTermin> Make(const TTermin& prototype);
+
+    // How many blocks still hold their storage, the block object or one of
+    // its events being alive.
+    static std::size_t Outstanding();
+
+    struct Storage;
+
+private:
+    Storage* storage_ = nullptr;
 };
 
 }  // namespace novek

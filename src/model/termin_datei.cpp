@@ -21,13 +21,13 @@ static_assert(kBannerText.size() == 48);
 
 constexpr std::size_t kHeaderSize = 84;
 constexpr std::size_t kDescriptionSize = 51;
-constexpr std::size_t kOldEventPadding = 200;
 
 // Bounds-checked little-endian reader over the bytes of a file. Every read
 // that would pass the end fails and leaves the reader failed. Over an open
-// file it reads only what is asked for, so that it never holds more than the
-// header and the counts of the file call for; a count the file is too short
-// for fails before anything is read.
+// file it holds only a window of the file: what a read asks for beyond the
+// window is read in chunks of kWindow, so that a file is read once, in
+// order, whatever its size. A count the file is too short for fails before
+// anything is read (Fits).
 class ByteReader {
 public:
     explicit ByteReader(std::string_view data) : data_(data), size_(data.size()) {}
@@ -37,24 +37,31 @@ public:
     std::uint64_t Remaining() const { return ok_ ? size_ - pos_ : 0; }
     std::uint64_t Consumed() const { return pos_; }
 
-    // Reads the next n bytes of the file in one go; false when it has fewer.
-    bool Prefetch(std::uint64_t n) { return Need(n); }
+    // Whether the next n bytes lie within the file; fails the reader when not.
+    bool Fits(std::uint64_t n) {
+        if (!ok_ || size_ - pos_ < n) {
+            ok_ = false;
+        }
+        return ok_;
+    }
 
     std::uint16_t U16() {
         if (!Need(2)) {
             return 0;
         }
-        const auto lo = static_cast<unsigned char>(data_[pos_]);
-        const auto hi = static_cast<unsigned char>(data_[pos_ + 1]);
+        const char* p = At();
         pos_ += 2;
-        return static_cast<std::uint16_t>(lo | (hi << 8));
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) |
+                                          (static_cast<unsigned char>(p[1]) << 8));
     }
     std::int16_t I16() { return static_cast<std::int16_t>(U16()); }
     std::uint8_t U8() {
         if (!Need(1)) {
             return 0;
         }
-        return static_cast<std::uint8_t>(data_[pos_++]);
+        const char* p = At();
+        ++pos_;
+        return static_cast<std::uint8_t>(*p);
     }
     // Copies n bytes to dest; fails unless a zero lies among them when the
     // bytes are a text field.
@@ -62,18 +69,30 @@ public:
         if (!Need(n)) {
             return false;
         }
-        std::memcpy(dest, data_.data() + pos_, n);
+        const char* p = At();
+        std::memcpy(dest, p, n);
         pos_ += n;
-        if (textField && std::memchr(dest, 0, n) == nullptr) {
+        if (textField && std::find(p, p + n, '\0') == p + n) {
             ok_ = false;
         }
         return ok_;
     }
+    // The next n bytes in place, or nullptr when the file has fewer; valid
+    // until the next read.
+    const char* Item(std::size_t n) {
+        if (!Need(n)) {
+            return nullptr;
+        }
+        const char* p = At();
+        pos_ += n;
+        return p;
+    }
+    // The next n bytes; the view is valid until the next read.
     std::string_view Take(std::size_t n) {
         if (!Need(n)) {
             return {};
         }
-        const auto view = data_.substr(pos_, n);
+        const std::string_view view(At(), n);
         pos_ += n;
         return view;
     }
@@ -81,43 +100,64 @@ public:
     void Fail() { ok_ = false; }
 
 private:
+    static constexpr std::size_t kWindow = 64 * 1024;
+
+    const char* At() const { return data_.data() + (pos_ - base_); }
+
     bool Need(std::uint64_t n) {
-        if (!ok_ || size_ - pos_ < n) {
-            ok_ = false;
+        if (!Fits(n)) {
             return false;
         }
-        if (data_.size() - pos_ >= n) {
+        if (base_ + data_.size() - pos_ >= n) {
             return true;
         }
         if (fd_ < 0) {
             ok_ = false;
             return false;
         }
-        const std::size_t had = held_.size();
-        const std::size_t want = static_cast<std::size_t>(pos_ + n - had);
-        held_.resize(had + want);
-        std::size_t got = 0;
-        while (got < want) {
-            const ssize_t r = ::read(fd_, held_.data() + had + got, want - got);
+        return Fill(static_cast<std::size_t>(n));
+    }
+
+    // Moves what is left of the window to its front and reads on until it
+    // holds at least n bytes, a whole window when the file has that much.
+    bool Fill(std::size_t n) {
+        const std::size_t left = static_cast<std::size_t>(base_ + data_.size() - pos_);
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(std::max(n, kWindow), size_ - pos_));
+        if (window_.size() < want) {
+            std::vector<char> bigger(want);
+            if (left > 0) {
+                std::memcpy(bigger.data(), At(), left);
+            }
+            window_.swap(bigger);
+        } else if (left > 0) {
+            std::memmove(window_.data(), At(), left);
+        }
+        base_ = pos_;
+        std::size_t have = left;
+        while (have < want) {
+            const ssize_t r = ::read(fd_, window_.data() + have, want - have);
             if (r < 0 && errno == EINTR) {
                 continue;
             }
             if (r <= 0) {
-                held_.resize(had + got);
-                ok_ = false;  // shorter than it said, or unreadable
-                return false;
+                break;  // shorter than it said, or unreadable
             }
-            got += static_cast<std::size_t>(r);
+            have += static_cast<std::size_t>(r);
         }
-        data_ = held_;
-        return true;
+        data_ = std::string_view(window_.data(), have);
+        if (have < n) {
+            ok_ = false;
+        }
+        return ok_;
     }
 
     int fd_ = -1;
-    std::string held_;  // what was read of the file so far
+    std::vector<char> window_;  // over a file: bytes base_ .. base_ + data_.size()
     std::string_view data_;
+    std::uint64_t base_ = 0;
     std::uint64_t size_ = 0;
-    std::size_t pos_ = 0;
+    std::uint64_t pos_ = 0;
     bool ok_ = true;
 };
 
@@ -147,53 +187,92 @@ UserMessage Problem(std::int16_t language, std::string text, int flags) {
     return UserMessage{std::move(text), MessageText(language, kTextProblemCaption), flags};
 }
 
-// One event item in the layout of `format`; nullptr when the item is damaged.
-std::unique_ptr<TTermin> ReadEvent(ByteReader& in, std::int16_t format, const TodayDate& today,
-                                   std::int16_t language) {
-    auto t = std::make_unique<TTermin>(language);
-    in.Bytes(t->Description.Bytes.data(), kDescriptionSize, true);
-    t->DayIndex = in.I16();
-    t->MonthIndex = in.I16();
+std::int16_t I16At(const char* p) {
+    return static_cast<std::int16_t>(static_cast<unsigned char>(p[0]) |
+                                     (static_cast<unsigned char>(p[1]) << 8));
+}
+
+// Whether a zero lies among the n bytes at p, eight at a time.
+bool HasZeroByte(const char* p, std::size_t n) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        if (((v - kOnes) & ~v & kHighs) != 0) {
+            return true;
+        }
+    }
+    for (; i < n; ++i) {
+        if (p[i] == '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Copies `width` bytes of a text field from p; false when they must hold a
+// terminator (`terminated`) and do not.
+template <std::size_t N>
+bool TextAt(TextField<N>& field, const char* p, std::size_t width, bool terminated = true) {
+    std::memcpy(field.Bytes.data(), p, width);
+    return !terminated || HasZeroByte(p, width);
+}
+
+// The size of an event item in the layout of `format`.
+std::size_t EventItemSize(std::int16_t format) {
+    return format == 5 ? 72 : format == 4 ? 71 : format >= 1 ? 269 : 261;
+}
+
+// Fills `t`, a copy of a new event's defaults, from the next event item in
+// the layout of `format`; false when the item is damaged. `yearlyWord` is the
+// year text of a yearly event of format 0.
+bool ReadEvent(ByteReader& in, std::int16_t format, const TodayDate& today,
+               std::string_view yearlyWord, TTermin& t) {
+    const char* p = in.Item(EventItemSize(format));
+    if (p == nullptr) {
+        return false;
+    }
+    bool sound = TextAt(t.Description, p, kDescriptionSize);
+    t.DayIndex = I16At(p + 51);
+    t.MonthIndex = I16At(p + 53);
     if (format >= 1) {
         // Formats 1 to 4 store the year in 6 bytes: a year text of six
         // characters ("chaque") fills them and has its terminator only in
         // the seventh byte of the field in memory.
         const std::size_t yearWidth = format == 5 ? 7 : 6;
-        in.Bytes(t->YearText.Bytes.data(), yearWidth, yearWidth == 7);
+        sound = TextAt(t.YearText, p + 55, yearWidth, yearWidth == 7) && sound;
         if (yearWidth == 6) {
-            t->YearText.Bytes[6] = '\0';
+            t.YearText.Bytes[6] = '\0';
         }
-        in.Bytes(t->DurationText.Bytes.data(), 4, true);
-        in.Bytes(t->LeadDaysText.Bytes.data(), 4, true);
+        const char* q = p + 55 + yearWidth;
+        sound = TextAt(t.DurationText, q, 4) && sound;
+        sound = TextAt(t.LeadDaysText, q + 4, 4) && sound;
         if (format >= 4) {
-            t->Holiday = in.I16();
-        } else {
-            in.Skip(kOldEventPadding);
+            t.Holiday = I16At(q + 8);
         }
+        // Formats 1 to 3 end in 200 bytes without meaning and store no holiday flag.
     } else {
-        in.Bytes(t->DurationText.Bytes.data(), 4, true);
-        const std::int16_t kind = in.I16();
+        sound = TextAt(t.DurationText, p + 55, 4) && sound;
+        const std::int16_t kind = I16At(p + 59);
         if (kind > 0) {
-            t->YearText.Set(LoadText(language, kTextEveryYear, 6));
+            t.YearText.Set(yearlyWord);
         } else {
             // A one-time event of format 0 stores no year: it is the next
             // occurrence from today on, and an event dated today gets next year.
-            const int key = (t->MonthIndex + 1) * 32 + (t->DayIndex + 1);
+            const int key = (t.MonthIndex + 1) * 32 + (t.DayIndex + 1);
             const int year = key > today.Month * 32 + today.Day ? today.Year : today.Year + 1;
-            t->YearText.Set(FormatInt("%4d", year));
+            t.YearText.Set(FormatInt("%4d", year));
         }
-        t->LeadDaysText.Set("0");
-        in.Skip(kOldEventPadding);
+        t.LeadDaysText.Set("0");
+        // 200 bytes without meaning end the item.
     }
-    if (!in.Ok() || t->DayIndex < 0 || t->DayIndex > 30 || t->MonthIndex < 0 ||
-        t->MonthIndex > 11) {
-        return nullptr;
-    }
-    return t;
+    return sound && t.DayIndex >= 0 && t.DayIndex <= 30 && t.MonthIndex >= 0 && t.MonthIndex <= 11;
 }
 
-// Reads count, limit and delta; false for a count that cannot be right. The
-// items (at least minItemSize each) and the duplicates byte are then read.
+// Reads count, limit and delta; false for a count that cannot be right, or
+// one that the rest of the file is too short for.
 bool ReadListHead(ByteReader& in, std::size_t minItemSize, int& count, std::int16_t& limit,
                   std::int16_t& delta) {
     count = in.I16();
@@ -203,25 +282,41 @@ bool ReadListHead(ByteReader& in, std::size_t minItemSize, int& count, std::int1
         return false;
     }
     // Every item and the duplicates byte must still fit into the file.
-    return in.Prefetch(static_cast<std::uint64_t>(count) * minItemSize + 1);
+    return in.Fits(static_cast<std::uint64_t>(count) * minItemSize + 1);
 }
 
 bool ReadEvents(ByteReader& in, std::int16_t format, const TodayDate& today, std::int16_t language,
-                TTerminListe& list) {
-    const std::size_t itemSize = format == 5 ? 72 : format == 4 ? 71 : format >= 1 ? 269 : 261;
+                TTerminListe& list, const KeepEvent& keep) {
     int count = 0;
     std::int16_t limit = 0;
     std::int16_t delta = 0;
-    if (!ReadListHead(in, itemSize, count, limit, delta)) {
+    if (!ReadListHead(in, EventItemSize(format), count, limit, delta)) {
         return false;
     }
     list.SetStoredState(count, limit, delta, list.DuplicatesByte());
-    for (int i = 0; i < count; ++i) {
-        auto event = ReadEvent(in, format, today, language);
-        if (!event) {
-            return false;
+    // Every event starts from the defaults of a new one, made once for the
+    // whole list, with the yearly word of `language`.
+    const TTermin defaults(language);
+    const std::string yearlyWord(defaults.YearText.Text());
+    if (keep) {
+        for (int i = 0; i < count; ++i) {
+            TTermin event = defaults;
+            if (!ReadEvent(in, format, today, yearlyWord, event)) {
+                return false;
+            }
+            if (keep(event)) {
+                list.Append(std::make_unique<TTermin>(event));
+            }
         }
-        list.Append(std::move(event));
+    } else {
+        TerminBlock block(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            auto event = block.Make(defaults);
+            if (!ReadEvent(in, format, today, yearlyWord, *event)) {
+                return false;
+            }
+            list.Append(std::move(event));
+        }
     }
     list.SetDuplicatesByte(in.U8());
     return in.Ok();
@@ -267,7 +362,7 @@ std::string FirstCalendarName(std::int16_t language) {
 }
 
 IoResult TTerminDatei::LoadFile(const std::string& fileName, const TodayDate& today,
-                                std::int16_t language) {
+                                std::int16_t language, const KeepEvent& keep) {
     // Non-blocking, so that opening a FIFO cannot hang; only a regular file is read.
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
@@ -287,19 +382,20 @@ IoResult TTerminDatei::LoadFile(const std::string& fileName, const TodayDate& to
         return result;
     }
     ByteReader in(fd, static_cast<std::uint64_t>(st.st_size));
-    IoResult result = Load(in, fileName, today, language);
+    IoResult result = Load(in, fileName, today, language, keep);
     ::close(fd);
     return result;
 }
 
 IoResult TTerminDatei::LoadBytes(std::string_view data, const std::string& fileName,
-                                 const TodayDate& today, std::int16_t language) {
+                                 const TodayDate& today, std::int16_t language,
+                                 const KeepEvent& keep) {
     ByteReader in(data);
-    return Load(in, fileName, today, language);
+    return Load(in, fileName, today, language, keep);
 }
 
 IoResult TTerminDatei::Load(ByteReader& in, const std::string& fileName, const TodayDate& today,
-                            std::int16_t language) {
+                            std::int16_t language, const KeepEvent& keep) {
     IoResult result;
     tailFile_.clear();
     unreadBytes_ = 0;
@@ -326,7 +422,7 @@ IoResult TTerminDatei::Load(ByteReader& in, const std::string& fileName, const T
             kMbOk);
         return result;
     }
-    sound = sound && ReadEvents(in, Format, today, language, Events);
+    sound = sound && ReadEvents(in, Format, today, language, Events, keep);
     if (sound && Format >= 2) {
         sound = ReadToDos(in, ToDos);
     }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,9 @@ inline constexpr std::int16_t kCurrentFormat = 5;
 
 // The bounds-checked reader of the file's bytes.
 class ByteReader;
+
+// Whether a document keeps an event read from its file.
+using KeepEvent = std::function<bool(const TTermin&)>;
 
 class TTerminDatei {
 public:
@@ -39,11 +43,15 @@ public:
     // the document is unusable and the result carries the message to show.
     // A damaged file leaves Signature at 0. For a file of a newer format the
     // caller goes on with FirstCalendarName instead. The header is read and
-    // checked first, and no more of the file is read than its counts call for.
-    IoResult LoadFile(const std::string& fileName, const TodayDate& today, std::int16_t language);
+    // checked first, and no more of the file is read than its counts call
+    // for, once, through a window of 64 KiB. With `keep`, every event is read
+    // and checked as always but only those for which it is true are kept: for
+    // a caller that shows part of the calendar and never saves it.
+    IoResult LoadFile(const std::string& fileName, const TodayDate& today, std::int16_t language,
+                      const KeepEvent& keep = {});
     // The same for the bytes of a file already read; `fileName` names it in messages.
     IoResult LoadBytes(std::string_view data, const std::string& fileName, const TodayDate& today,
-                       std::int16_t language);
+                       std::int16_t language, const KeepEvent& keep = {});
 
     // The document as the bytes of a format-5 file. Sets Banner and Format
     // as a save does.
@@ -64,7 +72,7 @@ public:
 
 private:
     IoResult Load(ByteReader& in, const std::string& fileName, const TodayDate& today,
-                  std::int16_t language);
+                  std::int16_t language, const KeepEvent& keep);
 
     std::string tailFile_;
     std::uint64_t unreadBytes_ = 0;

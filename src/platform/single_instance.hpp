@@ -2,11 +2,13 @@
 // local socket; a later start asks it to bring its main dialog to the front.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <memory>
+#include <vector>
 
-class QLocalServer;
 class QLockFile;
+class QSocketNotifier;
 
 namespace novek {
 
@@ -40,9 +42,22 @@ signals:
     void activationRequested(const QByteArray& activationToken);
 
 private:
+    struct Peer;
+
+    bool Listen(const QByteArray& socketPath);
+    void AcceptPending();
+    void ReadFrom(Peer* peer);
+    void Drop(Peer* peer);
+    void StopListening();
+
     QString dir_;
     std::unique_ptr<QLockFile> lock_;
-    QLocalServer* server_ = nullptr;
+    // A plain Unix socket rather than QLocalServer, which would bring Qt
+    // Network and its libraries into every start.
+    int listenFd_ = -1;
+    QByteArray socketPath_;
+    QSocketNotifier* listenNotifier_ = nullptr;
+    std::vector<std::unique_ptr<Peer>> peers_;
 };
 
 }  // namespace novek

@@ -1,8 +1,10 @@
 // novek-print: prints a report without opening a window, for scripts and
 // timers, exactly as the print dialog's OK would print it.
+#include <unistd.h>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPrinter>
+
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -115,6 +117,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     };
-    std::ios::sync_with_stdio(false);
-    return novek::RunCliWith(rest, std::cout, std::cerr, runner, "novek-print");
+    novek::OutputBuffer out(STDOUT_FILENO);
+    novek::OutputBuffer err(STDERR_FILENO);
+    return novek::RunCliWith(rest, out, err, runner, "novek-print");
 }

@@ -71,16 +71,37 @@ struct ReminderTexts {
     }
 };
 
-std::unique_ptr<TErinnerung> MakeReminder(const TTermin& event, const TodayDate& today,
-                                          const ReminderSettings& settings,
-                                          const ReminderTexts& texts) {
-    const LeapFlagTable& leap = today.LeapFlags;
-    const int t = AxisDay(leap, today.Day, today.Month, 0);
+// The occurrence of an event that the reminder list would show: the offset
+// of its first day from today, and the slot of its last day.
+struct Occurrence {
+    int Candidate = 0;
+    int Duration = 0;  // days after the first day: duration - 1
+    int LastSlot = 0;
+    bool Due = false;
+};
+
+// StrToNum of a field's text. The reading ends at the terminator, which is
+// no digit, so the whole field can be handed over without finding it first.
+template <std::size_t N>
+int FieldNumber(const TextField<N>& field) {
+    return StrToNum(std::string_view(field.Bytes.data(), N));
+}
+
+Occurrence FindOccurrence(const TTermin& event, const TodayDate& today,
+                          const ReminderSettings& settings) {
+    const int year = FieldNumber(event.YearText);
+    if (year != 0 && (year < today.Year - 1 || year > today.Year + 1)) {
+        return {};  // a one-time event of another year has no occurrence to show
+    }
+    const AxisMonthStarts& starts = MonthStarts(today.LeapFlags);
+    const auto axisDay = [&](int day, int month, int slot) {
+        return starts[static_cast<std::size_t>(slot + 1)][static_cast<std::size_t>(month)] + day;
+    };
+    const int t = axisDay(today.Day, today.Month, 0);
     const int day = event.DayIndex + 1;
     const int month = event.MonthIndex + 1;
-    const int year = StrToNum(event.YearText.Text());
-    const int d = StrToNum(event.DurationText.Text()) - 1;
-    const int own = StrToNum(event.LeadDaysText.Text());
+    const int d = FieldNumber(event.DurationText) - 1;
+    const int own = FieldNumber(event.LeadDaysText);
 
     const int ahead = own > settings.LeadDays ? own : settings.LeadDays;
     const int edge = t - MaxBackDays;
@@ -91,7 +112,7 @@ std::unique_ptr<TErinnerung> MakeReminder(const TTermin& event, const TodayDate&
         if (year != 0 && year != today.Year + s) {
             continue;
         }
-        const int first = AxisDay(leap, day, month, s);
+        const int first = axisDay(day, month, s);
         const int last = first + d;
         const int o = first - t;
         bool taken = false;
@@ -104,12 +125,26 @@ std::unique_ptr<TErinnerung> MakeReminder(const TTermin& event, const TodayDate&
             taken = true;
         }
         if (taken) {
-            lastSlot = last > AxisDay(leap, 0, 1, s + 1) ? s + 1 : s;
+            lastSlot = last > axisDay(0, 1, s + 1) ? s + 1 : s;
         }
     }
-    if (candidate > ahead) {
+    return {candidate, d, lastSlot, candidate <= ahead};
+}
+
+std::unique_ptr<TErinnerung> MakeReminder(const TTermin& event, const TodayDate& today,
+                                          const ReminderSettings& settings,
+                                          const ReminderTexts& texts) {
+    const Occurrence found = FindOccurrence(event, today, settings);
+    if (!found.Due) {
         return nullptr;
     }
+    const LeapFlagTable& leap = today.LeapFlags;
+    const int t = AxisDay(leap, today.Day, today.Month, 0);
+    const int day = event.DayIndex + 1;
+    const int month = event.MonthIndex + 1;
+    const int candidate = found.Candidate;
+    const int d = found.Duration;
+    const int lastSlot = found.LastSlot;
 
     auto r = std::make_unique<TErinnerung>();
     r->Event = &event;
@@ -143,6 +178,10 @@ std::unique_ptr<TErinnerung> MakeReminder(const TTermin& event, const TodayDate&
 std::unique_ptr<TErinnerung> MakeReminder(const TTermin& event, const TodayDate& today,
                                           const ReminderSettings& settings) {
     return MakeReminder(event, today, settings, ReminderTexts(settings.Language));
+}
+
+bool IsDue(const TTermin& event, const TodayDate& today, const ReminderSettings& settings) {
+    return FindOccurrence(event, today, settings).Due;
 }
 
 int EffectiveBackDays(const ReminderCollection& reminders, const TodayDate& today,

@@ -55,6 +55,9 @@ using ReminderCollection = std::vector<std::unique_ptr<TErinnerung>>;
 std::unique_ptr<TErinnerung> MakeReminder(const TTermin& event, const TodayDate& today,
                                           const ReminderSettings& settings);
 
+// Whether MakeReminder yields a reminder for the event, without making it.
+bool IsDue(const TTermin& event, const TodayDate& today, const ReminderSettings& settings);
+
 // The reminders of every due event, in display order, with those that lie
 // before the effective back window dropped.
 ReminderCollection BuildReminders(const TTerminListe& events, const TodayDate& today,

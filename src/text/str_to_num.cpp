@@ -4,20 +4,6 @@
 
 namespace novek {
 
-std::int16_t StrToNum(std::string_view text) {
-    std::uint16_t value = 0;
-    for (char c : text) {
-        if (c == ' ') {
-            continue;
-        }
-        if (c < '0' || c > '9') {
-            break;
-        }
-        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(c - '0'));
-    }
-    return static_cast<std::int16_t>(value);
-}
-
 std::string FormatInt(std::string_view format, int value) {
     std::string out;
     std::size_t i = 0;

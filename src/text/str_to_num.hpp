@@ -12,7 +12,20 @@ namespace novek {
 // Reads the leading digits of a text in 16-bit arithmetic with wrap-around.
 // Blanks are skipped wherever they stand; any other character ends the
 // reading. There is no sign: "-5" reads as 0, "1 2" as 12, "12ab" as 12.
-std::int16_t StrToNum(std::string_view text);
+// Inline: the reminder list reads three of these for every event.
+inline std::int16_t StrToNum(std::string_view text) {
+    std::uint16_t value = 0;
+    for (char c : text) {
+        if (c == ' ') {
+            continue;
+        }
+        if (c < '0' || c > '9') {
+            break;
+        }
+        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(c - '0'));
+    }
+    return static_cast<std::int16_t>(value);
+}
 
 // Formats one integer with a printf-style format that holds one conversion
 // (%d, %i or %u with the flags '-' and '0' and a width) and any literal text;

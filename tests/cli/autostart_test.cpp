@@ -37,10 +37,10 @@ protected:
         std::string Err;
     };
     Run Autostart(const std::string& action) {
-        std::ostringstream out;
-        std::ostringstream err;
+        OutputBuffer out;
+        OutputBuffer err;
         const int status = RunAutostart(action, AutostartEntryPath(), novek_, out, err);
-        return {status, out.str(), err.str()};
+        return {status, out.Text(), err.Text()};
     }
     std::string Entry() const {
         std::string bytes;
@@ -128,10 +128,10 @@ TEST(AutostartCli, TakesExactlyOneAction) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"autostart"},
                                                  {"autostart", "maybe"},
                                                  {"autostart", "on", "x"}}) {
-        std::ostringstream out;
-        std::ostringstream err;
+        OutputBuffer out;
+        OutputBuffer err;
         EXPECT_EQ(RunCli(args, out, err), 2);
-        EXPECT_NE(err.str().find("autostart takes on, off or status"), std::string::npos);
+        EXPECT_NE(err.Text().find("autostart takes on, off or status"), std::string::npos);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "cli/cli.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,10 +24,10 @@ struct CliRun {
 };
 
 CliRun Cli(std::vector<std::string> args) {
-    std::ostringstream out;
-    std::ostringstream err;
+    OutputBuffer out;
+    OutputBuffer err;
     const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
+    return {status, out.Text(), err.Text()};
 }
 
 class CliTest : public ::testing::Test {
@@ -327,6 +328,42 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
           "--holidays", "--lang", "--device", "--metrics", "--margin", "--lines", "--months"}) {
         EXPECT_NE(help.Out.find(word), std::string::npos) << word;
     }
+}
+
+// Output larger than the buffer reaches the file descriptor whole and in
+// order; a write that fails makes the command fail.
+TEST_F(CliTest, OutputReachesTheDescriptorAndAFailedWriteGivesOne) {
+    TTerminDatei doc;
+    for (int i = 0; i < 3000; ++i) {
+        AddEvent(doc, i % 28 + 1, i % 12 + 1, "jedes", ("Termin " + std::to_string(i)).c_str());
+    }
+    ASSERT_TRUE(doc.SaveFile(Path("many.kal"), kDeutsch).Ok());
+    const CliRun inMemory = Cli({"events", Path("many.kal")});
+    ASSERT_GT(inMemory.Out.size(), 64u * 1024u);
+
+    const std::string outPath = Path("events.txt");
+    const int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    {
+        OutputBuffer out(fd);
+        OutputBuffer err;
+        EXPECT_EQ(RunCli({"events", Path("many.kal")}, out, err), 0) << err.Text();
+    }
+    ::close(fd);
+    std::ifstream written(outPath, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), inMemory.Out);
+
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    {
+        OutputBuffer out(full);
+        OutputBuffer err;
+        EXPECT_EQ(RunCli({"events", Path("many.kal")}, out, err), 1);
+        EXPECT_EQ(RunCli({"--date", "2024-03-15", "reminders", Path("many.kal")}, out, err), 1);
+    }
+    ::close(full);
 }
 
 }  // namespace

@@ -17,6 +17,33 @@ TEST(Calendar, LeapYears) {
     }
 }
 
+// Every axis day of the four years around years of each kind of leap pattern
+// (century years that are and are not leap years among them), counted day by
+// day from 1 January of the year before.
+TEST(Calendar, AxisDaysCountTheDaysFromTheFirstOfTheYearBefore) {
+    const auto daysInMonth = [](int year, int month) {
+        static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+    };
+    for (const int year : {1, 1899, 1900, 1901, 1999, 2000, 2023, 2024, 2100, 2399, 2400, 9998}) {
+        const LeapFlagTable leap = ComputeLeapFlags(year);
+        int before = 0;  // days from 1 January of year - 1 to the first of the slot's year
+        for (int slot = -1; slot <= 2; ++slot) {
+            int monthStart = before;
+            for (int month = 1; month <= 13; ++month) {
+                for (int day = 0; day <= 31; ++day) {
+                    ASSERT_EQ(AxisDay(leap, day, month, slot), monthStart + day)
+                        << year << " slot " << slot << " " << day << "." << month;
+                }
+                if (month <= 12) {
+                    monthStart += daysInMonth(year + slot, month);
+                }
+            }
+            before = monthStart;
+        }
+    }
+}
+
 TEST(Calendar, AxisDaysAround2024) {
     const auto leap = ComputeLeapFlags(2024);  // 2023 normal, 2024 leap, 2025, 2026 normal
     struct Case {

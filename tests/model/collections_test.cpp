@@ -138,6 +138,57 @@ TEST(TTerminListe, GrowsByDeltaUpToTheMaximum) {
                           {-2, MaxCollectionSize}, {-1, MaxCollectionSize}, {-1, -1}}));
 }
 
+// Events of a block behave as any others in a list: edited in place through a
+// detach and re-insertion, freed one by one, outliving the block object; the
+// storage goes with the last of them, whatever the order.
+TEST(TerminBlock, EventsLiveAsLongAsTheirOwnersAndTakeTheStorageAlong) {
+    const std::size_t before = TerminBlock::Outstanding();
+    for (const bool blockFirst : {true, false}) {
+        SCOPED_TRACE(blockFirst ? "block object gone first" : "events gone first");
+        TTerminListe list;
+        TTermin prototype(kDeutsch);
+        prototype.Description.Set("Vorlage");
+        {
+            TerminBlock block(3);
+            EXPECT_EQ(TerminBlock::Outstanding(), before + 1);
+            for (int i = 0; i < 5; ++i) {  // two more than it holds: those go to the heap
+                auto t = block.Make(prototype);
+                t->DayIndex = static_cast<std::int16_t>(10 - i);
+                t->Description.Set("Termin " + std::to_string(i));
+                list.Append(std::move(t));
+            }
+            if (!blockFirst) {
+                list.FreeAll();
+                EXPECT_EQ(TerminBlock::Outstanding(), before + 1);
+            }
+        }
+        if (!blockFirst) {
+            EXPECT_EQ(TerminBlock::Outstanding(), before);
+            continue;
+        }
+        EXPECT_EQ(TerminBlock::Outstanding(), before + 1);
+        EXPECT_EQ(Descriptions(list), (std::vector<std::string>{"Termin 0", "Termin 1", "Termin 2",
+                                                                "Termin 3", "Termin 4"}));
+        EXPECT_EQ(list.At(0)->YearText.Text(), "jedes");
+
+        TTermin* second = list.At(1);
+        std::unique_ptr<TTermin> owned = list.Detach(second);
+        ASSERT_EQ(owned.get(), second);
+        second->Description.Set("bearbeitet");
+        second->DayIndex = 0;
+        list.Insert(std::move(owned));
+        EXPECT_EQ(list.At(0), second);
+        EXPECT_EQ(list.At(0)->Description.Text(), "bearbeitet");
+
+        list.AtFree(3);
+        list.FreeIf([](const TTermin& t) { return t.Description.Text() == "Termin 0"; });
+        EXPECT_EQ(list.Count(), 3);
+        EXPECT_EQ(TerminBlock::Outstanding(), before + 1);
+        list.FreeAll();
+        EXPECT_EQ(TerminBlock::Outstanding(), before);
+    }
+}
+
 TEST(TTerminListe, ErrorText) {
     EXPECT_EQ(ListErrorText(-1, 7), "Code : -1,  Info : 7 ");
 }

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -196,6 +199,40 @@ TEST_F(SingleInstanceTest, SimultaneousStartsLeaveExactlyOneRunning) {
         }
         EXPECT_EQ(heard, others);
     }
+}
+
+// Only a whole line asks for the main dialog: a connection that ends early or
+// sends more than any token is dropped, and the socket stays the user's own.
+TEST_F(SingleInstanceTest, StrayConnectionsAskForNothing) {
+    ASSERT_TRUE(dir_.isValid());
+    SingleInstance first(dir_.path());
+    ASSERT_TRUE(first.Acquire());
+    std::vector<QByteArray> tokens;
+    QObject::connect(&first, &SingleInstance::activationRequested,
+                     [&](const QByteArray& t) { tokens.push_back(t); });
+    const QByteArray path = QFile::encodeName(dir_.filePath("novek.socket"));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, mode_t{0600});
+
+    const auto send = [&](const QByteArray& bytes) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+        EXPECT_EQ(
+            ::send(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), MSG_NOSIGNAL),
+            bytes.size());
+        ::close(fd);
+        PumpFor(200);
+    };
+    send("no line end");
+    send(QByteArray(5000, 'x'));
+    EXPECT_TRUE(tokens.empty());
+    send("in two\nlines\n");
+    EXPECT_EQ(tokens, std::vector<QByteArray>{"in two"});
 }
 
 class RuntimeDirTest : public ::testing::Test {

@@ -278,5 +278,54 @@ TEST_F(ReminderListTest, LinesCarryTheDescription) {
     }
 }
 
+// IsDue lets a reader keep only the events that can give a line; it must say
+// yes exactly where MakeReminder makes a reminder, and the list built from
+// the kept events must equal the list built from all of them.
+TEST_F(ReminderListTest, IsDueAgreesWithMakeReminder) {
+    std::vector<EventRow> rows;
+    const char* years[] = {"jedes", "2023", "2024", "2025", "2026", ""};
+    const char* durations[] = {"1", "0", "3", "14", "60"};
+    const char* leads[] = {"", "10", "40"};
+    int i = 0;
+    for (int month = 1; month <= 12; ++month) {
+        for (int day = 1; day <= 31; day += 3) {
+            rows.push_back({day, month, years[i % 6], durations[i % 5], leads[i % 3], i % 4 == 0});
+            ++i;
+        }
+    }
+    const TTerminListe all = MakeList(rows);
+    const TodayDate days[] = {TodayDate::FromDate(2024, 2, 29), TodayDate::FromDate(2024, 12, 31),
+                              TodayDate::FromDate(2025, 1, 1), TodayDate::FromDate(2024, 3, 15)};
+    for (const TodayDate& today : days) {
+        for (const ReminderSettings& settings :
+             {Settings(7, 0), Settings(0, 31, true, "11000001"), Settings(365, 5, false, "1")}) {
+            SCOPED_TRACE(testing::Message() << today.Year << "-" << today.Month << "-" << today.Day
+                                            << " ahead " << settings.LeadDays);
+            TTerminListe kept;
+            int due = 0;
+            all.ForEach([&](const TTermin& e) {
+                const bool made = MakeReminder(e, today, settings) != nullptr;
+                EXPECT_EQ(IsDue(e, today, settings), made);
+                if (made) {
+                    ++due;
+                    kept.Append(std::make_unique<TTermin>(e));
+                }
+            });
+            EXPECT_GT(due, 0);
+            EXPECT_LT(due, all.Count());
+            std::vector<std::string> fromAll;
+            std::vector<std::string> fromKept;
+            for (const auto& line : ReminderLines(BuildReminders(all, today, settings), kDeutsch)) {
+                fromAll.push_back(line);
+            }
+            for (const auto& line :
+                 ReminderLines(BuildReminders(kept, today, settings), kDeutsch)) {
+                fromKept.push_back(line);
+            }
+            EXPECT_EQ(fromKept, fromAll);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace novek
