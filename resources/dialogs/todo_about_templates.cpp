@@ -19,8 +19,8 @@ const DialogTemplate& ToDoTemplate() {
         d.Controls = {
             C(1000, K::Static, "&Eintrag:", 9, 14, 29, 8),
             Limited(C(551, K::Edit, "", 39, 12, 239, 12), 80),
-            C(550, K::PushButton, "E&rledigt", 178, 34, 32, 20),
-            C(2, K::PushButton, "Cancel", 214, 34, 32, 20),
+            C(550, K::PushButton, "E&rledigt", 170, 34, 32, 20),
+            C(2, K::PushButton, "Cancel", 206, 34, 40, 20),
             C(1, K::DefaultPushButton, "OK", 250, 34, 32, 20),
             C(102, K::ShadePanel, "", 6, 8, 278, 21),
         };

@@ -22,6 +22,7 @@
 #include "dialogs/about_dialog.hpp"
 #include "dialogs/main_dialog.hpp"
 #include "model/calendar.hpp"
+#include "platform/qt_translations.hpp"
 #include "platform/template_dialog.hpp"
 #include "print_templates.hpp"
 #include "reminders/reminder_list.hpp"
@@ -295,6 +296,8 @@ TEST(DialogFitTest, EveryTextShowsWholeInEveryLanguage) {
         ASSERT_EQ(QFontInfo(font).family(), QString::fromLatin1(f.Family)) << "font not installed";
         QApplication::setFont(font);
         for (std::int16_t language = kDeutsch; language <= kPlattdeutsch; ++language) {
+            // Cancel buttons show Qt's own text of the language, as in the program.
+            UseQtTranslations(language);
             for (const DialogCase& d : kDialogs) {
                 const DialogTemplate& tmpl = d.Template();
                 TemplateDialog dialog(tmpl, nullptr);
@@ -321,6 +324,7 @@ TEST(DialogFitTest, EveryTextShowsWholeInEveryLanguage) {
         }
     }
     QApplication::setFont(saved);
+    UseQtTranslations(kEnglish);
     for (const std::string& fault : all) {
         ADD_FAILURE() << fault;
     }
