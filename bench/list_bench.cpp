@@ -76,14 +76,3 @@ BENCHMARK(BM_RebuildReminderList)->Arg(100)->Arg(1000)->Arg(16380)->Unit(benchma
 
 }  // namespace
 }  // namespace novek
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

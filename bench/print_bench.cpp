@@ -3,7 +3,6 @@
 // box adds to a print. Runs offscreen; --benchmark_repetitions=N for medians.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
@@ -56,14 +55,3 @@ BENCHMARK(BM_PrintAllEventsPdf)
 
 }  // namespace
 }  // namespace novek
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

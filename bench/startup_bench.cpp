@@ -125,14 +125,3 @@ BENCHMARK(BM_NovekStartToMainDialog)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace novek
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
