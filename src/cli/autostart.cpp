@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "os/atomic_file.hpp"
-#include "os/profile_file.hpp"
+#include "os/user_folders.hpp"
 
 namespace novek {
 
@@ -79,18 +79,8 @@ int MakeParents(const std::string& path) {
 }  // namespace
 
 std::string AutostartEntryPath() {
-    // The settings file lives in CONFIG/novek/novek.ini; the entry beside that
-    // folder in CONFIG/autostart.
-    const std::string settings = ProfileFile::DefaultPath();
-    const auto novekDir = settings.rfind('/');
-    if (novekDir == std::string::npos || novekDir == 0) {
-        return {};
-    }
-    const auto configDir = settings.rfind('/', novekDir - 1);
-    if (configDir == std::string::npos) {
-        return {};
-    }
-    return settings.substr(0, configDir) + "/autostart/novek.desktop";
+    const std::string folder = UserFolder(UserFolderKind::Autostart);
+    return folder.empty() ? folder : folder + "/novek.desktop";
 }
 
 std::string NovekBesideThisProgram() {

@@ -39,8 +39,10 @@ std::string Join(std::string folder, std::string_view name) {
 }
 
 // The variable when it holds an absolute path (a relative one is invalid and
-// ignored, as the XDG rules say), else home + `fallback`; then Novek's folder.
-std::string XdgFolder(const char* variable, std::string_view fallback) {
+// ignored, as the XDG rules say), else home + `fallback`; then the folder
+// `name` in it.
+std::string XdgFolder(const char* variable, std::string_view fallback,
+                      std::string_view name = "novek") {
     const char* xdg = std::getenv(variable);
     std::string base;
     if (xdg != nullptr && xdg[0] == '/') {
@@ -52,7 +54,7 @@ std::string XdgFolder(const char* variable, std::string_view fallback) {
         }
         base = Join(std::move(base), fallback);
     }
-    return Join(std::move(base), "novek");
+    return Join(std::move(base), name);
 }
 
 std::string TempFolder() {
@@ -101,6 +103,8 @@ std::string UserFolder(UserFolderKind kind) {
     switch (kind) {
         case UserFolderKind::Config:
             return XdgFolder("XDG_CONFIG_HOME", ".config");
+        case UserFolderKind::Autostart:
+            return XdgFolder("XDG_CONFIG_HOME", ".config", "autostart");
         case UserFolderKind::Data:
             return XdgFolder("XDG_DATA_HOME", ".local/share");
         case UserFolderKind::Runtime: {

@@ -9,6 +9,7 @@ namespace novek {
 
 enum class UserFolderKind {
     Config,           // $XDG_CONFIG_HOME/novek, or ~/.config/novek
+    Autostart,        // $XDG_CONFIG_HOME/autostart, or ~/.config/autostart
     Data,             // $XDG_DATA_HOME/novek, or ~/.local/share/novek
     Runtime,          // $XDG_RUNTIME_DIR itself; empty when it is not set
     RuntimeFallback,  // $TMPDIR/novek-UID (or /tmp/novek-UID), for want of a runtime folder

@@ -41,7 +41,7 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST(UserFolder, ConfigDataAndCacheFollowTheXdgRule) {
+TEST(UserFolder, ConfigAutostartDataAndCacheFollowTheXdgRule) {
     const EnvGuard config("XDG_CONFIG_HOME");
     const EnvGuard data("XDG_DATA_HOME");
     const EnvGuard cache("XDG_CACHE_HOME");
@@ -58,6 +58,9 @@ TEST(UserFolder, ConfigDataAndCacheFollowTheXdgRule) {
         {"config with slash", UserFolderKind::Config, "/x/conf/", "/home/u", "/x/conf/novek"},
         {"config relative", UserFolderKind::Config, "conf", "/home/u", "/home/u/.config/novek"},
         {"config unset", UserFolderKind::Config, nullptr, "/home/u/", "/home/u/.config/novek"},
+        {"autostart set", UserFolderKind::Autostart, "/x/conf", "/home/u", "/x/conf/autostart"},
+        {"autostart unset", UserFolderKind::Autostart, nullptr, "/home/u",
+         "/home/u/.config/autostart"},
         {"data set", UserFolderKind::Data, "/x/share", "/home/u", "/x/share/novek"},
         {"data empty", UserFolderKind::Data, "", "/home/u", "/home/u/.local/share/novek"},
         {"data relative", UserFolderKind::Data, "share", "/home/u", "/home/u/.local/share/novek"},
@@ -67,7 +70,9 @@ TEST(UserFolder, ConfigDataAndCacheFollowTheXdgRule) {
         {"cache unset", UserFolderKind::Cache, nullptr, "/home/u", "/home/u/.cache/novek"},
     };
     for (const Case& c : cases) {
-        const EnvGuard& variable = c.Kind == UserFolderKind::Config ? config
+        const bool inConfig =
+            c.Kind == UserFolderKind::Config || c.Kind == UserFolderKind::Autostart;
+        const EnvGuard& variable = inConfig                         ? config
                                    : c.Kind == UserFolderKind::Data ? data
                                                                     : cache;
         variable.Set(c.Xdg);
