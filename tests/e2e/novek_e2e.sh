@@ -88,6 +88,19 @@ wait_for_window() {
 # wrapper would stand between the test and the program's signals).
 libfaketime=$(find /usr/lib -name libfaketime.so.1 -path '*faketime*' 2>/dev/null | head -n 1)
 [ -n "$libfaketime" ] || { echo "libfaketime not found"; exit 1; }
+
+# Waits for the process PID, killing it after 20 s, and leaves its exit
+# status in $code.
+wait_with_watchdog() {
+    local pid=$1 watchdog
+    ( sleep 20; kill -9 "$pid" 2>/dev/null ) & watchdog=$!
+    set +e
+    wait "$pid"
+    code=$?
+    set -e
+    kill "$watchdog" 2>/dev/null || true
+}
+
 run_novek() {
     FAKETIME="@$day" LD_PRELOAD="$libfaketime${LD_PRELOAD:+:$LD_PRELOAD}" exec "$novek" "$@"
 }
@@ -104,13 +117,8 @@ calendar=$XDG_DATA_HOME/novek/namenlos.kal
 [ "$(stat -c %s "$calendar")" -eq 98 ] || fail "the first calendar is not an empty calendar"
 
 echo "== a second start ends with 1"
-set +e
 (run_novek >/dev/null 2>&1) & other=$!
-( sleep 20; kill -9 "$other" 2>/dev/null ) & watchdog=$!
-wait "$other"
-code=$?
-kill "$watchdog" 2>/dev/null
-set -e
+wait_with_watchdog "$other"
 [ "$code" -eq 1 ] || fail "the second start ended with $code"
 kill -0 "$novek_pid" || fail "the first instance ended"
 
@@ -129,13 +137,8 @@ grep -qx "letzterStart=74" "$ini" || fail "letzterStart was not written"
 grep -qx "Vorlauf=7" "$ini" || fail "Vorlauf was not written"
 
 echo "== /E on the same day ends with 2"
-set +e
 (run_novek /E >/dev/null 2>&1) & other=$!
-( sleep 20; kill -9 "$other" 2>/dev/null ) & watchdog=$!
-wait "$other"
-code=$?
-kill "$watchdog" 2>/dev/null
-set -e
+wait_with_watchdog "$other"
 [ "$code" -eq 2 ] || fail "/E ended with $code"
 
 echo "== /E on the next day shows the main dialog"
@@ -197,12 +200,7 @@ keys_to "Terminkalender bearbeiten" xdotool key Return
 wait_for_window "Was liegt an\\?"
 started=$(date +%s%N)
 kill -TERM "$novek_pid"
-set +e
-( sleep 20; kill -9 "$novek_pid" 2>/dev/null ) & watchdog=$!
-wait "$novek_pid"
-code=$?
-kill "$watchdog" 2>/dev/null
-set -e
+wait_with_watchdog "$novek_pid"
 novek_pid=
 elapsed_ms=$((($(date +%s%N) - started) / 1000000))
 echo "SIGTERM to exit: ${elapsed_ms} ms, exit status $code"
@@ -238,12 +236,7 @@ novek_pid=$!
 press_return_in "Was liegt an\\?"
 wait_for_window "Problem!"
 kill -TERM "$novek_pid"
-set +e
-( sleep 20; kill -9 "$novek_pid" 2>/dev/null ) & watchdog=$!
-wait "$novek_pid"
-code=$?
-kill "$watchdog" 2>/dev/null
-set -e
+wait_with_watchdog "$novek_pid"
 novek_pid=
 [ "$code" -eq 3 ] || fail "SIGTERM over the failed save's box ended with $code"
 ls "$XDG_DATA_HOME"/novek/namenlos-2026-03-16-14[0-9][0-9][0-9][0-9].kal >/dev/null ||
