@@ -11,7 +11,7 @@ namespace novek {
 
 namespace {
 
-constexpr std::array<SettingKey, 16> kKeys = {{
+constexpr std::array<SettingKey, 18> kKeys = {{
     {kFensterZentrieren, SettingKind::Number, 0, "", 0},
     {kLetzterStart, SettingKind::Number, 0, "", 0},  // default: today's day of the year
     {kUSDatum, SettingKind::Number, 0, "", 0},
@@ -28,6 +28,8 @@ constexpr std::array<SettingKey, 16> kKeys = {{
     {kDruckMonate, SettingKind::Number, 0, "", 0},
     {kDruckLinien, SettingKind::Number, 0, "", 1},  // the print dialog's default
     {kDruckRand, SettingKind::Text, kTextDefaultLeftMargin, "", 0},
+    {kNotifyTime, SettingKind::Text, kTextDefaultNotifyTime, "", 0},    // HH:MM
+    {kNotifyLater, SettingKind::Text, kTextDefaultNotifyLater, "", 0},  // minutes
 }};
 
 std::string KeyName(std::int16_t language, std::uint16_t keyId) {

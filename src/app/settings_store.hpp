@@ -37,6 +37,8 @@ enum SettingId : std::uint16_t {
     kDruckMonate = 1357,
     kDruckLinien = 1358,
     kDruckRand = 1359,
+    kNotifyTime = 1370,
+    kNotifyLater = 1372,
 };
 
 // Vorlauf's default as the settings file stores it.

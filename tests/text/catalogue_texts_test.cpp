@@ -351,6 +351,10 @@ const std::vector<Place>& Places() {
         Loaded(1353, 1355, 255, "default print fonts"),
         Loaded(1357, 1359, 254, "key name: the old key is loaded with 254"),
         Loaded(1360, 1360, 255, "default margin"),
+        Loaded(1370, 1370, 254, "key name of the notification time"),
+        Loaded(1371, 1371, 5, "default notification time, HH:MM"),
+        Loaded(1372, 1372, 254, "key name of the minutes until Later shows again"),
+        Loaded(1373, 1373, 255, "default minutes of Later"),
     };
     return places;
 }
@@ -646,6 +650,13 @@ TEST(CatalogueTextsTest, TextsFixedInEveryLanguageAreExact) {
          {"DruckLinien", "Printlines", "Printlines", "StampaLinee", "ImprimirLineas",
           "DruckLinien"}},
         {1359, {"DruckRand", "PrintMargin", "PrintMargin", "StampaMargine", "Margen", "DruckRand"}},
+        {1370,
+         {"NotifyTime", "NotifyTime", "NotifyTime", "NotifyTime", "NotifyTime", "NotifyTime"}},
+        {1371, {"08:00", "08:00", "08:00", "08:00", "08:00", "08:00"}},
+        {1372,
+         {"NotifyLater", "NotifyLater", "NotifyLater", "NotifyLater", "NotifyLater",
+          "NotifyLater"}},
+        {1373, {"60", "60", "60", "60", "60", "60"}},
     };
     for (const Fixed& f : fixed) {
         for (std::int16_t language = 0; language < kLanguageCount; ++language) {
