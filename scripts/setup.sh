@@ -11,7 +11,7 @@ packages=(
     xvfb xdotool x11-utils faketime desktop-file-utils qt6-translations-l10n
     fonts-liberation2 cups cups-bsd cups-filters printer-driver-cups-pdf poppler-utils
     libical-dev appstream librsvg2-bin
-    python3-icalendar python3-recurring-ical-events calcurse
+    python3-icalendar python3-recurring-ical-events calcurse python3-holidays
 )
 
 missing=()
