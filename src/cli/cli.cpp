@@ -6,6 +6,7 @@
 
 #include "app/start_settings.hpp"
 #include "cli/autostart.hpp"
+#include "cli/holidays_command.hpp"
 #include "model/calendar.hpp"
 #include "model/event_line.hpp"
 #include "model/termin_datei.hpp"
@@ -25,11 +26,14 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: novek-cli [OPTIONS] COMMAND [FILE]\n"
     "       novek-cli autostart on|off|status\n"
+    "       novek-cli [OPTIONS] holidays regions|list REGION [YEAR...]\n"
+    "       novek-cli [OPTIONS] holidays add REGION [YEAR...] [--file FILE]\n"
     "\n"
     "Shows what Novek's dialogs show for a calendar file (.kal), as UTF-8 text.\n"
     "Every option and FILE default to Novek's settings file\n"
     "($XDG_CONFIG_HOME/novek/novek.ini or ~/.config/novek/novek.ini), read as the\n"
-    "program reads it; novek-cli never writes the settings or the calendar.\n"
+    "program reads it; novek-cli never writes the settings, and the calendar only\n"
+    "with holidays add.\n"
     "\n"
     "Commands:\n"
     "  reminders FILE   line 1: the weekday and date, the calendar week and the day\n"
@@ -52,7 +56,21 @@ constexpr std::string_view kUsage =
     "                   $XDG_CONFIG_HOME/autostart/novek.desktop, which starts the\n"
     "                   novek beside novek-cli with /E (the reminders once a day);\n"
     "                   off removes only an entry that autostart on wrote. This is\n"
-    "                   the only file that novek-cli writes.\n"
+    "                   the only file besides the calendar of holidays add that\n"
+    "                   novek-cli writes.\n"
+    "  holidays regions the regions whose public holidays novek-cli knows: the\n"
+    "                   ISO 3166 code, tab, the name\n"
+    "  holidays list REGION [YEAR...]\n"
+    "                   the public holidays of REGION in the years (default: this\n"
+    "                   year and the next), one a line: YYYY-MM-DD, tab, the name\n"
+    "                   in the language in effect where it has one, else in the\n"
+    "                   region's own\n"
+    "  holidays add REGION [YEAR...] [--file FILE]\n"
+    "                   adds them to the calendar (--file, else the one of the\n"
+    "                   settings) as events marked as holidays: a day of the same\n"
+    "                   date every year as a yearly event, the others as one-time\n"
+    "                   events of their year. Adds nothing twice, saves the\n"
+    "                   calendar atomically, and refuses while novek is running.\n"
     "\n"
     "Options:\n"
     "  --date YYYY-MM-DD  today's date (default: the system's local date)\n"
@@ -80,8 +98,9 @@ constexpr std::string_view kUsage =
     "  --help             show this text\n"
     "\n"
     "Exit status: 0 success, 1 the file cannot be read or is no usable calendar\n"
-    "(the reason goes to standard error), or an autostart entry that cannot be\n"
-    "written or is not novek-cli's, 2 a usage error.\n";
+    "(the reason goes to standard error), an autostart entry that cannot be\n"
+    "written or is not novek-cli's, or a calendar that holidays add cannot write\n"
+    "or that a running novek holds, 2 a usage error or an unknown region.\n";
 
 struct Options {
     std::string Command;
@@ -100,6 +119,9 @@ struct Options {
     std::optional<std::string> Margin;
     std::optional<bool> Lines;
     std::optional<bool> Months;
+    // holidays
+    std::vector<std::string> HolidayArgs;
+    std::optional<std::string> FileOption;
 };
 
 // "a,b,c,d": four decimal numbers, none negative.
@@ -187,6 +209,11 @@ std::string Parse(const std::vector<std::string>& args, Options& o) {
                 }
                 (arg == "--lines" ? o.Lines : o.Months) = value == "1";
             }
+        } else if (arg == "--file") {
+            if (!takeValue()) {
+                return arg + " needs a value";
+            }
+            o.FileOption = value;
         } else if (arg == "--date" || arg == "--ahead" || arg == "--back" || arg == "--holidays" ||
                    arg == "--lang") {
             if (!takeValue()) {
@@ -220,9 +247,16 @@ std::string Parse(const std::vector<std::string>& args, Options& o) {
         return {};
     }
     if (positional.empty()) {
-        return "missing command: reminders, events, todo, settings, layout or autostart";
+        return "missing command: reminders, events, todo, settings, layout, autostart or holidays";
     }
     o.Command = positional[0];
+    if (o.FileOption && o.Command != "holidays") {
+        return "--file belongs to holidays add";
+    }
+    if (o.Command == "holidays") {
+        o.HolidayArgs.assign(positional.begin() + 1, positional.end());
+        return {};
+    }
     if (o.Command == "autostart") {
         if (positional.size() != 2 ||
             (positional[1] != "on" && positional[1] != "off" && positional[1] != "status")) {
@@ -278,12 +312,13 @@ void PrintSettings(SettingsStore& store, const StartSettings& start, std::int16_
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer& err) {
-    return RunCliWith(args, out, err, nullptr, "novek-cli");
+int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer& err,
+           const HolidaysLock& lock) {
+    return RunCliWith(args, out, err, nullptr, "novek-cli", lock);
 }
 
 int RunCliWith(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer& err,
-               const ReportRunner& runner, const std::string& program) {
+               const ReportRunner& runner, const std::string& program, const HolidaysLock& lock) {
     Options o;
     const std::string usageError = Parse(args, o);
     if (!usageError.empty()) {
@@ -336,6 +371,24 @@ int RunCliWith(const std::vector<std::string>& args, OutputBuffer& out, OutputBu
     if (o.Command == "settings") {
         PrintSettings(store, start, language, out);
         return out.Flush() ? 0 : 1;
+    }
+    if (o.Command == "holidays") {
+        HolidaysRequest request;
+        std::string holidaysError = ParseHolidays(o.HolidayArgs, request);
+        if (holidaysError.empty() && o.FileOption && request.Action != "add") {
+            holidaysError = "--file belongs to holidays add";
+        }
+        request.File = o.FileOption.value_or(setup.FileName);
+        if (holidaysError.empty() && request.Action == "add" && request.File.empty()) {
+            holidaysError = "no calendar file given (--file) and none in the settings";
+        }
+        if (!holidaysError.empty()) {
+            err << program << ": " << holidaysError << " (see " << program << " --help)\n";
+            err.Flush();
+            return 2;
+        }
+        const HolidaysLock none = [] { return std::shared_ptr<void>(); };
+        return RunHolidays(request, today, setup.Language, lock ? lock : none, out, err);
     }
     if (setup.FileName.empty()) {
         err << program << ": no calendar file given and none in the settings (see " << program

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/holidays_command.hpp"
 #include "cli/output_buffer.hpp"
 #include "model/calendar.hpp"
 #include "model/termin_datei.hpp"
@@ -18,7 +19,10 @@ namespace novek {
 // status: 0 success, 1 a calendar file that cannot be used, 2 a usage error.
 // Everything goes through the two buffers; `out` is flushed before the
 // status is decided, so that a failed write gives 1.
-int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer& err);
+// `lock` guards the one command that writes the calendar (holidays add)
+// against a running novek; without it that command refuses to write.
+int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer& err,
+           const HolidaysLock& lock = nullptr);
 
 // What a report needs, as the layout command has read it.
 struct ReportContext {
@@ -35,6 +39,7 @@ using ReportRunner = std::function<int(const ReportContext&)>;
 // RunCli with `runner` in place of the recording canvas of the layout
 // command; `program` names the program in its messages.
 int RunCliWith(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer& err,
-               const ReportRunner& runner, const std::string& program);
+               const ReportRunner& runner, const std::string& program,
+               const HolidaysLock& lock = nullptr);
 
 }  // namespace novek
