@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "os/atomic_file.hpp"
 #include "text/catalogue.hpp"
 #include "text/str_to_num.hpp"
 #include "text/text_ids.hpp"
@@ -76,9 +77,12 @@ std::string SettingsStore::ReadSettingOr(std::int16_t language, std::uint16_t ke
 
 IoResult SettingsStore::Worded(IoResult result, std::int16_t language) const {
     if (!result.Ok()) {
-        result.Message =
-            UserMessage{MessageText(language, kTextCannotWriteSettings) + profile_.Path(),
-                        MessageText(language, kTextProblemCaption), kMbIconExclamation};
+        std::string text = MessageText(language, kTextCannotWriteSettings) + profile_.Path();
+        if (result.Status == IoStatus::ForeignLink) {
+            text += "\r" + WriteFailureReason(result, language);
+        }
+        result.Message = UserMessage{std::move(text), MessageText(language, kTextProblemCaption),
+                                     kMbIconExclamation};
     }
     return result;
 }

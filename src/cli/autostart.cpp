@@ -9,6 +9,7 @@
 
 #include "os/atomic_file.hpp"
 #include "os/user_folders.hpp"
+#include "text/catalogue.hpp"
 
 namespace novek {
 
@@ -170,15 +171,14 @@ int RunAutostart(const std::string& action, const std::string& entryPath,
                "autostart entry\n";
         return 1;
     }
-    int rc = MakeParents(entryPath);
-    if (rc == 0) {
-        // By the status, not the errno: a failure without one is a failure too.
-        if (const IoResult written = WriteFileAtomically(entryPath, *entry); !written.Ok()) {
-            rc = written.Errno != 0 ? written.Errno : EIO;
-        }
-    }
-    if (rc != 0) {
+    if (const int rc = MakeParents(entryPath); rc != 0) {
         err << "novek-cli: cannot write " << entryPath << ": " << std::strerror(rc) << '\n';
+        return 1;
+    }
+    // By the status, not the errno: a failure without one is a failure too.
+    if (const IoResult written = WriteFileAtomically(entryPath, *entry); !written.Ok()) {
+        err << "novek-cli: cannot write " << entryPath << ": "
+            << WriteFailureReason(written, kEnglish) << '\n';
         return 1;
     }
     out << "on: " << entryPath << " starts " << novekPath << " /E at login\n";

@@ -74,8 +74,8 @@ int Export(const std::string& file, const std::string* outFile, const TodayDate&
         return out ? 0 : 1;
     }
     if (const IoResult written = WriteFileAtomically(*outFile, result.Text); !written.Ok()) {
-        err << "novek-ical: cannot write " << *outFile << ": " << std::strerror(written.Errno)
-            << '\n';
+        err << "novek-ical: cannot write " << *outFile << ": "
+            << WriteFailureReason(written, language) << '\n';
         return 1;
     }
     out << "exported " << result.Events << " events and " << result.ToDos << " to-do entries to "

@@ -491,6 +491,9 @@ IoResult TTerminDatei::SaveFile(const std::string& fileName, std::int16_t langua
     IoResult result = WriteFileAtomically(fileName, Serialize(), options, &info);
     if (!result.Ok()) {
         result.Message = ShowFileError(language, fileName, 2);
+        if (result.Status == IoStatus::ForeignLink) {
+            result.Message->Text += "\r" + WriteFailureReason(result, language);
+        }
         return result;
     }
     // Once saved, the file holds what the document holds: nothing left to keep.

@@ -11,7 +11,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include "text/catalogue.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -73,13 +77,21 @@ std::string FolderOf(const std::string& path) {
 }
 
 // The file that a save replaces: what a chain of symbolic links names, even
-// when that file does not exist yet, else the path itself.
-std::string ResolveTarget(const std::string& path) {
+// when that file does not exist yet, else the path itself. Empty, with
+// `refused` set, when a link of the chain may not be followed.
+std::string ResolveTarget(const std::string& path, bool& refused) {
+    refused = false;
     std::string current = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
         if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             return current;
+        }
+        struct stat folder {};
+        if (::stat(FolderOf(current).c_str(), &folder) != 0 ||
+            !MayFollowLink(st.st_uid, folder.st_uid, folder.st_mode, ::geteuid())) {
+            refused = true;
+            return {};
         }
         std::vector<char> buf(PATH_MAX);
         const ssize_t n = ::readlink(current.c_str(), buf.data(), buf.size());
@@ -191,6 +203,21 @@ mode_t NewFileMode() {
 
 }  // namespace
 
+bool MayFollowLink(uid_t linkOwner, uid_t folderOwner, mode_t folderMode, uid_t follower) {
+    if (linkOwner == follower) {
+        return true;
+    }
+    const bool shared = (folderMode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return !shared || folderOwner == linkOwner;
+}
+
+std::string WriteFailureReason(const IoResult& result, std::int16_t language) {
+    if (result.Status == IoStatus::ForeignLink) {
+        return MessageText(language, kTextForeignLink);
+    }
+    return std::strerror(result.Errno != 0 ? result.Errno : EIO);
+}
+
 IoResult ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& bytes) {
     bytes.clear();
     // Non-blocking, so that opening a FIFO cannot hang; only a regular file is read.
@@ -269,7 +296,11 @@ int RemoveStaleSaveTemps(const std::string& folder) {
 IoResult WriteFileAtomically(const std::string& path, std::string_view bytes,
                              const AtomicWriteOptions& options, AtomicWriteInfo* info) {
     const auto failed = [](int err) { return IoResult::Failed(IoStatus::CannotWrite, err); };
-    const std::string target = ResolveTarget(path);
+    bool refused = false;
+    const std::string target = ResolveTarget(path, refused);
+    if (refused) {
+        return IoResult::Failed(IoStatus::ForeignLink, EACCES);
+    }
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     if (replacing && !S_ISREG(old.st_mode)) {

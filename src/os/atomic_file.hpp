@@ -1,7 +1,10 @@
 // Whole-file reads and atomic, durable replacement of a file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,10 +35,20 @@ struct AtomicWriteInfo {
     bool SplitHardLink = false;
 };
 
+// Whether a write may go through a symbolic link owned by `linkOwner` in a
+// folder of `folderOwner` and `folderMode`, for the user `follower`. The
+// rule of the kernel's protected_symlinks: a link of the user's own, a link
+// in a folder that is not both sticky and writable for everyone, or a link
+// of the folder's owner. Anything else is someone else's link in a shared
+// folder such as /tmp, planted to make the user overwrite a file of theirs.
+bool MayFollowLink(uid_t linkOwner, uid_t folderOwner, mode_t folderMode, uid_t follower);
+
 // Writes `bytes` to a temporary file beside `path`, syncs it, gives it the
 // permissions and the access ACL of the file it replaces, renames it over
-// `path` and syncs the folder. A symbolic link is followed, so the file it
-// names is replaced (or created) and the link stays. A file without write
+// `path` and syncs the folder. A symbolic link is followed where
+// MayFollowLink allows it, so the file it names is replaced (or created) and
+// the link stays; any other link fails the write with ForeignLink and
+// nothing is written. A file without write
 // permission is not replaced. Temporary files that earlier saves left
 // behind beside the target (a run killed during a save) are removed first;
 // one that a running save holds locked is left alone. On failure the
@@ -50,5 +63,10 @@ IoResult WriteFileAtomically(const std::string& path, std::string_view bytes,
 // owns: files of this user named kSaveTempPrefix and six characters that no
 // process holds an flock on. Returns how many were removed.
 int RemoveStaleSaveTemps(const std::string& folder);
+
+// Why a write failed, in words to follow the file's name in a message: the
+// catalogue's sentence for a refused link, else the system's text of the
+// errno.
+std::string WriteFailureReason(const IoResult& result, std::int16_t language);
 
 }  // namespace novek

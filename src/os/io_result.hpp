@@ -15,6 +15,7 @@ enum class IoStatus {
     NewerFormat,  // a calendar file of a format this version does not read
     Damaged,      // a calendar file whose contents past the header do not hold together
     CannotWrite,  // the file cannot be replaced; it stays as it was
+    ForeignLink,  // the name is another user's link in a shared folder; nothing was written
     NotStorable,  // a settings name or value that a line of the file cannot hold
 };
 

@@ -53,7 +53,11 @@ std::optional<UserMessage> PrintOn(QPrinter& printer, std::int16_t language,
     const std::string path = QFile::encodeName(printer.outputFileName()).toStdString();
     const QByteArray& bytes = buffer.data();
     const std::string_view pdf(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    if (!WriteFileAtomically(path, pdf).Ok()) {
+    if (const IoResult written = WriteFileAtomically(path, pdf); !written.Ok()) {
+        if (written.Status == IoStatus::ForeignLink) {
+            return UserMessage{path + ": " + WriteFailureReason(written, language),
+                               MessageText(language, kTextProblemCaption), kMbIconStop};
+        }
         return NoPrinterMessage(language);
     }
     return std::nullopt;
