@@ -343,6 +343,7 @@ const std::vector<Place>& Places() {
         Loaded(1213, 1213, 120, "first-run file name, loaded with 120"),
         Loaded(1214, 1217, 255, "messages, each loaded with 255"),
         Loaded(1230, 1232, 255, "rescue and last-end messages, each loaded with 255"),
+        Loaded(1240, 1240, 255, "why a write refused a link, loaded with 255"),
 
         // Settings
         Loaded(1300, 1309, 254, "key name: the old key is loaded with 254"),
