@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/output_buffer.hpp"
+#include "command/output_buffer.hpp"
 
 namespace novek {
 

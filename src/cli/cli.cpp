@@ -4,9 +4,11 @@
 #include <sstream>
 #include <string_view>
 
+#include "app/settings_store.hpp"
 #include "app/start_settings.hpp"
 #include "cli/autostart.hpp"
 #include "cli/holidays_command.hpp"
+#include "command/command_options.hpp"
 #include "model/calendar.hpp"
 #include "model/event_line.hpp"
 #include "model/termin_datei.hpp"
@@ -102,188 +104,8 @@ constexpr std::string_view kUsage =
     "written or is not novek-cli's, or a calendar that holidays add cannot write\n"
     "or that a running novek holds, 2 a usage error or an unknown region.\n";
 
-struct Options {
-    std::string Command;
-    std::optional<std::string> File;
-    std::string Date;
-    std::optional<std::string> Ahead;
-    std::optional<std::string> Back;
-    std::optional<std::string> Holidays;
-    bool UsDate = false;
-    std::optional<std::int16_t> Language;
-    bool Help = false;
-    // layout
-    std::string Report;
-    DeviceCaps Device;
-    RecordedMetrics Metrics;
-    std::optional<std::string> Margin;
-    std::optional<bool> Lines;
-    std::optional<bool> Months;
-    // holidays
-    std::vector<std::string> HolidayArgs;
-    std::optional<std::string> FileOption;
-};
-
-// "a,b,c,d": four decimal numbers, none negative.
-bool ParseFour(const std::string& text, std::array<int, 4>& values) {
-    std::size_t pos = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-        const std::size_t end = k < 3 ? text.find(',', pos) : text.size();
-        if (end == std::string::npos || end == pos || end - pos > 5) {
-            return false;
-        }
-        int v = 0;
-        for (std::size_t c = pos; c < end; ++c) {
-            if (text[c] < '0' || text[c] > '9') {
-                return false;
-            }
-            v = v * 10 + (text[c] - '0');
-        }
-        if (v > 32767) {
-            return false;
-        }
-        values[k] = v;
-        pos = end + 1;
-    }
-    return true;
-}
-
 std::string Utf8(std::string_view cp1252) {
     return Cp1252ToUtf8(cp1252);
-}
-
-// Parses the arguments; on a usage error returns its one-line reason.
-std::string Parse(const std::vector<std::string>& args, Options& o) {
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        std::string value;
-        bool hasValue = false;
-        if (arg.rfind("--", 0) == 0) {
-            const auto eq = arg.find('=');
-            if (eq != std::string::npos) {
-                value = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-                hasValue = true;
-            }
-        }
-        const auto takeValue = [&]() -> bool {
-            if (hasValue) {
-                return true;
-            }
-            if (i + 1 >= args.size()) {
-                return false;
-            }
-            value = args[++i];
-            return true;
-        };
-        if (arg == "--help" || arg == "-h") {
-            o.Help = true;
-        } else if (arg == "--us-date") {
-            if (hasValue) {
-                return "--us-date takes no value";
-            }
-            o.UsDate = true;
-        } else if (arg == "--device" || arg == "--metrics" || arg == "--margin" ||
-                   arg == "--lines" || arg == "--months") {
-            if (!takeValue()) {
-                return arg + " needs a value";
-            }
-            std::array<int, 4> four{};
-            if (arg == "--device") {
-                if (!ParseFour(value, four)) {
-                    return "--device takes HORZRES,VERTRES,LOGPIXELSX,LOGPIXELSY, four numbers "
-                           "of 0 to 32767";
-                }
-                o.Device = {four[0], four[1], four[2], four[3]};
-            } else if (arg == "--metrics") {
-                if (!ParseFour(value, four)) {
-                    return "--metrics takes T,AVG,HDATE,HDESC, four numbers of 0 to 32767";
-                }
-                o.Metrics = {four[0], four[1], four[2], four[3]};
-            } else if (arg == "--margin") {
-                o.Margin = value;
-            } else {
-                if (value != "0" && value != "1") {
-                    return arg + " takes 0 or 1";
-                }
-                (arg == "--lines" ? o.Lines : o.Months) = value == "1";
-            }
-        } else if (arg == "--file") {
-            if (!takeValue()) {
-                return arg + " needs a value";
-            }
-            o.FileOption = value;
-        } else if (arg == "--date" || arg == "--ahead" || arg == "--back" || arg == "--holidays" ||
-                   arg == "--lang") {
-            if (!takeValue()) {
-                return arg + " needs a value";
-            }
-            if (arg == "--date") {
-                o.Date = value;
-            } else if (arg == "--ahead") {
-                o.Ahead = value;
-            } else if (arg == "--back") {
-                o.Back = value;
-            } else if (arg == "--holidays") {
-                o.Holidays = value;
-            } else {
-                if (value.size() != 1 || value[0] < '0' || value[0] > '5') {
-                    return "--lang takes a language index of 0 to 5";
-                }
-                o.Language = static_cast<std::int16_t>(value[0] - '0');
-            }
-        } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
-            return "unknown option " + arg;
-        } else if (arg == "--") {
-            positional.insert(positional.end(), args.begin() + static_cast<long>(i) + 1,
-                              args.end());
-            break;
-        } else {
-            positional.push_back(arg);
-        }
-    }
-    if (o.Help) {
-        return {};
-    }
-    if (positional.empty()) {
-        return "missing command: reminders, events, todo, settings, layout, autostart or holidays";
-    }
-    o.Command = positional[0];
-    if (o.FileOption && o.Command != "holidays") {
-        return "--file belongs to holidays add";
-    }
-    if (o.Command == "holidays") {
-        o.HolidayArgs.assign(positional.begin() + 1, positional.end());
-        return {};
-    }
-    if (o.Command == "autostart") {
-        if (positional.size() != 2 ||
-            (positional[1] != "on" && positional[1] != "off" && positional[1] != "status")) {
-            return "autostart takes on, off or status";
-        }
-        o.File = positional[1];
-        return {};
-    }
-    if (o.Command != "reminders" && o.Command != "events" && o.Command != "todo" &&
-        o.Command != "settings" && o.Command != "layout") {
-        return "unknown command " + o.Command;
-    }
-    if (o.Command == "layout") {
-        if (positional.size() < 2 || (positional[1] != "reminders" && positional[1] != "events")) {
-            return "layout takes the report: reminders or events";
-        }
-        o.Report = positional[1];
-        positional.erase(positional.begin());
-    }
-    const std::size_t most = o.Command == "settings" ? 1 : 2;
-    if (positional.size() > most) {
-        return "too many arguments";
-    }
-    if (positional.size() == 2) {
-        o.File = positional[1];
-    }
-    return {};
 }
 
 // Reads the settings under the key names of `fileLanguage`, as the program
@@ -310,66 +132,13 @@ void PrintSettings(SettingsStore& store, const StartSettings& start, std::int16_
     out << kLanguageKey << '=' << setup.Language << '\n';
 }
 
-}  // namespace
-
-int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer& err,
-           const HolidaysLock& lock) {
-    return RunCliWith(args, out, err, nullptr, "novek-cli", lock);
-}
-
-int RunCliWith(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer& err,
-               const ReportRunner& runner, const std::string& program, const HolidaysLock& lock) {
-    Options o;
-    const std::string usageError = Parse(args, o);
-    if (!usageError.empty()) {
-        err << program << ": " << usageError << " (see " << program << " --help)\n";
-        err.Flush();
-        return 2;
-    }
-    if (o.Help) {
-        out << kUsage;
-        return 0;
-    }
-    if (o.Command == "autostart") {
-        return RunAutostart(*o.File, AutostartEntryPath(), NovekBesideThisProgram(), out, err);
-    }
-    TodayDate today;
-    if (o.Date.empty()) {
-        today = TodayDate::FromSystemClock();
-    } else if (auto parsed = TodayDate::Parse(o.Date)) {
-        today = *parsed;
-    } else {
-        err << program << ": --date takes a valid date YYYY-MM-DD (see " << program << " --help)\n";
-        err.Flush();
-        return 2;
-    }
-    // The settings as the program reads them: the language first, then every
-    // setting under the key names of that language.
-    ProfileFile profile(ProfileFile::DefaultPath());
-    SettingsStore store(profile);
-    const std::int16_t language = ReadLanguageSetting(store);
-    StartSettings start = ReadStartSettings(store, today, language);
-    TSetupTransfer& setup = start.Setup;
-    if (o.Ahead) {
-        setup.VorlaufText = o.Ahead->substr(0, 3);
-    }
-    if (o.Back) {
-        setup.NachlaufText = o.Back->substr(0, 3);
-    }
-    if (o.Holidays) {
-        setup.SetHolidayText(*o.Holidays);
-    }
-    if (o.UsDate) {
-        setup.UsDate = true;
-    }
-    if (o.Language) {
-        setup.Language = *o.Language;
-    }
-    if (o.File) {
-        setup.FileName = *o.File;
-    }
+// One command of the calendar, once the settings are read.
+int RunCommand(const CommandOptions& o, const CommandInput& in, OutputBuffer& out,
+               OutputBuffer& err, const std::string& program, const HolidaysLock& lock) {
+    const TodayDate& today = in.Today;
+    const TSetupTransfer& setup = in.Start.Setup;
     if (o.Command == "settings") {
-        PrintSettings(store, start, language, out);
+        PrintSettings(in.Store, in.Start, in.FileLanguage, out);
         return out.Flush() ? 0 : 1;
     }
     if (o.Command == "holidays") {
@@ -383,20 +152,11 @@ int RunCliWith(const std::vector<std::string>& args, OutputBuffer& out, OutputBu
             holidaysError = "no calendar file given (--file) and none in the settings";
         }
         if (!holidaysError.empty()) {
-            err << program << ": " << holidaysError << " (see " << program << " --help)\n";
-            err.Flush();
-            return 2;
+            return UsageError(err, program, holidaysError);
         }
         const HolidaysLock none = [] { return std::shared_ptr<void>(); };
         return RunHolidays(request, today, setup.Language, lock ? lock : none, out, err);
     }
-    if (setup.FileName.empty()) {
-        err << program << ": no calendar file given and none in the settings (see " << program
-            << " --help)\n";
-        err.Flush();
-        return 2;
-    }
-
     const ReminderSettings settings = ReminderSettingsOf(setup);
 
     TTerminDatei doc;
@@ -406,30 +166,13 @@ int RunCliWith(const std::vector<std::string>& args, OutputBuffer& out, OutputBu
     if (o.Command == "reminders") {
         keep = [&](const TTermin& event) { return IsDue(event, today, settings); };
     }
-    const IoResult loaded = doc.LoadFile(setup.FileName, today, setup.Language, keep);
-    if (loaded.Message) {
-        err << TerminalText(loaded.Message->Text) << "\n";
-        err.Flush();
-    }
-    if (!doc.IsUsable() || !loaded.Ok()) {
-        return 1;
+    if (const int status = LoadCommandCalendar(doc, setup, today, keep, err, program)) {
+        return status;
     }
 
     if (o.Command == "layout") {
         // The print settings as the reports read them, unless given here.
-        ReportSettings print = ReadReportSettings(store, setup.Language);
-        if (o.Margin) {
-            print.MarginText = Utf8ToCp1252(*o.Margin).value_or("?");
-        }
-        if (o.Lines) {
-            print.Lines = *o.Lines;
-        }
-        if (o.Months) {
-            print.Months = *o.Months;
-        }
-        if (runner) {
-            return runner({today, settings, setup.Language, doc, print, o.Report == "reminders"});
-        }
+        const ReportSettings print = CommandReportSettings(in.Store, o, setup.Language);
         // The recording canvas writes to a stream; only this command needs one.
         std::ostringstream recorded;
         RecordingCanvas canvas(recorded, o.Device, o.Metrics);
@@ -461,6 +204,28 @@ int RunCliWith(const std::vector<std::string>& args, OutputBuffer& out, OutputBu
         doc.ToDos.ForEach([&](const std::string& text) { out << Utf8(text) << '\n'; });
     }
     return out.Flush() ? 0 : 1;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer& err,
+           const HolidaysLock& lock) {
+    const std::string program = "novek-cli";
+    CommandOptions o;
+    const std::string usageError = ParseCommandOptions(args, o);
+    if (!usageError.empty()) {
+        return UsageError(err, program, usageError);
+    }
+    if (o.Help) {
+        out << kUsage;
+        return 0;
+    }
+    if (o.Command == "autostart") {
+        return RunAutostart(*o.File, AutostartEntryPath(), NovekBesideThisProgram(), out, err);
+    }
+    return WithCommandSettings(o, err, program, [&](const CommandInput& in) {
+        return RunCommand(o, in, out, err, program, lock);
+    });
 }
 
 }  // namespace novek

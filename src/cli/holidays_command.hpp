@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/output_buffer.hpp"
+#include "command/output_buffer.hpp"
 #include "model/calendar.hpp"
 
 namespace novek {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/cli.hpp"
-#include "cli/output_buffer.hpp"
+#include "command/output_buffer.hpp"
 #include "os/instance_lock.hpp"
 #include "os/user_folders.hpp"
 

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli.hpp"
+#include "command/command_options.hpp"
+#include "command/output_buffer.hpp"
 #include "printing/print_output.hpp"
 #include "text/cp1252.hpp"
 
@@ -87,11 +88,28 @@ int main(int argc, char** argv) {
     }
     rest.insert(rest.begin(), "layout");
 
+    novek::OutputBuffer out(STDOUT_FILENO);
+    novek::OutputBuffer err(STDERR_FILENO);
+    const std::string program = "novek-print";
+    // The rest are novek-cli's options and the arguments of its layout command.
+    novek::CommandOptions o;
+    if (const std::string reason = novek::ParseCommandOptions(rest, o); !reason.empty()) {
+        return novek::UsageError(err, program, reason);
+    }
+
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QGuiApplication app(qtArgc, qtArgv);
 
-    const auto runner = [&](const novek::ReportContext& c) {
+    return novek::WithCommandSettings(o, err, program, [&](const novek::CommandInput& in) {
+        const novek::TSetupTransfer& setup = in.Start.Setup;
+        novek::TTerminDatei doc;
+        if (const int status = novek::LoadCommandCalendar(doc, setup, in.Today, {}, err, program)) {
+            return status;
+        }
+        const novek::ReminderSettings settings = novek::ReminderSettingsOf(setup);
+        const novek::ReportSettings print =
+            novek::CommandReportSettings(in.Store, o, setup.Language);
         QPrinter printer(QPrinter::HighResolution);
         if (!pdf.empty()) {
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -100,24 +118,21 @@ int main(int argc, char** argv) {
             printer.setPrinterName(QString::fromLocal8Bit(queue.c_str()));
         }
         novek::NoProgress progress;
-        const auto message = novek::PrintOn(printer, c.Language, [&](novek::ReportCanvas& canvas) {
-            if (c.Reminders) {
-                const auto reminders =
-                    novek::BuildReminders(c.Document.Events, c.Today, c.Settings);
-                return novek::PrintReminders(canvas, progress, reminders, c.Today,
-                                             c.Settings.LeadDays, c.Settings.UsDate, c.Print,
-                                             c.Language);
-            }
-            return novek::PrintAllEvents(canvas, progress, c.Document.Events, c.Settings.UsDate,
-                                         c.Print, c.Language);
-        });
+        const auto message =
+            novek::PrintOn(printer, setup.Language, [&](novek::ReportCanvas& canvas) {
+                if (o.Report == "reminders") {
+                    const auto reminders = novek::BuildReminders(doc.Events, in.Today, settings);
+                    return novek::PrintReminders(canvas, progress, reminders, in.Today,
+                                                 settings.LeadDays, settings.UsDate, print,
+                                                 setup.Language);
+                }
+                return novek::PrintAllEvents(canvas, progress, doc.Events, settings.UsDate, print,
+                                             setup.Language);
+            });
         if (message) {
             std::cerr << message->Text << "\n";
             return 1;
         }
         return 0;
-    };
-    novek::OutputBuffer out(STDOUT_FILENO);
-    novek::OutputBuffer err(STDERR_FILENO);
-    return novek::RunCliWith(rest, out, err, runner, "novek-print");
+    });
 }

@@ -1,4 +1,4 @@
-#include "cli/output_buffer.hpp"
+#include "command/output_buffer.hpp"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
-// The output of novek-cli: gathered in one buffer and handed to the file
-// descriptor in large writes, without the stream and locale machinery.
+// The output of the command-line programs: gathered in one buffer and handed
+// to the file descriptor in large writes, without the stream and locale machinery.
 #pragma once
 
 #include <cstddef>
