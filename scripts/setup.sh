@@ -9,7 +9,8 @@ packages=(
     clang libclang-rt-14-dev clang-format
     qt6-base-dev fonts-dejavu-core libx11-dev
     xvfb xdotool x11-utils faketime desktop-file-utils qt6-translations-l10n
-    fonts-liberation2 cups cups-bsd cups-filters printer-driver-cups-pdf poppler-utils
+    fonts-liberation2 cups cups-bsd cups-client cups-filters printer-driver-cups-pdf poppler-utils
+    libcups2-dev locales
     libical-dev appstream librsvg2-bin
     python3-icalendar python3-recurring-ical-events calcurse python3-holidays
 )

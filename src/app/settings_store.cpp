@@ -27,7 +27,7 @@ constexpr std::array<SettingKey, 18> kKeys = {{
     {kDruckDatumFont, SettingKind::Text, kTextDefaultDateFont, "", 0},
     {kDruckBeschrFont, SettingKind::Text, kTextDefaultDescriptionFont, "", 0},
     {kDruckMonate, SettingKind::Number, 0, "", 0},
-    {kDruckLinien, SettingKind::Number, 0, "", 1},  // the print dialog's default
+    {kDruckLinien, SettingKind::Number, 0, "", 1},  // the print dialog's and the reports' default
     {kDruckRand, SettingKind::Text, kTextDefaultLeftMargin, "", 0},
     {kNotifyTime, SettingKind::Text, kTextDefaultNotifyTime, "", 0},    // HH:MM
     {kNotifyLater, SettingKind::Text, kTextDefaultNotifyLater, "", 0},  // minutes

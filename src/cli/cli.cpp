@@ -95,7 +95,7 @@ constexpr std::string_view kUsage =
     "                     description fonts (default 80,22,56,56)\n"
     "  --margin TEXT      layout: left margin in centimetres (setting DruckRand,\n"
     "                     else 1.0)\n"
-    "  --lines 0|1        layout: ruled lines (setting DruckLinien, else 0)\n"
+    "  --lines 0|1        layout: ruled lines (setting DruckLinien, else 1)\n"
     "  --months 0|1       layout: month-name rows (setting DruckMonate, else 0)\n"
     "  --help             show this text\n"
     "\n"

@@ -146,12 +146,16 @@ TDruckDialog::TDruckDialog(PrintDialogContext context, QWidget* parent)
     CentreOverParent(this);
     SettingsStore& store = context_.Settings;
     const std::int16_t language = context_.Language;
-    SetChecked(kIdMonthsCheck, store.ReadIntSetting(language, kDruckMonate, 0) != 0);
-    SetChecked(kIdLinesCheck, store.ReadIntSetting(language, kDruckLinien, 1) != 0);
+    SetChecked(kIdMonthsCheck, store.ReadIntDefaulted(language, kDruckMonate) != 0);
+    SetChecked(kIdLinesCheck, store.ReadIntDefaulted(language, kDruckLinien) != 0);
     SetText(kIdMarginEdit, store.ReadSetting(language, kDruckRand, kTextDefaultLeftMargin, 256));
     const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
     if (!standard.isNull()) {
         printer_->setPrinterName(standard.printerName());
+        // The queue's own paper, not the printer object's A4.
+        if (const QPageSize paper = standard.defaultPageSize(); paper.isValid()) {
+            printer_->setPageSize(paper);
+        }
         hasPrinter_ = true;
     } else {
         context_.Prompt.Ask(NoPrinterMessage(context_.Language));
@@ -183,26 +187,43 @@ void TDruckDialog::OnCommand(int id, int notification) {
 }
 
 bool TDruckDialog::OnOk() {
-    if (!hasPrinter_ || !PrinterReachable(*printer_)) {
-        context_.Prompt.Ask(NoPrinterMessage(context_.Language));
-        return false;
-    }
-    Choice = 0;
-    if (IsChecked(kIdRemindersRadio)) {
-        Choice = 1;
-    }
-    if (IsChecked(kIdAllEventsRadio)) {
-        Choice = 2;
-    }
     SettingsStore& store = context_.Settings;
     const std::int16_t language = context_.Language;
+    if (!hasPrinter_) {
+        context_.Prompt.Ask(NoPrinterMessage(language));
+        return false;
+    }
+    // A queue the print server does not know, or one that takes no jobs,
+    // is told while the dialog can still choose another.
+    if (const auto problem = PrinterProblem(*printer_, language)) {
+        context_.Prompt.Ask(*problem);
+        return false;
+    }
+    std::int16_t choice = 0;
+    if (IsChecked(kIdRemindersRadio)) {
+        choice = 1;
+    }
+    if (IsChecked(kIdAllEventsRadio)) {
+        choice = 2;
+    }
+    const std::string marginText = ControlText(kIdMarginEdit).substr(0, 255);
+    if (choice != 0) {
+        ReportSettings print = ReadReportSettings(store, language);
+        print.MarginText = marginText;
+        const ReportKind kind = choice == 1 ? ReportKind::Reminders : ReportKind::AllEvents;
+        if (const auto problem = MarginProblem(*printer_, print, kind, language)) {
+            context_.Prompt.Ask(*problem);
+            return false;
+        }
+    }
+    Choice = choice;
     // The three choices in one replacement of the file; a write the batch
     // left out is in the commit's result. A settings file that cannot be
     // written is told once; the report still prints.
     store.BeginBatch();
     store.WriteIntSetting(language, kDruckMonate, IsChecked(kIdMonthsCheck) ? 1 : 0);
     store.WriteIntSetting(language, kDruckLinien, IsChecked(kIdLinesCheck) ? 1 : 0);
-    store.WriteSetting(language, kDruckRand, ControlText(kIdMarginEdit).substr(0, 255));
+    store.WriteSetting(language, kDruckRand, marginText);
     if (const IoResult written = store.CommitBatch(language); written.Message) {
         context_.Prompt.Ask(*written.Message);
     }

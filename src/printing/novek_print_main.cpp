@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <cstdlib>
 #include <iostream>
@@ -12,7 +13,9 @@
 
 #include "command/command_options.hpp"
 #include "command/output_buffer.hpp"
+#include "printing/paper.hpp"
 #include "printing/print_output.hpp"
+#include "printing/print_queue.hpp"
 #include "text/cp1252.hpp"
 
 namespace {
@@ -26,15 +29,24 @@ constexpr const char* kUsage =
     "\n"
     "  --pdf OUT.pdf      write the report into this PDF file; it appears only\n"
     "                     complete, and an old file stays until then\n"
-    "  --printer QUEUE    send the report to this print queue\n"
+    "  --printer QUEUE    send the report to this print queue, one that the print\n"
+    "                     server knows and that takes jobs\n"
+    "  --paper NAME       the paper: A4, Letter, Legal, A5 ... (default: for a\n"
+    "                     queue its default paper, for a PDF the paper of the\n"
+    "                     locale, LC_PAPER)\n"
     "  --margin TEXT, --lines 0|1, --months 0|1\n"
     "                     the print settings DruckRand, DruckLinien, DruckMonate\n"
     "\n"
     "The other options are those of novek-cli (see novek-cli --help): --date,\n"
     "--ahead, --back, --us-date, --holidays, --lang.\n"
     "\n"
-    "Exit status: 0 success, 1 the file cannot be used or the printer cannot be\n"
-    "reached (the reason goes to standard error), 2 a usage error.\n";
+    "A report without entries gives a PDF of its title and header row, and no\n"
+    "job on a queue.\n"
+    "\n"
+    "Exit status: 0 success, 1 the file cannot be used, the printer cannot be\n"
+    "reached, the queue refused the job, the PDF cannot be written or the margin\n"
+    "leaves no room for the columns (the reason goes to standard error), 2 a\n"
+    "usage error.\n";
 
 int Usage(const std::string& reason) {
     std::cerr << "novek-print: " << reason << " (see novek-print --help)\n";
@@ -47,6 +59,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> rest;
     std::string pdf;
     std::string queue;
+    std::string paperName;
     int targets = 0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -73,6 +86,19 @@ int main(int argc, char** argv) {
             }
             (arg == "--pdf" ? pdf : queue) = value;
             ++targets;
+            continue;
+        }
+        if (arg == "--paper") {
+            if (!hasValue) {
+                if (i + 1 >= argc) {
+                    return Usage(arg + " needs a value");
+                }
+                value = argv[++i];
+            }
+            if (!novek::PaperNamed(value)) {
+                return Usage("no paper is named '" + value + "'");
+            }
+            paperName = value;
             continue;
         }
         if (arg == "--device" || arg == "--metrics") {
@@ -111,11 +137,37 @@ int main(int argc, char** argv) {
         const novek::ReportSettings print =
             novek::CommandReportSettings(in.Store, o, setup.Language);
         QPrinter printer(QPrinter::HighResolution);
+        std::optional<QPageSize> paper;
+        if (!paperName.empty()) {
+            paper = novek::PaperNamed(paperName);
+        }
         if (!pdf.empty()) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(QFile::decodeName(pdf.c_str()));
+            if (!paper) {
+                paper = novek::LocalePaper();
+            }
         } else {
-            printer.setPrinterName(QString::fromLocal8Bit(queue.c_str()));
+            // Only a queue that the print server knows: Qt would put the
+            // job on the default queue in place of an unknown name.
+            const novek::QueueLookUp lookUp = novek::LookUpQueue(queue);
+            if (lookUp.State != novek::QueueState::Accepting) {
+                std::cerr << novek::TerminalText(
+                                 novek::QueueMessage(setup.Language, queue, lookUp).Text)
+                          << "\n";
+                return 1;
+            }
+            const QString name = QString::fromLocal8Bit(queue.c_str());
+            printer.setPrinterName(name);
+            if (!paper) {
+                if (const QPageSize own = QPrinterInfo::printerInfo(name).defaultPageSize();
+                    own.isValid()) {
+                    paper = own;
+                }
+            }
+        }
+        if (paper) {
+            printer.setPageSize(*paper);
         }
         novek::NoProgress progress;
         const auto message =
@@ -130,7 +182,7 @@ int main(int argc, char** argv) {
                                              setup.Language);
             });
         if (message) {
-            std::cerr << message->Text << "\n";
+            std::cerr << novek::TerminalText(message->Text) << "\n";
             return 1;
         }
         return 0;

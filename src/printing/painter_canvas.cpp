@@ -57,10 +57,11 @@ DeviceCaps PainterCanvas::Caps() const {
 }
 
 bool PainterCanvas::StartDoc(const std::string& title) {
+    documentName_ = FromCp1252(title);
     if (auto* printer = dynamic_cast<QPrinter*>(&device_)) {
-        printer->setDocName(FromCp1252(title));
+        printer->setDocName(documentName_);
     } else if (auto* writer = dynamic_cast<QPdfWriter*>(&device_)) {
-        writer->setTitle(FromCp1252(title));
+        writer->setTitle(documentName_);
     }
     return painter_.begin(&device_);
 }

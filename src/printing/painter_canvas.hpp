@@ -25,6 +25,8 @@ public:
     ~PainterCanvas() override;
 
     DeviceCaps Caps() const override;
+    bool PageWhenEmpty() const override { return pageWhenEmpty_; }
+    void SetPageWhenEmpty(bool on) { pageWhenEmpty_ = on; }
     bool StartDoc(const std::string& title) override;
     void EndDoc() override;
     void StartPage(int number, int originX) override;
@@ -38,6 +40,8 @@ public:
     void Line(int x1, int y1, int x2, int y2) override;
 
     int Pages() const { return pages_; }
+    // The title StartDoc gave the document.
+    const QString& DocumentName() const { return documentName_; }
     // True when TextOut draws `text` in the selected font as a glyph run of
     // its own, false when it needs Qt's text layout.
     bool DrawsAsGlyphRun(const std::string& text) const;
@@ -68,6 +72,8 @@ private:
     int painterFont_ = -1;  // the font the painter holds, set only for drawText
     int align_ = 0;
     int pages_ = 0;
+    bool pageWhenEmpty_ = false;
+    QString documentName_;
     int offsetX_ = 0;     // device x of logical x 0 on the current page
     QList<QLine> rules_;  // the page's ruled lines, drawn in one path at its end
     int runFont_ = -1;    // the font of the glyphs not drawn yet

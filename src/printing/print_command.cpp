@@ -16,7 +16,11 @@ void RunPrintCommand(TTerminApp& app, Prompter& prompter, PrintChoosers& chooser
         // The dialog is a window of its own: the event list's state does not
         // reach it.
         dialog.setEnabled(true);
-        if (dialog.exec() == kIdOkButton && dialog.Choice != 0) {
+        // A report that cannot be printed (the queue refused the job, the
+        // file cannot be written) shows its message, and the dialog opens
+        // again with its choices, so that another printer or file can be
+        // chosen; Cancel ends the command.
+        while (dialog.exec() == kIdOkButton && dialog.Choice != 0) {
             const std::int16_t language = app.Language();
             const ReportSettings print = ReadReportSettings(app.Settings(), language);
             const bool usDate = app.Setup().UsDate;
@@ -35,9 +39,10 @@ void RunPrintCommand(TTerminApp& app, Prompter& prompter, PrintChoosers& chooser
                                           language);
                 });
             }
-            if (message) {
-                prompter.Ask(*message);
+            if (!message) {
+                break;
             }
+            prompter.Ask(*message);
         }
     }
     eventList->setEnabled(true);

@@ -1,5 +1,6 @@
 #include "report/report.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -82,8 +83,9 @@ ReportSettings ReadReportSettings(SettingsStore& store, std::int16_t language) {
                               static_cast<std::uint16_t>(kTextDefaultHeadingFont + k), 255);
     }
     s.MarginText = store.ReadSetting(language, kDruckRand, kTextDefaultLeftMargin, 256);
-    s.Lines = store.ReadIntSetting(language, kDruckLinien, 0) != 0;
-    s.Months = store.ReadIntSetting(language, kDruckMonate, 0) != 0;
+    // The defaults of the key table, which the print dialog shows too.
+    s.Lines = store.ReadIntDefaulted(language, kDruckLinien) != 0;
+    s.Months = store.ReadIntDefaulted(language, kDruckMonate) != 0;
     return s;
 }
 
@@ -178,6 +180,35 @@ double ParseMargin(std::string_view text) {
     return std::isfinite(value) ? value : 0.0;
 }
 
+int MarginPixels(std::string_view marginText, int logPixelsX) {
+    return Nearest(ParseMargin(marginText) * logPixelsX / 2.54);
+}
+
+int DescriptionColumn(ReportKind kind, int averageWidth) {
+    // In full, without the 16-bit wrap of the page's layout quantities.
+    const bool allEvents = kind == ReportKind::AllEvents;
+    return static_cast<int>(std::trunc((allEvents ? 12.0 : 15.0) * averageWidth) +
+                            std::trunc((allEvents ? 10.0 : 12.0) * averageWidth));
+}
+
+bool MarginLeavesRoom(int margin, int horzRes, int descriptionColumn) {
+    if (margin >= horzRes || margin <= -horzRes) {
+        return false;
+    }
+    // Fonts so wide that the description column starts beyond the page are
+    // not the margin's fault.
+    if (descriptionColumn >= horzRes) {
+        return true;
+    }
+    const long start = static_cast<long>(margin) + descriptionColumn;
+    return start >= 0 && start < horzRes;
+}
+
+UserMessage MarginMessage(std::int16_t language) {
+    return {MessageText(language, kTextMarginLeavesNoRoom),
+            MessageText(language, kTextProblemCaption), kMbIconStop};
+}
+
 std::optional<UserMessage> RunReport(const ReportJob& job, const ReportSettings& settings,
                                      std::int16_t language, ReportCanvas& canvas,
                                      ReportProgress& progress) {
@@ -186,14 +217,10 @@ std::optional<UserMessage> RunReport(const ReportJob& job, const ReportSettings&
         return texts.NoPrinter;
     }
     const DeviceCaps caps = canvas.Caps();
-    const std::int16_t margin = Nearest(ParseMargin(settings.MarginText) * caps.LogPixelsX / 2.54);
+    const std::int16_t margin = Int16(MarginPixels(settings.MarginText, caps.LogPixelsX));
     const std::int16_t width = Int16(caps.HorzRes - margin);
     const std::int16_t height = Int16(caps.VertRes);
     const bool allEvents = job.Kind == ReportKind::AllEvents;
-
-    std::size_t next = 0;
-    const std::size_t count = job.Rows.size();
-    progress.Open(texts.Progress, static_cast<std::int32_t>(count));
 
     for (int k = 0; k < 3; ++k) {
         std::string setting = settings.Fonts[static_cast<std::size_t>(k)];
@@ -203,10 +230,25 @@ std::optional<UserMessage> RunReport(const ReportJob& job, const ReportSettings&
                         caps.LogPixelsY);
         canvas.CreateFont(static_cast<ReportFont>(k), font);
     }
+    // A margin that moves the columns off the page would print pages that
+    // show nothing.
+    canvas.SelectFont(ReportFont::Date);
+    if (!MarginLeavesRoom(margin, caps.HorzRes,
+                          DescriptionColumn(job.Kind, canvas.Metrics().AveCharWidth))) {
+        canvas.EndDoc();
+        return MarginMessage(language);
+    }
+
+    std::size_t next = 0;
+    const std::size_t count = job.Rows.size();
+    progress.Open(texts.Progress, static_cast<std::int32_t>(count));
+
     canvas.SelectFont(ReportFont::Title);
     int lastMonth = 0;
     int page = 0;
-    while (next < count) {
+    // Without entries there is no page, unless the document needs one: then
+    // the title and the header row over empty rows.
+    while (next < count || (page == 0 && canvas.PageWhenEmpty())) {
         ++page;
         canvas.StartPage(page, -margin);
 
@@ -231,21 +273,40 @@ std::optional<UserMessage> RunReport(const ReportJob& job, const ReportSettings&
         if (pitch < 1) {
             pitch = 1;
         }
-        const std::int16_t lift = Nearest((pitch - cell) / 2.0);
+        std::int16_t lift = Nearest((pitch - cell) / 2.0);
 
         std::int16_t y = Trunc(titleHeight * 1.5 + pitch);
+        // Fonts too large for the page: the first row would end below it and
+        // every page would come out blank. Such a page stacks the title, the
+        // header row and the first row without spacing; where even that does
+        // not fit it leaves out the header row, and the row ends no lower
+        // than the page, so that every entry shows.
+        bool header = true;
+        std::int16_t firstBottom = Int16(y + pitch);
+        if (static_cast<long>(y) + pitch > height) {
+            lift = 0;
+            if (static_cast<long>(titleHeight) + 2L * cell <= height) {
+                y = Int16(titleHeight + cell);
+                firstBottom = Int16(y + cell);
+            } else {
+                header = false;
+                firstBottom = Int16(std::min<long>(static_cast<long>(titleHeight) + cell, height));
+            }
+        }
         const auto rule = [&] {
             if (settings.Lines) {
                 canvas.Line(0, y, width, y);
             }
         };
-        canvas.SelectFont(ReportFont::Date);
-        canvas.TextOut(0, y - lift, texts.DateTitle);
-        canvas.TextOut(x2, y - lift, texts.SecondTitle);
-        canvas.SelectFont(ReportFont::Desc);
-        canvas.TextOut(x3, y - lift, texts.DescTitle);
-        rule();
-        y = Int16(y + pitch);
+        if (header) {
+            canvas.SelectFont(ReportFont::Date);
+            canvas.TextOut(0, y - lift, texts.DateTitle);
+            canvas.TextOut(x2, y - lift, texts.SecondTitle);
+            canvas.SelectFont(ReportFont::Desc);
+            canvas.TextOut(x3, y - lift, texts.DescTitle);
+            rule();
+        }
+        y = firstBottom;
 
         bool firstSlot = true;
         do {

@@ -24,12 +24,13 @@ class SettingsStore;
 struct ReportSettings {
     std::array<std::string, 3> Fonts;  // title, date, description font setting texts
     std::string MarginText = "1.0";    // centimetres, as typed
-    bool Lines = false;
+    bool Lines = true;
     bool Months = false;
 };
 
 // Reads them under the key names of `language`; a missing DruckLinien or
-// DruckMonate reads as off, as the reports read them.
+// DruckMonate has the default of the settings' key table (lines on, month
+// names off), the one that the print dialog shows.
 ReportSettings ReadReportSettings(SettingsStore& store, std::int16_t language);
 
 enum class ReportKind { Reminders, AllEvents };
@@ -62,8 +63,20 @@ std::string EventDateText(const TTermin& event, bool usDate);
 // fraction and exponent after leading blanks; anything else gives 0.
 double ParseMargin(std::string_view text);
 
+// The left margin in device pixels, rounded to the nearest.
+int MarginPixels(std::string_view marginText, int logPixelsX);
+// Where the description column starts, for a date font `averageWidth` wide.
+int DescriptionColumn(ReportKind kind, int averageWidth);
+// False when a margin of `margin` pixels leaves no room for the columns on a
+// page `horzRes` wide: the description column would start off the page, or
+// the margin alone is as wide as the page.
+bool MarginLeavesRoom(int margin, int horzRes, int descriptionColumn);
+// The message of such a margin (caption 1001, stop icon).
+UserMessage MarginMessage(std::int16_t language);
+
 // Prints the job. Returns the message to show when the document cannot be
-// started; then nothing was drawn and no progress was shown.
+// started, or when the margin leaves no room for the columns; then nothing
+// was drawn and no progress was shown.
 std::optional<UserMessage> RunReport(const ReportJob& job, const ReportSettings& settings,
                                      std::int16_t language, ReportCanvas& canvas,
                                      ReportProgress& progress);

@@ -37,6 +37,9 @@ public:
     virtual ~ReportCanvas() = default;
 
     virtual DeviceCaps Caps() const = 0;
+    // True when the document must hold a page even without entries: a PDF
+    // file without a page is no document. A printer takes no empty job.
+    virtual bool PageWhenEmpty() const { return false; }
     // False when the printer cannot take the document.
     virtual bool StartDoc(const std::string& title) = 0;
     virtual void EndDoc() = 0;

@@ -260,7 +260,8 @@ TEST_F(CliTest, LayoutOfBothReports) {
         us.Out.starts_with("doc\t 3/15/2024  - Reminders for the next 7 days.\n"
                            "page\t1\t-118\n"))
         << us.Out;
-    EXPECT_NE(us.Out.find("text\tdate\t8\t330\t181\tWhen\n"), std::string::npos) << us.Out;
+    // No DruckLinien: ruled lines, as the print dialog shows it; header bottom 204, lift 14.
+    EXPECT_NE(us.Out.find("text\tdate\t8\t330\t190\tWhen\n"), std::string::npos) << us.Out;
     EXPECT_NE(us.Out.find("\t*Today*\n"), std::string::npos) << us.Out;
 }
 
@@ -277,11 +278,16 @@ TEST_F(CliTest, LayoutReadsThePrintSettings) {
     EXPECT_NE(o.Out.find("page\t1\t0\n"), std::string::npos) << o.Out;
     EXPECT_EQ(o.Out.find("\tMärz\n"), std::string::npos);
     EXPECT_EQ(o.Out.find("line\t"), std::string::npos);
-    // Without the settings file: margin 1.0, and neither lines nor month names.
+    // Without the settings file: margin 1.0, ruled lines (the default that
+    // the print dialog shows and `settings` lists) and no month names.
     fs::remove_all(dir_ / "config");
     const CliRun d = Cli({"layout", "events", file});
     EXPECT_NE(d.Out.find("page\t1\t-118\n"), std::string::npos) << d.Out;
-    EXPECT_EQ(d.Out.find("line\t"), std::string::npos);
+    EXPECT_NE(d.Out.find("line\t"), std::string::npos);
+    EXPECT_EQ(d.Out.find("\tMärz\n"), std::string::npos);
+    const CliRun listed = Cli({"settings"});
+    EXPECT_NE(listed.Out.find("\nDruckLinien=1\n"), std::string::npos) << listed.Out;
+    EXPECT_NE(listed.Out.find("\nDruckMonate=0\n"), std::string::npos) << listed.Out;
 }
 
 TEST_F(CliTest, NeverWritesTheSettingsOrTheCalendar) {

@@ -2,8 +2,11 @@
 # A real print: a private CUPS scheduler on a socket in a temporary folder,
 # with a cups-pdf queue; both reports go through novek-print, the print
 # command on the server's default queue, and the real program's print dialog
-# under Xvfb; the PDFs that arrive are read back with pdftotext. Needs root for the scheduler; exits 77
-# (skipped) where it cannot run.
+# under Xvfb; the PDFs that arrive are read back with pdftotext. A queue that
+# does not exist, a name with a blank and a queue that refuses jobs
+# (cupsreject) end with message 1050 and exit status 1, and no job; a Letter
+# queue prints on Letter. Needs root for the scheduler; exits 77 (skipped)
+# where it cannot run.
 set -euo pipefail
 novek_print=$1
 printing_test=$2
@@ -16,7 +19,7 @@ skip() {
     exit 77
 }
 [ "$(id -u)" -eq 0 ] || skip "the private print server needs root"
-for tool in cupsd lpadmin lpstat pdftotext; do
+for tool in cupsd lpadmin lpstat cupsreject pdftotext pdfinfo; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 ppd=${NOVEK_PPD:-/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd}
@@ -80,6 +83,13 @@ lpadmin -d TestPDF
 # path the text of embedded TrueType fonts no longer maps to characters, so
 # the queue converts with poppler's cairo renderer, which keeps it readable.
 lpadmin -p TestPDF -o pdftops-renderer-default=pdftocairo
+# A queue that refuses jobs, and one whose default paper is US Letter.
+lpadmin -p Refuser -E -v cups-pdf:/ -P "$ppd"
+cupsreject Refuser
+# A queue that the print dialog's test removes while the dialog shows it.
+lpadmin -p Vanishing -E -v cups-pdf:/ -P "$ppd"
+lpadmin -p LetterPDF -E -v cups-pdf:/ -P "$ppd" -o PageSize=Letter
+lpadmin -p LetterPDF -o pdftops-renderer-default=pdftocairo
 
 # cups-pdf writes into ~/PDF of the submitting user.
 out=$(getent passwd "$(id -un)" | cut -d: -f6)/PDF
@@ -136,6 +146,30 @@ take() {  # NAME: the arrived PDF, moved out of ~/PDF
     touch "$before"
 }
 
+jobs() { lpstat -W all -o 2>/dev/null | wc -l; }
+refused() {  # WORD ARGS...: novek-print ends with 1, says 1050 and WORD, and queues no job
+    local word=$1 before_jobs err code
+    shift
+    before_jobs=$(jobs)
+    set +e
+    err=$("$novek_print" --date 2026-12-22 "$@" 2>&1 >/dev/null)
+    code=$?
+    set -e
+    [ "$code" -eq 1 ] || { echo "FAIL: '$*' ended with $code, not 1"; fail=1; }
+    case "$err" in
+        *"Kein Zugriff auf konfigurierten Drucker!"*"$word"*) ;;
+        *) echo "FAIL: '$*' said: $err"; fail=1 ;;
+    esac
+    [ "$(jobs)" -eq "$before_jobs" ] || { echo "FAIL: '$*' queued a job"; lpstat -W all -o; fail=1; }
+}
+refused NoSuchQueue --printer NoSuchQueue events "$calendar"
+refused "Test PDF" --printer "Test PDF" events "$calendar"
+refused Refuser --printer Refuser events "$calendar"
+# A report without entries sends no job at all.
+before_jobs=$(jobs)
+"$novek_print" --date 2026-07-01 --ahead 0 --back 0 --printer TestPDF reminders "$calendar"
+[ "$(jobs)" -eq "$before_jobs" ] || { echo "FAIL: an empty report queued a job"; fail=1; }
+
 "$novek_print" --date 2026-12-22 --printer TestPDF events "$calendar"
 take events
 # The descriptions of every event, in list order, as novek-cli lists them.
@@ -146,6 +180,21 @@ check "$dir/events.pdf" "Alle Termine" "Seite 1" "Januar" "${rows[@]}"
 take reminders
 check "$dir/reminders.pdf" "22.12.2026" "Termine der nächsten 7 Tage." "Seite 1" "Datum" "Wann" \
     "Beschreibung" "*HEUTE*"
+pdfinfo "$dir/reminders.pdf" | grep -q 'Page size: *59[45].* x 84[12].* pts (A4)' ||
+    { echo "FAIL: the A4 queue printed on: $(pdfinfo "$dir/reminders.pdf" | grep 'Page size')"; fail=1; }
+
+# The queue's own paper, and --paper over it.
+"$novek_print" --date 2026-12-22 --printer LetterPDF reminders "$calendar"
+take letter
+pdfinfo "$dir/letter.pdf" | grep -q 'Page size: *612 x 792 pts' ||
+    { echo "FAIL: the Letter queue printed on: $(pdfinfo "$dir/letter.pdf" | grep 'Page size')"; fail=1; }
+check "$dir/letter.pdf" "22.12.2026" "Seite 1" "*HEUTE*"
+
+# The queues that cannot take a job, seen from the program's side.
+NOVEK_CUPS_QUEUE=TestPDF NOVEK_CUPS_REJECTING=Refuser NOVEK_CUPS_VANISHING=Vanishing \
+    QT_QPA_PLATFORM=offscreen "$printing_test" \
+    --gtest_filter='*QueuesThatCannotTakeTheJob*' >"$dir/test.log" 2>&1 || { cat "$dir/test.log"; exit 1; }
+grep -q '1 test.*PASSED\|PASSED.*1 test' "$dir/test.log" || { cat "$dir/test.log"; echo "FAIL: not run"; exit 1; }
 
 # The print command of the program, on the default queue the print dialog starts with.
 NOVEK_CUPS_QUEUE=TestPDF QT_QPA_PLATFORM=offscreen "$printing_test" \

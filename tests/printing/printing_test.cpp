@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QBuffer>
@@ -9,9 +11,11 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "../dialogs/dialog_fixture.hpp"
@@ -20,6 +24,7 @@
 #include "printing/painter_canvas.hpp"
 #include "printing/print_command.hpp"
 #include "printing/print_output.hpp"
+#include "printing/print_queue.hpp"
 #include "printing/progress_dialog.hpp"
 #include "report/report.hpp"
 #include "text/cp1252.hpp"
@@ -107,6 +112,15 @@ public:
     int PrinterCalls = 0;
     std::optional<QFont> Answer;
     std::vector<QFont> Initial;
+};
+
+// Counts what a report does with its progress box.
+struct CountingProgress : ReportProgress {
+    void Open(const std::string&, std::int32_t) override { ++Opened; }
+    void Set(std::int32_t) override {}
+    void Close() override { ++Closed; }
+    int Opened = 0;
+    int Closed = 0;
 };
 
 // OK or Cancel as a click gives them, through the dialog's own checks.
@@ -494,26 +508,85 @@ TEST_F(PrintingTest, GlyphRunsPrintWhatTheTextLayoutPrints) {
     }
 }
 
-TEST_F(PrintingTest, UnwritablePdfGivesTheMessageAndKeepsTheOldFile) {
+// A PDF that cannot be written names the file and the reason; whatever
+// stood at the name stays as it was, and nothing is left beside it.
+TEST_F(PrintingTest, UnwritablePdfNamesTheFileAndTheReason) {
     DialogFixture f;
     f.AddEvent(1, 1, "x");
     const std::string folder = f.Path("a-folder.pdf");
     std::filesystem::create_directories(folder);
-    for (const std::string& path : {f.Path("missing/out.pdf"), folder}) {
+    const std::string link = f.Path("dangling.pdf");
+    std::filesystem::create_symlink(f.Path("gone/target.pdf"), link);
+    const std::string readOnly = f.Path("read-only");
+    std::filesystem::create_directories(readOnly);
+    ::chmod(readOnly.c_str(), 0555);
+    const struct {
+        std::string Path;
+        std::string Shown;  // after "... on "
+        std::string Reason;
+        bool NeedsNonRoot = false;
+    } cases[] = {
+        {f.Path("missing/out.pdf"), f.Path("missing/out.pdf"), "The folder does not exist."},
+        {folder, folder, "That is a folder."},
+        {"/dev/full", "/dev/full", "That is not a regular file."},
+        {link, link + " \xE2\x86\x92 " + f.Path("gone/target.pdf"), "The folder does not exist."},
+        {readOnly + "/out.pdf", readOnly + "/out.pdf", "No permission to write there.", true},
+    };
+    for (const auto& c : cases) {
+        if (c.NeedsNonRoot && ::geteuid() == 0) {
+            continue;  // root writes into a read-only folder; CI runs this as nobody too
+        }
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(path));
-        const auto message = PrintOn(printer, 1, [&](ReportCanvas& canvas) {
+        printer.setOutputFileName(QString::fromStdString(c.Path));
+        const auto message = PrintOn(printer, kEnglish, [&](ReportCanvas& canvas) {
             NoProgress progress;
-            return PrintAllEvents(canvas, progress, f.app->Document().Events, false, {}, 1);
+            return PrintAllEvents(canvas, progress, f.app->Document().Events, false, {}, kEnglish);
         });
-        ASSERT_TRUE(message) << path;
-        EXPECT_EQ(message->Text, "Cannot access configured printer!");
+        ASSERT_TRUE(message) << c.Path;
+        EXPECT_EQ(message->Text,
+                  "Error opening file.\rNo write access possible on " + c.Shown + "\r" + c.Reason);
+        EXPECT_EQ(message->Caption, "Problem!");
         EXPECT_EQ(message->Flags, kMbIconStop);
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_TRUE(std::filesystem::is_empty(folder));
-    // A queue that is gone.
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_FALSE(std::filesystem::exists(f.Path("gone")));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+    EXPECT_TRUE(std::filesystem::is_empty(readOnly));
+    ::chmod(readOnly.c_str(), 0755);
+}
+
+// An empty report still gives a PDF: its title and header row over empty
+// rows, in place of an older file at that name.
+TEST_F(PrintingTest, EmptyReportWritesAPdfOfItsHeading) {
+    DialogFixture f;
+    const std::string path = f.Path("leer.pdf");
+    std::ofstream(path) << "an older report";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(path));
+    CountingProgress progress;
+    const auto message = PrintOn(printer, kDeutsch, [&](ReportCanvas& canvas) {
+        return PrintAllEvents(canvas, progress, f.app->Document().Events, false, {}, kDeutsch);
+    });
+    EXPECT_FALSE(message);
+    EXPECT_EQ(progress.Opened, 1);
+    EXPECT_EQ(progress.Closed, 1);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(bytes.starts_with("%PDF-")) << bytes.substr(0, 20);
+    const std::string text = PdfText(path);
+    for (const char* word : {"Alle Termine", "Seite 1", "Datum", "Dauer", "Beschreibung"}) {
+        EXPECT_NE(text.find(word), std::string::npos) << word << " in " << text;
+    }
+    EXPECT_EQ(text.find("Seite 2"), std::string::npos) << text;
+}
+
+// A queue that the print server does not know is never replaced by another
+// one: nothing is drawn and the message names the queue.
+TEST_F(PrintingTest, UnknownQueueIsNotPrintedOn) {
     QPrinter gone(QPrinter::HighResolution);
     gone.setPrinterName(QStringLiteral("NoSuchQueue"));
     int ran = 0;
@@ -522,7 +595,8 @@ TEST_F(PrintingTest, UnwritablePdfGivesTheMessageAndKeepsTheOldFile) {
         return std::optional<UserMessage>();
     });
     ASSERT_TRUE(message);
-    EXPECT_EQ(message->Text, "Kein Zugriff auf konfigurierten Drucker!");
+    EXPECT_TRUE(message->Text.starts_with("Kein Zugriff auf konfigurierten Drucker!"))
+        << message->Text;
     EXPECT_EQ(ran, 0);
 }
 
@@ -566,6 +640,48 @@ TEST_F(PrintingTest, PrintCommandDisablesTheEventListAndPrints) {
     EXPECT_EQ(test::TopLevelWidgetsLeft(), 1);
 }
 
+// A print that fails shows its message and the dialog opens again with its
+// choices; Cancel there ends the command.
+TEST_F(PrintingTest, FailedPrintOpensTheDialogAgain) {
+    DialogFixture f;
+    f.Start(TodayDate::FromDate(2026, 12, 22));
+    f.AddEvent(24, 12, "Heiligabend");
+    ScriptedPrompter prompter;
+    ScriptedChoosers choosers;
+    choosers.PdfFile = f.Path("a-folder.pdf");
+    std::filesystem::create_directories(choosers.PdfFile);
+    QDialog eventList;
+    const ReminderCollection none;
+    bool reopened = false;
+    bool stillChosen = false;
+    test::WhileModal(
+        [&] { RunPrintCommand(*f.app, prompter, choosers, &eventList, nullptr, none); },
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<TDruckDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->PrinterSetup();
+            dialog->SetChecked(kIdAllEventsRadio, true);
+            auto* poll = new QTimer(dialog);
+            QObject::connect(poll, &QTimer::timeout, dialog, [&, dialog] {
+                if (dialog->isVisible() && prompter.Asked.size() >= 2) {
+                    reopened = true;
+                    stillChosen = dialog->IsChecked(kIdAllEventsRadio);
+                    dialog->reject();
+                }
+            });
+            poll->start(10);
+            Done(*dialog, kIdOkButton);
+        });
+    EXPECT_TRUE(reopened);
+    EXPECT_TRUE(stillChosen);
+    ASSERT_EQ(prompter.Asked.size(), 2u);
+    EXPECT_EQ(prompter.Asked[1].Text,
+              "Fehler beim Öffnen der Datei.\rKein Schreibzugriff möglich auf " + choosers.PdfFile +
+                  "\rDas ist ein Ordner.");
+    EXPECT_TRUE(eventList.isEnabled());
+    EXPECT_EQ(test::TopLevelWidgetsLeft(), 1);
+}
+
 // Run by cups_print.sh with its private print server: the print dialog starts
 // with the server's default queue, and OK prints there.
 TEST_F(PrintingTest, PrintCommandOnTheDefaultQueue) {
@@ -592,6 +708,59 @@ TEST_F(PrintingTest, PrintCommandOnTheDefaultQueue) {
         });
     EXPECT_EQ(printerName, queue.toStdString());
     EXPECT_TRUE(prompter.Asked.empty());
+}
+
+// Run by cups_print.sh with its private print server, which has a queue
+// that accepts jobs (NOVEK_CUPS_QUEUE) and one that refuses them
+// (NOVEK_CUPS_REJECTING, after cupsreject).
+TEST_F(PrintingTest, QueuesThatCannotTakeTheJob) {
+    const std::string accepting = qgetenv("NOVEK_CUPS_QUEUE").toStdString();
+    const std::string refusing = qgetenv("NOVEK_CUPS_REJECTING").toStdString();
+    if (accepting.empty() || refusing.empty()) {
+        GTEST_SKIP() << "needs the print server of cups_print.sh";
+    }
+    EXPECT_EQ(LookUpQueue(accepting).State, QueueState::Accepting);
+    EXPECT_EQ(LookUpQueue(refusing).State, QueueState::Refusing);
+    for (const char* name : {"NoSuchQueue", "Test PDF", "TestPDF/", "", "a#b"}) {
+        EXPECT_EQ(LookUpQueue(name).State, QueueState::Unknown) << name;
+    }
+
+    // The submission itself is checked: a queue that turned to refusing
+    // after the look-up gives no job and the server's reason.
+    const JobResult job = SubmitPdfJob(refusing, "Test", "%PDF-1.4\n%%EOF\n", {});
+    EXPECT_EQ(job.JobId, 0);
+    EXPECT_TRUE(job.Refused);
+    EXPECT_FALSE(job.Reason.empty());
+
+    // The print dialog tells it and stays open, with nothing written: for
+    // the refusing queue, and for one removed while the dialog showed it.
+    const std::string vanishing = qgetenv("NOVEK_CUPS_VANISHING").toStdString();
+    ASSERT_FALSE(vanishing.empty());
+    for (const std::string& queue : {refusing, vanishing}) {
+        DialogFixture f;
+        ScriptedPrompter prompter;
+        ScriptedChoosers choosers;
+        TDruckDialog dialog({f.app->Settings(), prompter, choosers, kDeutsch}, nullptr);
+        dialog.Printer().setPrinterName(QString::fromStdString(queue));
+        ASSERT_EQ(dialog.Printer().printerName().toStdString(), queue);
+        if (queue == vanishing) {
+            ASSERT_EQ(QProcess::execute(QStringLiteral("lpadmin"),
+                                        {QStringLiteral("-x"), QString::fromStdString(queue)}),
+                      0);
+        }
+        dialog.SetChecked(kIdAllEventsRadio, true);
+        dialog.open();
+        Done(dialog, kIdOkButton);
+        EXPECT_TRUE(dialog.isVisible()) << queue;
+        EXPECT_EQ(dialog.Choice, 0) << queue;
+        ASSERT_EQ(prompter.Asked.size(), 1u) << queue;
+        EXPECT_TRUE(
+            prompter.Asked[0].Text.starts_with("Kein Zugriff auf konfigurierten Drucker!\r"))
+            << prompter.Asked[0].Text;
+        EXPECT_TRUE(prompter.Asked[0].Text.ends_with(queue)) << prompter.Asked[0].Text;
+        EXPECT_EQ(Setting(f, kDruckLinien), "<none>");
+        dialog.reject();
+    }
 }
 
 }  // namespace

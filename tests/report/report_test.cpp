@@ -364,6 +364,75 @@ TEST(Report, StartDocFailureShowsTheMessageAndDrawsNothing) {
     EXPECT_EQ(progress.Opened, 0);
 }
 
+// Fonts too large for the page (3200 pixels high): every entry is drawn,
+// one a page, with its bottom on the page; the header row stays where the
+// title, the header and the row fit stacked, and is left out where not.
+TEST(Report, FontsTooLargeForThePageStillPrintEveryRow) {
+    const struct {
+        const char* Name;
+        RecordedMetrics Metrics;
+        bool Header;
+        int RowBottom;  // of the entry, on every page
+    } cases[] = {
+        {"header and row stacked", {900, 22, 900, 900}, true, 2700},
+        {"no room for the header", {1200, 22, 1200, 1200}, false, 2400},
+        {"row taller than the rest of the page", {1200, 22, 2500, 2500}, false, 3200},
+    };
+    for (const auto& c : cases) {
+        const TTerminListe list = Numbered(3);
+        const auto ops = AllEvents(list, Print(true), {}, c.Metrics);
+        std::vector<std::string> descriptions;
+        int pages = 0;
+        for (const Op& op : ops) {
+            pages += op[0] == "page" ? 1 : 0;
+            if (op[0] == "text" && op[1] == "desc") {
+                descriptions.push_back(op[5]);
+                if (op[5] != "Beschreibung") {
+                    EXPECT_EQ(op[4], std::to_string(c.RowBottom)) << c.Name << " " << op[5];
+                }
+            }
+        }
+        std::vector<std::string> expected;
+        for (const char* e : {"E0", "E1", "E2"}) {
+            if (c.Header) {
+                expected.push_back("Beschreibung");
+            }
+            expected.push_back(e);
+        }
+        EXPECT_EQ(descriptions, expected) << c.Name;
+        EXPECT_EQ(pages, 3) << c.Name;
+    }
+}
+
+TEST(Report, MarginWithoutRoomForTheColumnsIsRefused) {
+    // At 300 pixels per inch on a page 2400 wide: the description column of
+    // all events starts 484 pixels right of the margin.
+    const struct {
+        const char* Margin;
+        bool Printed;
+    } cases[] = {{"1.0", true},  {"-1", true}, {"16", true},  {"17", false},
+                 {"100", false}, {"-4", true}, {"-5", false}, {"-30", false}};
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        RecordingCanvas canvas(out, {}, {});
+        CountingProgress progress;
+        const auto message =
+            PrintAllEvents(canvas, progress, Numbered(2), false, Print(true, false, c.Margin), 0);
+        EXPECT_EQ(!message, c.Printed) << c.Margin;
+        if (!c.Printed && message) {
+            EXPECT_EQ(message->Text,
+                      "Der linke Rand lässt auf der Seite keinen Platz für die Spalten.");
+            EXPECT_EQ(message->Flags, kMbIconStop);
+            EXPECT_EQ(progress.Opened, 0) << c.Margin;
+            EXPECT_EQ(out.str().find("page\t"), std::string::npos) << c.Margin;
+        }
+    }
+    // Fonts so wide that the columns start beyond the page are not the margin's fault.
+    EXPECT_TRUE(MarginLeavesRoom(118, 2400, 5000));
+    EXPECT_FALSE(MarginLeavesRoom(2400, 2400, 5000));
+    EXPECT_FALSE(MarginLeavesRoom(-2400, 2400, 5000));
+}
+
 TEST(Report, RemindersColumnsAndTitle) {
     const TTerminListe list =
         MakeList({{24, 12, "jedes", "1", "Heiligabend"}, {25, 12, "1996", "2", "Weihnachten"}});
