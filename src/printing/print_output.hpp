@@ -41,8 +41,7 @@ std::optional<UserMessage> MarginProblem(const QPrinter& printer, const ReportSe
 // reason: a link of another user that was not followed, else the errno of
 // the failed step, or the file's own state (a folder, a device) where that
 // says more.
-UserMessage PdfFileMessage(std::int16_t language, const std::string& path,
-                           const IoResult& written);
+UserMessage PdfFileMessage(std::int16_t language, const std::string& path, const IoResult& written);
 
 // The options of a job as the print dialog set them on `printer`: paper,
 // copies, collation, sides, and the queue's own options chosen there.
