@@ -1,4 +1,5 @@
 #include "dialog_templates.hpp"
+#include "model/kal_format.hpp"
 #include "template_parts.hpp"
 
 namespace novek {
@@ -43,20 +44,22 @@ const DialogTemplate& EditTemplate() {
         d.Y = 20;
         d.W = 233;
         d.H = 129;
+        // The edits take no more characters than the event's fields in the
+        // calendar file hold, without their terminator.
         d.Controls = {
             C(1000, K::Static, "&Ereignis:", 12, 9, 36, 8),
-            Limited(C(601, K::Edit, "", 52, 7, 167, 12), 50),
+            Limited(C(601, K::Edit, "", 52, 7, 167, 12), kal::kDescriptionSize - 1),
             // Wider than it was drawn (21), up to the month's label: "&Giorno".
             C(1001, K::Static, "&Tag", 15, 32, 26, 10),
             C(602, K::ListBox, "", 16, 45, 21, 60),
             C(1002, K::Static, "&Monat", 42, 33, 42, 8),
             C(603, K::ListBox, "", 42, 45, 45, 60),
             C(1003, K::Static, "&Jahr", 94, 33, 47, 8),
-            Limited(C(609, K::ComboBox, "", 94, 46, 49, 90), 6),
+            Limited(C(609, K::ComboBox, "", 94, 46, 49, 90), kal::kYearSize - 1),
             C(1004, K::Static, "&Dauer", 94, 72, 47, 8),
-            Limited(C(606, K::ComboBox, "", 94, 85, 49, 60), 3),
+            Limited(C(606, K::ComboBox, "", 94, 85, 49, 60), kal::kDurationSize - 1),
             C(1005, K::Static, "&Vorlauf min.", 164, 31, 60, 8),
-            Limited(C(604, K::ComboBox, "", 167, 40, 49, 69), 3),
+            Limited(C(604, K::ComboBox, "", 167, 40, 49, 69), kal::kLeadDaysSize - 1),
             Aligned(C(1006, K::Static, "Tage", 164, 55, 60, 8), TextAlign::Right),
             C(610, K::CheckBox, "Feiertag", 167, 63, 57, 10),
             C(1, K::DefaultPushButton, "OK", 152, 89, 32, 20),

@@ -53,7 +53,8 @@ void TEditDialog::TransferToControls(const TValueLists& lists) {
 
 void TEditDialog::TransferFromControls() {
     TEditTransfer& r = record_;
-    r.Description = ControlText(kDescriptionEdit).substr(0, 50);
+    r.Description =
+        ControlText(kDescriptionEdit).substr(0, decltype(TTermin::Description)::MaxLength);
     // A list without a selection keeps the day or month it had.
     if (const int day = ListSelection(kDayList); day >= 0) {
         r.DayIndex = static_cast<std::int16_t>(day);
@@ -61,9 +62,10 @@ void TEditDialog::TransferFromControls() {
     if (const int month = ListSelection(kMonthList); month >= 0) {
         r.MonthIndex = static_cast<std::int16_t>(month);
     }
-    r.YearText = ControlText(kYearCombo).substr(0, 6);
-    r.DurationText = ControlText(kDurationCombo).substr(0, 3);
-    r.LeadDaysText = ControlText(kLeadCombo).substr(0, 3);
+    r.YearText = ControlText(kYearCombo).substr(0, decltype(TTermin::YearText)::MaxLength);
+    r.DurationText =
+        ControlText(kDurationCombo).substr(0, decltype(TTermin::DurationText)::MaxLength);
+    r.LeadDaysText = ControlText(kLeadCombo).substr(0, decltype(TTermin::LeadDaysText)::MaxLength);
     r.Holiday = IsChecked(kHolidayCheck) ? 1 : 0;
 }
 
@@ -114,7 +116,7 @@ void TViewDialog::New() {
         return;  // the list has said so; nothing typed is lost
     }
     TEditTransfer r;
-    r.YearText = LoadText(app_.Language(), kTextEveryYear, 6);
+    r.YearText = LoadText(app_.Language(), kTextEveryYear, decltype(TTermin::YearText)::MaxLength);
     int result = 0;
     {
         TEditDialog editor(app_.Lists(), r, app_.Language(), this);

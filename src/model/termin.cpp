@@ -13,7 +13,7 @@
 namespace novek {
 
 TTermin::TTermin(std::int16_t language) {
-    YearText.Set(LoadText(language, kTextEveryYear, 6));
+    YearText.Set(LoadText(language, kTextEveryYear, decltype(YearText)::MaxLength));
     DurationText.Set("1");
     LeadDaysText.Set("");
 }

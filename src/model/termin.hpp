@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/kal_format.hpp"
+
 namespace novek {
 
 // A zero-terminated Windows-1252 text of fixed width. The bytes behind the
@@ -48,13 +50,13 @@ public:
     TTermin(const TTermin&) = default;
     TTermin& operator=(const TTermin&) = default;
 
-    TextField<51> Description;
-    std::int16_t DayIndex = 1;    // day of the month - 1, 0..30
-    std::int16_t MonthIndex = 1;  // month - 1, 0..11
-    TextField<7> YearText;        // a year, or a word (StrToNum 0) for every year
-    TextField<4> DurationText;    // days
-    TextField<4> LeadDaysText;    // own minimum lead days; empty for none
-    std::int16_t Holiday = 0;     // non-zero: a holiday
+    TextField<kal::kDescriptionSize> Description;
+    std::int16_t DayIndex = 1;                   // day of the month - 1, 0..30
+    std::int16_t MonthIndex = 1;                 // month - 1, 0..11
+    TextField<kal::kYearSize> YearText;          // a year, or a word (StrToNum 0) for every year
+    TextField<kal::kDurationSize> DurationText;  // days
+    TextField<kal::kLeadDaysSize> LeadDaysText;  // own minimum lead days; empty for none
+    std::int16_t Holiday = 0;                    // non-zero: a holiday
 
     // The order key of the event list.
     std::int16_t Key() const { return static_cast<std::int16_t>(MonthIndex * 32 + DayIndex); }

@@ -19,8 +19,7 @@ namespace novek {
 
 static_assert(kBannerText.size() == 48);
 
-constexpr std::size_t kHeaderSize = 84;
-constexpr std::size_t kDescriptionSize = 51;
+static_assert(kBannerText.size() < kal::kBannerSize);
 
 // Bounds-checked little-endian reader over the bytes of a file. Every read
 // that would pass the end fails and leaves the reader failed. Over an open
@@ -51,8 +50,7 @@ public:
         }
         const char* p = At();
         pos_ += 2;
-        return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) |
-                                          (static_cast<unsigned char>(p[1]) << 8));
+        return kal::LoadU16(p);
     }
     std::int16_t I16() { return static_cast<std::int16_t>(U16()); }
     std::uint8_t U8() {
@@ -165,10 +163,7 @@ namespace {
 
 class ByteWriter {
 public:
-    void U16(std::uint16_t v) {
-        out_ += static_cast<char>(v & 0xFF);
-        out_ += static_cast<char>(v >> 8);
-    }
+    void U16(std::uint16_t v) { kal::AppendU16(out_, v); }
     void I16(std::int16_t v) { U16(static_cast<std::uint16_t>(v)); }
     void U8(std::uint8_t v) { out_ += static_cast<char>(v); }
     template <std::size_t N>
@@ -185,11 +180,6 @@ private:
 
 UserMessage Problem(std::int16_t language, std::string text, int flags) {
     return UserMessage{std::move(text), MessageText(language, kTextProblemCaption), flags};
-}
-
-std::int16_t I16At(const char* p) {
-    return static_cast<std::int16_t>(static_cast<unsigned char>(p[0]) |
-                                     (static_cast<unsigned char>(p[1]) << 8));
 }
 
 // Whether a zero lies among the n bytes at p, eight at a time.
@@ -220,42 +210,37 @@ bool TextAt(TextField<N>& field, const char* p, std::size_t width, bool terminat
     return !terminated || HasZeroByte(p, width);
 }
 
-// The size of an event item in the layout of `format`.
-std::size_t EventItemSize(std::int16_t format) {
-    return format == 5 ? 72 : format == 4 ? 71 : format >= 1 ? 269 : 261;
-}
-
 // Fills `t`, a copy of a new event's defaults, from the next event item in
 // the layout of `format`; false when the item is damaged. `yearlyWord` is the
 // year text of a yearly event of format 0.
 bool ReadEvent(ByteReader& in, std::int16_t format, const TodayDate& today,
                std::string_view yearlyWord, TTermin& t) {
-    const char* p = in.Item(EventItemSize(format));
+    const kal::EventLayout layout = kal::EventLayoutOf(format);
+    const char* p = in.Item(layout.Size);
     if (p == nullptr) {
         return false;
     }
-    bool sound = TextAt(t.Description, p, kDescriptionSize);
-    t.DayIndex = I16At(p + 51);
-    t.MonthIndex = I16At(p + 53);
-    if (format >= 1) {
+    bool sound = TextAt(t.Description, p + layout.Description, kal::kDescriptionSize);
+    t.DayIndex = kal::LoadI16(p + layout.Day);
+    t.MonthIndex = kal::LoadI16(p + layout.Month);
+    if (layout.Year != kal::kAbsent) {
         // Formats 1 to 4 store the year in 6 bytes: a year text of six
         // characters ("chaque") fills them and has its terminator only in
         // the seventh byte of the field in memory.
-        const std::size_t yearWidth = format == 5 ? 7 : 6;
-        sound = TextAt(t.YearText, p + 55, yearWidth, yearWidth == 7) && sound;
-        if (yearWidth == 6) {
-            t.YearText.Bytes[6] = '\0';
+        const bool whole = layout.YearSize == kal::kYearSize;
+        sound = TextAt(t.YearText, p + layout.Year, layout.YearSize, whole) && sound;
+        if (!whole) {
+            t.YearText.Bytes[kal::kOldYearSize] = '\0';
         }
-        const char* q = p + 55 + yearWidth;
-        sound = TextAt(t.DurationText, q, 4) && sound;
-        sound = TextAt(t.LeadDaysText, q + 4, 4) && sound;
-        if (format >= 4) {
-            t.Holiday = I16At(q + 8);
+        sound = TextAt(t.DurationText, p + layout.Duration, kal::kDurationSize) && sound;
+        sound = TextAt(t.LeadDaysText, p + layout.LeadDays, kal::kLeadDaysSize) && sound;
+        if (layout.Holiday != kal::kAbsent) {
+            t.Holiday = kal::LoadI16(p + layout.Holiday);
         }
         // Formats 1 to 3 end in 200 bytes without meaning and store no holiday flag.
     } else {
-        sound = TextAt(t.DurationText, p + 55, 4) && sound;
-        const std::int16_t kind = I16At(p + 59);
+        sound = TextAt(t.DurationText, p + layout.Duration, kal::kDurationSize) && sound;
+        const std::int16_t kind = kal::LoadI16(p + layout.Kind);
         if (kind > 0) {
             t.YearText.Set(yearlyWord);
         } else {
@@ -282,7 +267,7 @@ bool ReadListHead(ByteReader& in, std::size_t minItemSize, int& count, std::int1
         return false;
     }
     // Every item and the duplicates byte must still fit into the file.
-    return in.Fits(static_cast<std::uint64_t>(count) * minItemSize + 1);
+    return in.Fits(static_cast<std::uint64_t>(count) * minItemSize + kal::kDuplicatesSize);
 }
 
 bool ReadEvents(ByteReader& in, std::int16_t format, const TodayDate& today, std::int16_t language,
@@ -290,7 +275,7 @@ bool ReadEvents(ByteReader& in, std::int16_t format, const TodayDate& today, std
     int count = 0;
     std::int16_t limit = 0;
     std::int16_t delta = 0;
-    if (!ReadListHead(in, EventItemSize(format), count, limit, delta)) {
+    if (!ReadListHead(in, kal::EventLayoutOf(format).Size, count, limit, delta)) {
         return false;
     }
     list.SetStoredState(count, limit, delta, list.DuplicatesByte());
@@ -326,7 +311,7 @@ bool ReadToDos(ByteReader& in, TToDoListe& list) {
     int count = 0;
     std::int16_t limit = 0;
     std::int16_t delta = 0;
-    if (!ReadListHead(in, 2, count, limit, delta)) {
+    if (!ReadListHead(in, kal::kToDoLengthSize, count, limit, delta)) {
         return false;
     }
     list.SetStoredState(count, limit, delta, list.DuplicatesByte());
@@ -423,7 +408,7 @@ IoResult TTerminDatei::Load(ByteReader& in, const std::string& fileName, const T
         return result;
     }
     sound = sound && ReadEvents(in, Format, today, language, Events, keep);
-    if (sound && Format >= 2) {
+    if (sound && Format >= kal::kFirstFormatWithToDos) {
         sound = ReadToDos(in, ToDos);
     }
     if (!sound) {
@@ -451,7 +436,8 @@ std::string TTerminDatei::Serialize() {
     Format = kCurrentFormat;
 
     ByteWriter out;
-    out.Reserve(kHeaderSize + 14 + static_cast<std::size_t>(Events.Count()) * 72);
+    out.Reserve(kal::kHeaderSize + 2 * (kal::kListHeadSize + kal::kDuplicatesSize) +
+                static_cast<std::size_t>(Events.Count()) * kal::EventLayoutOf(Format).Size);
     out.U16(Signature);
     out.Bytes(Banner);
     out.I16(Format);
@@ -459,6 +445,16 @@ std::string TTerminDatei::Serialize() {
     out.I16(static_cast<std::int16_t>(Events.Count()));
     out.I16(Events.Limit());
     out.I16(Events.Delta());
+    // An event's fields are written whole, one behind the other, as the
+    // format-5 item lays them out.
+    constexpr kal::EventLayout kItem = kal::EventLayoutOf(kal::kWrittenFormat);
+    static_assert(kItem.Description == 0 && kItem.Day == decltype(TTermin::Description)::Width &&
+                  kItem.Month == kItem.Day + sizeof(TTermin::DayIndex) &&
+                  kItem.Year == kItem.Month + sizeof(TTermin::MonthIndex) &&
+                  kItem.Duration == kItem.Year + decltype(TTermin::YearText)::Width &&
+                  kItem.LeadDays == kItem.Duration + decltype(TTermin::DurationText)::Width &&
+                  kItem.Holiday == kItem.LeadDays + decltype(TTermin::LeadDaysText)::Width &&
+                  kItem.Size == kItem.Holiday + sizeof(TTermin::Holiday));
     Events.ForEach([&](const TTermin& t) {
         out.Bytes(t.Description.Bytes);
         out.I16(t.DayIndex);

@@ -1,5 +1,5 @@
-// The calendar document and its file: an 84-byte header, the event list and
-// the to-do list. Formats 0 to 5 are read; format 5 is written.
+// The calendar document and its file: a header, the event list and the to-do
+// list (laid out in kal_format.hpp). Formats 0 to 5 are read; format 5 is written.
 #pragma once
 
 #include <array>
@@ -10,13 +10,14 @@
 
 #include "model/calendar.hpp"
 #include "model/collections.hpp"
+#include "model/kal_format.hpp"
 #include "os/io_result.hpp"
 #include "text/user_message.hpp"
 
 namespace novek {
 
-inline constexpr std::uint16_t kCalendarSignature = 0x3001;
-inline constexpr std::int16_t kCurrentFormat = 5;
+inline constexpr std::uint16_t kCalendarSignature = kal::kSignature;
+inline constexpr std::int16_t kCurrentFormat = kal::kWrittenFormat;
 
 // The bounds-checked reader of the file's bytes.
 class ByteReader;
@@ -30,7 +31,7 @@ public:
     virtual ~TTerminDatei() = default;
 
     std::uint16_t Signature = kCalendarSignature;
-    std::array<char, 80> Banner{};
+    std::array<char, kal::kBannerSize> Banner{};
     std::int16_t Format = kCurrentFormat;
     TTerminListe Events;
     TToDoListe ToDos;
