@@ -4,21 +4,24 @@
 # X server. Prints the median of RUNS starts of each and their ratio.
 # usage: bench/startup_time.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
+# The single-instance lock of the user's own novek is not that of the runs
+# timed here: they get a lock folder of their own, a tmpfs as a session's
+# runtime folder would be.
+if [ "${NOVEK_OWN_LOCK_FOLDER:-}" != 1 ]; then
+    exec bash "$(dirname "$0")/../tests/support/own_lock_folder.sh" bash "$0" "$@"
+fi
 build=${1:-build}
 runs=${2:-15}
 work=$(mktemp -d)
-# A session's runtime folder (/run/user/UID) is a tmpfs: the lock that novek
-# writes and syncs there must not wait for a disk.
-run=$(mktemp -d /dev/shm/novek-run.XXXXXX 2>/dev/null || mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work" "$run"' EXIT
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 mkfifo "$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 read -r -t 10 display <"$work/display"
 export DISPLAY=:$display QT_QPA_PLATFORM=xcb
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$run
-mkdir -p "$XDG_CONFIG_HOME/novek" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+mkdir -p "$XDG_CONFIG_HOME/novek"
 "$build/bench/make_large_calendar" "$work/gross.kal"
 printf '[Novek]\nDateiname=%s\nletzterStart=%s\n' "$work/gross.kal" "$(date +%-j)" \
     >"$XDG_CONFIG_HOME/novek/novek.ini"

@@ -1,8 +1,14 @@
-# novek_add_test(NAME SOURCES file... LIBS lib...)
-# One GoogleTest binary, registered with CTest test by test.
+# novek_add_test(NAME [OWN_LOCK_FOLDER] SOURCES file... LIBS lib...)
+# One GoogleTest binary, registered with CTest test by test. OWN_LOCK_FOLDER
+# runs each test with a single-instance lock folder of its own
+# (tests/support/own_lock_folder.sh), for tests that take the user's lock.
 function(novek_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "OWN_LOCK_FOLDER" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    if(ARG_OWN_LOCK_FOLDER)
+        set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+                     bash ${PROJECT_SOURCE_DIR}/tests/support/own_lock_folder.sh)
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

@@ -7,7 +7,6 @@
 #include "cli/cli.hpp"
 #include "command/output_buffer.hpp"
 #include "os/instance_lock.hpp"
-#include "os/user_folders.hpp"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -16,10 +15,12 @@ int main(int argc, char** argv) {
     // The lock of novek itself, taken only by the one command that writes
     // the calendar.
     const novek::HolidaysLock lock = []() -> std::shared_ptr<void> {
-        const std::string folder = novek::UserFolder(novek::UserFolderKind::Runtime);
+        const std::string folder = novek::InstanceLockFolder();
         std::unique_ptr<novek::InstanceLock> held;
         const auto outcome =
-            novek::InstanceLock::TryHold(folder + "/novek.lock", "novek-cli", held);
+            folder.empty()
+                ? novek::InstanceLock::Outcome::Unguarded
+                : novek::InstanceLock::TryHold(novek::InstanceLockPath(folder), "novek-cli", held);
         if (outcome == novek::InstanceLock::Outcome::Busy) {
             return nullptr;
         }

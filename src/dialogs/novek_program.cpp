@@ -19,16 +19,7 @@
 
 namespace novek {
 
-NovekProgram::NovekProgram(int& argc, char** argv)
-    : qapp_(std::make_unique<QApplication>(argc, argv)) {
-    QApplication::setApplicationName(QStringLiteral("Novek"));
-    QApplication::setDesktopFileName(QStringLiteral("novek"));
-    // Every window of the program, message boxes and the file chooser
-    // included, shows the icon in its title bar and in task switchers.
-    QApplication::setWindowIcon(ProgramIcon());
-    for (int i = 1; i < argc; ++i) {
-        args_.emplace_back(argv[i]);
-    }
+NovekProgram::NovekProgram(int& argc, char** argv) : argc_(argc), argv_(argv) {
     profile_ = std::make_unique<ProfileFile>(ProfileFile::DefaultPath());
     // A list's own error (an index out of range, a full list) is shown over
     // the dialog in which it happened, as every message is.
@@ -36,6 +27,19 @@ NovekProgram::NovekProgram(int& argc, char** argv)
         *profile_, UserFolder(UserFolderKind::Data), [](int code, int info) {
             QtPrompter().Ask({ListErrorText(code, info), "Error", kMbOk});
         });
+}
+
+void NovekProgram::OpenDisplay() {
+    qapp_ = std::make_unique<QApplication>(argc_, argv_);
+    // The command line without what Qt took for itself.
+    for (int i = 1; i < argc_; ++i) {
+        args_.emplace_back(argv_[i]);
+    }
+    QApplication::setApplicationName(QStringLiteral("Novek"));
+    QApplication::setDesktopFileName(QStringLiteral("novek"));
+    // Every window of the program, message boxes and the file chooser
+    // included, shows the icon in its title bar and in task switchers.
+    QApplication::setWindowIcon(ProgramIcon());
     signals_ = std::make_unique<ShutdownSignals>();
     connect(signals_.get(), &ShutdownSignals::shutdownRequested, this,
             [this](int) { OnStopRequested(); });
@@ -54,6 +58,15 @@ NovekProgram::NovekProgram(int& argc, char** argv)
 NovekProgram::~NovekProgram() = default;
 
 int NovekProgram::Run() {
+    // A later start is refused before it connects to the display: it costs
+    // next to nothing then, and a display that takes no more clients cannot
+    // make it fail.
+    instance_ = std::make_unique<SingleInstance>(SingleInstance::DefaultRuntimeDir());
+    if (!instance_->Acquire()) {
+        return kExitDeclined;
+    }
+    OpenDisplay();
+    instance_->Serve();
     // Qt's own texts speak the language of the settings from the first box
     // on, and follow every change of it.
     UseQtTranslations(ReadLanguageSetting(app_->Settings()));
@@ -119,7 +132,7 @@ bool NovekProgram::UnattendedShutDown() {
 }
 
 bool NovekProgram::AcquireSingleInstance() {
-    instance_ = std::make_unique<SingleInstance>(SingleInstance::DefaultRuntimeDir());
+    // Run took the lock before it opened the display.
     if (!instance_->Acquire()) {
         return false;
     }

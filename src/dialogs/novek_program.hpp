@@ -37,6 +37,9 @@ public:
     bool StopRequested() override { return stopRequested_; }
 
 private:
+    // The Qt application and what needs it: the display, the signals, the
+    // session's end.
+    void OpenDisplay();
     void OnStopRequested();
     // The shutdown without a box: its messages are kept for the next start.
     // True when the settings and the calendar were saved where they belong.
@@ -46,6 +49,8 @@ private:
     bool ShutDownAsked();
     void OnActivationRequested(const QByteArray& token);
 
+    int& argc_;
+    char** argv_;
     std::unique_ptr<QApplication> qapp_;
     std::vector<std::string> args_;
     std::unique_ptr<ProfileFile> profile_;

@@ -10,6 +10,32 @@
 
 namespace novek {
 
+// The places that the lock folder may lie in, each derived from the user id
+// alone, never from the environment: a process from cron, ssh, su or a
+// desktop session finds the same one.
+struct LockFolderPlaces {
+    std::string Home;     // the home folder of the password database; empty when none
+    std::string Session;  // /run/user/UID
+    std::string Temp;     // /tmp/novek-UID
+};
+LockFolderPlaces DefaultLockFolderPlaces();
+
+// The folder of the single-instance lock (and of the program's socket) that
+// every Novek program of this user uses: HOME/.local/state/novek, made when
+// missing and made private when it is ours; for a user without a usable home
+// the session folder when it is ours and private, else the temporary folder
+// when it is ours, no link and 0700 (made so when missing). The session
+// folder does not come first because it exists only while the user has a
+// session: a job started without one would take the lock elsewhere than a
+// novek started at the next login. A folder that someone else could write to
+// is never used; empty when none will do, and the program runs unguarded.
+std::string InstanceLockFolder(const LockFolderPlaces& places = DefaultLockFolderPlaces());
+
+// The lock file in `folder`.
+inline std::string InstanceLockPath(const std::string& folder) {
+    return folder + "/novek.lock";
+}
+
 class InstanceLock {
 public:
     enum class Outcome {

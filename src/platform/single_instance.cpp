@@ -8,19 +8,17 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFileInfo>
-#include <QLockFile>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QThread>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
-#include "os/user_folders.hpp"
+#include "os/instance_lock.hpp"
 
 namespace novek {
 
@@ -35,59 +33,6 @@ constexpr int kConnectPauseMs = 50;
 constexpr int kWriteWaitMs = 1000;
 // Activation tokens are short; anything longer is not ours.
 constexpr qint64 kMaxMessage = 4096;
-
-// Only a folder that we own and that nobody else can write into may hold the
-// lock and the socket: anyone who can write there could take both away.
-bool IsPrivateFolder(const QString& path, bool followLinks) {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
-    const int rc = followLinks ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st);
-    if (rc != 0 || !S_ISDIR(st.st_mode)) {
-        return false;
-    }
-    return st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
-           (st.st_mode & S_IRWXU) == S_IRWXU;
-}
-
-// A folder of our own choosing, outside the session's: only one that is ours,
-// no link, and of mode 0700 exactly, as a folder we made ourselves would be.
-bool IsOwnFolder(const QByteArray& native) {
-    struct stat st {};
-    return ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_uid == ::getuid() && (st.st_mode & 07777) == 0700;
-}
-
-QString FolderOf(UserFolderKind kind) {
-    return QFile::decodeName(QByteArray::fromStdString(UserFolder(kind)));
-}
-
-// The folder under the user's own home, made when it is missing. One that
-// exists, is ours and is no link is made private; anything else is refused.
-QString HomeLockFolder() {
-    const QString path = FolderOf(UserFolderKind::Cache);
-    if (path.isEmpty()) {
-        return {};
-    }
-    const QByteArray native = QFile::encodeName(path);
-    std::error_code ignored;  // a parent that cannot be made fails the mkdir below
-    std::filesystem::create_directories(std::filesystem::path(native.toStdString()).parent_path(),
-                                        ignored);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        return {};
-    }
-    struct stat st {};
-    if (::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-        (st.st_mode & 07777) != 0700) {
-        // O_NOFOLLOW|O_DIRECTORY: the mode goes to the folder just checked,
-        // not to whatever a link put in its place meanwhile.
-        const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            [[maybe_unused]] const int rc = ::fchmod(fd, 0700);
-            ::close(fd);
-        }
-    }
-    return IsOwnFolder(native) ? path : QString();
-}
 
 QByteArray TokenFromEnvironment() {
     // Wayland compositors hand over XDG_ACTIVATION_TOKEN, X11 launchers
@@ -186,67 +131,61 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::DefaultRuntimeDir() {
-    const QString xdg = FolderOf(UserFolderKind::Runtime);
-    if (!xdg.isEmpty() && IsPrivateFolder(xdg, true)) {
-        return xdg;
-    }
-    // The temporary folder is shared: a folder of our name there counts only
-    // when it is ours, no link, and 0700. One planted by someone else would
-    // let them take the lock away, and two runs would overwrite each other.
-    const QString own = FolderOf(UserFolderKind::RuntimeFallback);
-    const QByteArray native = QFile::encodeName(own);
-    if ((::mkdir(native.constData(), 0700) == 0 || errno == EEXIST) && IsOwnFolder(native)) {
-        return own;
-    }
-    // Otherwise a folder under the user's own home, never a shared one. Only
-    // without any of them does the run go unguarded, rather than not at all.
-    return HomeLockFolder();
+    return QFile::decodeName(QByteArray::fromStdString(InstanceLockFolder()));
 }
 
 QString SingleInstance::LockPath(const QString& runtimeDir) {
-    return runtimeDir + QStringLiteral("/novek.lock");
+    return QFile::decodeName(
+        QByteArray::fromStdString(InstanceLockPath(QFile::encodeName(runtimeDir).toStdString())));
 }
 
 bool SingleInstance::Acquire() {
-    if (dir_.isEmpty()) {
-        return true;
-    }
-    if (lock_ && lock_->isLocked()) {
+    if (dir_.isEmpty() || lock_) {
         return true;
     }
 
     const QString socketPath = dir_ + QStringLiteral("/novek.socket");
-    lock_ = std::make_unique<QLockFile>(LockPath(dir_));
-    // The lock is held for the whole run, so it must never go stale by age;
-    // a crashed holder is still recognised because its process is gone.
-    lock_->setStaleLockTime(0);
-    if (!lock_->tryLock(kLockWaitMs)) {
-        if (lock_->error() != QLockFile::LockFailedError) {
+    switch (
+        InstanceLock::TryHold(QFile::encodeName(LockPath(dir_)).toStdString(), "novek", lock_)) {
+        case InstanceLock::Outcome::Held:
+            break;
+        case InstanceLock::Outcome::Unguarded:
             // A folder we cannot write in must not keep the user from the
             // calendar; this run goes unguarded.
-            lock_.reset();
             return true;
-        }
-        lock_.reset();
-
-        QDeadlineTimer deadline(kConnectPatienceMs);
-        const QByteArray path = QFile::encodeName(socketPath);
-        int fd = -1;
-        while ((fd = ConnectOnce(path)) < 0) {
-            if (deadline.hasExpired()) {
-                return false;
+        case InstanceLock::Outcome::Busy: {
+            QDeadlineTimer deadline(kConnectPatienceMs);
+            const QByteArray path = QFile::encodeName(socketPath);
+            int fd = -1;
+            while ((fd = ConnectOnce(path)) < 0) {
+                if (deadline.hasExpired()) {
+                    return false;
+                }
+                QThread::msleep(kConnectPauseMs);
             }
-            QThread::msleep(kConnectPauseMs);
+            SendRequest(fd, TokenFromEnvironment() + '\n');
+            ::close(fd);
+            return false;
         }
-        SendRequest(fd, TokenFromEnvironment() + '\n');
-        ::close(fd);
-        return false;
     }
 
     // Still the only instance when this fails; later starts just cannot
-    // raise this one.
+    // raise this one. Their requests wait in the socket's queue until Serve.
     Listen(QFile::encodeName(socketPath));
+    if (QCoreApplication::instance() != nullptr) {
+        Serve();
+    }
     return true;
+}
+
+void SingleInstance::Serve() {
+    if (listenFd_ < 0 || listenNotifier_ != nullptr) {
+        return;
+    }
+    listenNotifier_ = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
+    connect(listenNotifier_, &QSocketNotifier::activated, this, &SingleInstance::AcceptPending);
+    // What came before there was an event loop to notice it.
+    AcceptPending();
 }
 
 bool SingleInstance::Listen(const QByteArray& socketPath) {
@@ -269,8 +208,6 @@ bool SingleInstance::Listen(const QByteArray& socketPath) {
     }
     listenFd_ = fd;
     socketPath_ = socketPath;
-    listenNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(listenNotifier_, &QSocketNotifier::activated, this, &SingleInstance::AcceptPending);
     return true;
 }
 

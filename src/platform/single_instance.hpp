@@ -7,10 +7,11 @@
 #include <memory>
 #include <vector>
 
-class QLockFile;
 class QSocketNotifier;
 
 namespace novek {
+
+class InstanceLock;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -22,10 +23,9 @@ public:
     explicit SingleInstance(const QString& runtimeDir, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // $XDG_RUNTIME_DIR when it is private; else $TMPDIR/novek-UID when it is
-    // ours, no link and of mode 0700 (made so when missing); else
-    // $XDG_CACHE_HOME/novek under the user's own home. Empty when none of
-    // them will do.
+    // InstanceLockFolder: one folder per user, whatever the environment
+    // says, so that every Novek program of the user finds the same lock.
+    // Empty when no private folder will do.
     static QString DefaultRuntimeDir();
     // The lock that a running instance holds in `runtimeDir`; other programs
     // that must not write while it runs take the same lock.
@@ -35,7 +35,12 @@ public:
     // left behind by a crashed run is taken over. False when another running
     // instance holds it; that one has then been asked to come to the front
     // (passing on an activation token from the environment when there is one).
+    // Needs no QCoreApplication, so that a later start is refused before it
+    // opens the display; without one, requests wait until Serve().
     bool Acquire();
+    // Starts answering later starts; needs the QCoreApplication. Acquire
+    // calls it when there is one already.
+    void Serve();
 
 signals:
     // The first instance: a later start asked for the main dialog.
@@ -51,7 +56,7 @@ private:
     void StopListening();
 
     QString dir_;
-    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<InstanceLock> lock_;
     // A plain Unix socket rather than QLocalServer, which would bring Qt
     // Network and its libraries into every start.
     int listenFd_ = -1;

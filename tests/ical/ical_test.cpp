@@ -2,7 +2,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QLockFile>
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "ical/ical_import.hpp"
 #include "ical/ical_tool.hpp"
 #include "os/atomic_file.hpp"
+#include "os/instance_lock.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
@@ -377,20 +377,34 @@ TEST_F(IcalToolTest, NothingIsWrittenOnADryRunOrWhileNovekRuns) {
     EXPECT_EQ(Bytes("cal.kal"), before);
 }
 
+// The lock that novek's single instance holds, in the one folder of the user:
+// the tool sees it whatever its environment says (as from cron, ssh or su).
 TEST_F(IcalToolTest, TheRealProgramTakesTheLockOfARunningNovek) {
-    // The lock that novek's single instance holds, in the same runtime folder.
-    QLockFile held(QString::fromStdString(Path("runtime/novek.lock")));
-    held.setStaleLockTime(0);
-    ASSERT_TRUE(held.tryLock(100));
+    if (std::getenv("NOVEK_OWN_LOCK_FOLDER") == nullptr) {
+        GTEST_SKIP() << "the lock folder would be the user's own: no private mount here";
+    }
+    const std::string folder = InstanceLockFolder();
+    ASSERT_FALSE(folder.empty());
     const std::string before = Bytes("cal.kal");
-    const std::string cmd = std::string("'") + NOVEK_ICAL_PROGRAM + "' import '" + Path("in.ics") +
-                            "' '" + Path("cal.kal") + "' >/dev/null 2>'" + Path("err.txt") + "'";
-    const int status = std::system(cmd.c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(Bytes("err.txt").find("novek is running"), std::string::npos);
-    EXPECT_EQ(Bytes("cal.kal"), before);
-    held.unlock();
-    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0) << Bytes("err.txt");
+    const std::string import = std::string("'") + NOVEK_ICAL_PROGRAM + "' import '" +
+                               Path("in.ics") + "' '" + Path("cal.kal") + "' >/dev/null 2>'" +
+                               Path("err.txt") + "'";
+    {
+        std::unique_ptr<InstanceLock> held;
+        ASSERT_EQ(InstanceLock::TryHold(InstanceLockPath(folder), "novek", held),
+                  InstanceLock::Outcome::Held);
+        for (const std::string& env :
+             {std::string(), std::string("env -u XDG_RUNTIME_DIR "),
+              "env XDG_RUNTIME_DIR='" + Path("") + "' ",
+              "env -u XDG_RUNTIME_DIR HOME=/nonexistent TMPDIR='" + Path("") + "' "}) {
+            SCOPED_TRACE(env);
+            const int status = std::system((env + import).c_str());
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+            EXPECT_NE(Bytes("err.txt").find("novek is running"), std::string::npos);
+            EXPECT_EQ(Bytes("cal.kal"), before);
+        }
+    }
+    EXPECT_EQ(WEXITSTATUS(std::system(import.c_str())), 0) << Bytes("err.txt");
     EXPECT_NE(Bytes("cal.kal"), before);
 }
 

@@ -1,6 +1,6 @@
 // A start of the program reduced to its single-instance check, run as a child
 // process by the tests: single_instance_helper DIR START_AT_MS EXPECTED
-//   DIR          folder of the lock and the socket
+//   DIR          folder of the lock and the socket; "-" for the program's own
 //   START_AT_MS  wall-clock time (ms since the epoch) to wait for, so that
 //                several helpers race; 0 starts at once
 //   EXPECTED     as the first instance, stay until this many activation
@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     if (argc != 4) {
         return 3;
     }
-    const QString dir = QString::fromLocal8Bit(argv[1]);
+    const QString dir = QByteArray(argv[1]) == "-" ? novek::SingleInstance::DefaultRuntimeDir()
+                                                   : QString::fromLocal8Bit(argv[1]);
     const qint64 startAt = QByteArray(argv[2]).toLongLong();
     const int expected = QByteArray(argv[3]).toInt();
 

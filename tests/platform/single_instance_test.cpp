@@ -40,7 +40,11 @@ protected:
         e.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
         e.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
         for (const QString& kv : env) {
-            e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+            if (kv.section('=', 1).isEmpty()) {
+                e.remove(kv.section('=', 0, 0));  // "NAME=": not set at all
+            } else {
+                e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+            }
         }
         proc->setProcessEnvironment(e);
         proc->start(kHelper, {dir, QString::number(startAt), QString::number(expected)});
@@ -235,131 +239,49 @@ TEST_F(SingleInstanceTest, StrayConnectionsAskForNothing) {
     EXPECT_EQ(tokens, std::vector<QByteArray>{"in two"});
 }
 
-class RuntimeDirTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        savedXdg_ = qgetenv("XDG_RUNTIME_DIR");
-        hadXdg_ = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-        savedTmp_ = qgetenv("TMPDIR");
-        hadTmp_ = qEnvironmentVariableIsSet("TMPDIR");
-        savedCache_ = qgetenv("XDG_CACHE_HOME");
-        hadCache_ = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
-        qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
-        fallback_ = tmp_.path() + "/novek-" + QString::number(::getuid());
+// Every start of the user finds the lock of the running one, whatever its
+// environment: the session's variables set, unset or pointing elsewhere, as
+// from cron, ssh or su. Each case is one helper holding the lock under one
+// environment and a second under another.
+TEST_F(SingleInstanceTest, EveryEnvironmentFindsTheSameLock) {
+    if (qgetenv("NOVEK_OWN_LOCK_FOLDER") != "1") {
+        GTEST_SKIP() << "the program's own lock folder would be the user's: no private mount here";
     }
-    void TearDown() override {
-        Restore("XDG_RUNTIME_DIR", hadXdg_, savedXdg_);
-        Restore("TMPDIR", hadTmp_, savedTmp_);
-        Restore("XDG_CACHE_HOME", hadCache_, savedCache_);
+    ASSERT_TRUE(dir_.isValid());
+    const QString run = dir_.filePath("run");
+    const QString other = dir_.filePath("other");
+    const QString open = dir_.filePath("open");
+    for (const QString& d : {run, other, open}) {
+        ASSERT_TRUE(QDir().mkdir(d));
     }
-    static void Restore(const char* name, bool had, const QByteArray& value) {
-        if (had) {
-            qputenv(name, value);
-        } else {
-            qunsetenv(name);
-        }
-    }
-    QString MakeDir(const QString& name, mode_t mode) {
-        const QString path = tmp_.path() + "/" + name;
-        EXPECT_EQ(::mkdir(QFile::encodeName(path).constData(), 0700), 0);
-        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
-        return path;
-    }
-    static void PlantFolder(const QByteArray& native, mode_t mode) {
-        EXPECT_EQ(::mkdir(native.constData(), 0700), 0);
-        EXPECT_EQ(::chmod(native.constData(), mode), 0);
-    }
-    static mode_t ModeOf(const QString& path) {
-        struct stat st {};
-        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
-        return st.st_mode & 07777;
-    }
-
-    QTemporaryDir tmp_;
-    QString fallback_;
-    QByteArray savedXdg_, savedTmp_, savedCache_;
-    bool hadXdg_ = false, hadTmp_ = false, hadCache_ = false;
-};
-
-TEST_F(RuntimeDirTest, UsesTheSessionFolderWhenItIsPrivate) {
-    const QString run = MakeDir("run", 0700);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
-    EXPECT_EQ(SingleInstance::DefaultRuntimeDir(), run);
-    EXPECT_FALSE(QFileInfo::exists(fallback_));
-}
-
-TEST_F(RuntimeDirTest, FallsBackToAPrivateFolderOfItsOwn) {
-    const QString shared = MakeDir("shared", 0777);
-    const std::vector<QByteArray> unusable = {
-        {}, "relative/run", QFile::encodeName(tmp_.path() + "/missing"), QFile::encodeName(shared)};
-    for (const QByteArray& xdg : unusable) {
-        SCOPED_TRACE(xdg.toStdString());
-        if (xdg.isEmpty()) {
-            qunsetenv("XDG_RUNTIME_DIR");
-        } else {
-            qputenv("XDG_RUNTIME_DIR", xdg);
-        }
-        EXPECT_EQ(SingleInstance::DefaultRuntimeDir(), fallback_);
-        EXPECT_EQ(ModeOf(fallback_), mode_t{0700});
-    }
-}
-
-// A folder of the fallback's name that someone else could have planted in the
-// shared temporary folder is never used; the lock goes to a private folder
-// under the user's home instead, so the guard stays on.
-TEST_F(RuntimeDirTest, APlantedFallbackFolderSendsTheLockHome) {
-    qunsetenv("XDG_RUNTIME_DIR");
-    const QString cache = tmp_.path() + "/home-cache";
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
-    const QString home = cache + "/novek";
-    const QByteArray native = QFile::encodeName(fallback_);
-    const QString elsewhere = MakeDir("elsewhere", 0700);
-
-    struct Case {
+    ASSERT_EQ(::chmod(QFile::encodeName(run).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(other).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    struct Env {
         const char* Name;
-        std::function<void()> Plant;
-        bool RootOnly = false;
+        QStringList Vars;
     };
-    const Case cases[] = {
-        {"writable by all", [&] { PlantFolder(native, 0777); }},
-        {"readable by others", [&] { PlantFolder(native, 0755); }},
-        {"a link to a private folder",
-         [&] { ::symlink(QFile::encodeName(elsewhere).constData(), native.constData()); }},
-        {"a plain file", [&] { ::close(::open(native.constData(), O_CREAT | O_WRONLY, 0600)); }},
-        // Only root can hand a folder to another user.
-        {"another user's 0700 folder",
-         [&] {
-             PlantFolder(native, 0700);
-             EXPECT_EQ(::chown(native.constData(), 65534, 65534), 0);
-         },
-         true},
+    const std::vector<Env> envs = {
+        {"session", {"XDG_RUNTIME_DIR=" + run}},
+        {"no session (cron)", {"XDG_RUNTIME_DIR="}},
+        {"another private folder", {"XDG_RUNTIME_DIR=" + other}},
+        {"a folder open to all", {"XDG_RUNTIME_DIR=" + open}},
+        {"su without -", {"XDG_RUNTIME_DIR=/run/user/1", "HOME=" + other, "TMPDIR=" + other}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        if (c.RootOnly && ::getuid() != 0) {
-            continue;
+    for (const Env& first : envs) {
+        for (const Env& second : envs) {
+            SCOPED_TRACE(std::string(first.Name) + " / " + second.Name);
+            auto holder = StartHelper(QStringLiteral("-"), 0, -1, first.Vars);
+            ASSERT_TRUE(holder->waitForReadyRead(20000));
+            ASSERT_EQ(holder->readLine(), "first\n");
+            auto later = StartHelper(QStringLiteral("-"), 0, 0, second.Vars);
+            ASSERT_TRUE(later->waitForFinished(20000));
+            EXPECT_EQ(later->exitCode(), 1);
+            EXPECT_EQ(later->readAllStandardOutput(), "second\n");
+            holder->kill();
+            holder->waitForFinished(20000);
         }
-        c.Plant();
-        EXPECT_EQ(SingleInstance::DefaultRuntimeDir(), home);
-        EXPECT_EQ(ModeOf(home), mode_t{0700});
-        ::unlink(native.constData());
-        ::rmdir(native.constData());
-        // The home folder of an earlier run is made private again when its
-        // mode was changed, and used.
-        ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0755), 0);
     }
-
-    // Without a private home folder either, the run goes unguarded; the
-    // mode of what a link in the home folder's place points to is left alone.
-    PlantFolder(native, 0777);
-    ASSERT_TRUE(QDir(home).removeRecursively());
-    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0755), 0);
-    ASSERT_EQ(
-        ::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(home).constData()),
-        0);
-    EXPECT_EQ(SingleInstance::DefaultRuntimeDir(), QString());
-    EXPECT_EQ(ModeOf(elsewhere), mode_t{0755});
 }
 
 }  // namespace
