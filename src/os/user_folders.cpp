@@ -115,6 +115,8 @@ std::string UserFolder(UserFolderKind kind) {
             return HomeFolder();
         case UserFolderKind::Cache:
             return XdgFolder("XDG_CACHE_HOME", ".cache");
+        case UserFolderKind::State:
+            return XdgFolder("XDG_STATE_HOME", ".local/state");
         case UserFolderKind::RuntimeFallback:
             return TempFolder() + "/novek-" + std::to_string(::getuid());
     }

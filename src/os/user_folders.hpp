@@ -15,6 +15,7 @@ enum class UserFolderKind {
     RuntimeFallback,  // $TMPDIR/novek-UID (or /tmp/novek-UID), for want of a runtime folder
     Cache,            // $XDG_CACHE_HOME/novek, or ~/.cache/novek
     Home,             // the home folder itself
+    State,            // $XDG_STATE_HOME/novek, or ~/.local/state/novek
 };
 
 // Novek's folder of `kind`; it is not created. An XDG variable counts only

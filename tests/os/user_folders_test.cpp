@@ -41,10 +41,11 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST(UserFolder, ConfigAutostartDataAndCacheFollowTheXdgRule) {
+TEST(UserFolder, ConfigAutostartDataCacheAndStateFollowTheXdgRule) {
     const EnvGuard config("XDG_CONFIG_HOME");
     const EnvGuard data("XDG_DATA_HOME");
     const EnvGuard cache("XDG_CACHE_HOME");
+    const EnvGuard state("XDG_STATE_HOME");
     const EnvGuard home("HOME");
     struct Case {
         const char* Name;
@@ -68,13 +69,17 @@ TEST(UserFolder, ConfigAutostartDataAndCacheFollowTheXdgRule) {
         {"cache set", UserFolderKind::Cache, "/x/cache", "/home/u", "/x/cache/novek"},
         {"cache relative", UserFolderKind::Cache, "cache", "/home/u", "/home/u/.cache/novek"},
         {"cache unset", UserFolderKind::Cache, nullptr, "/home/u", "/home/u/.cache/novek"},
+        {"state set", UserFolderKind::State, "/x/state", "/home/u", "/x/state/novek"},
+        {"state relative", UserFolderKind::State, "st", "/home/u", "/home/u/.local/state/novek"},
+        {"state unset", UserFolderKind::State, nullptr, "/home/u", "/home/u/.local/state/novek"},
     };
     for (const Case& c : cases) {
         const bool inConfig =
             c.Kind == UserFolderKind::Config || c.Kind == UserFolderKind::Autostart;
-        const EnvGuard& variable = inConfig                         ? config
-                                   : c.Kind == UserFolderKind::Data ? data
-                                                                    : cache;
+        const EnvGuard& variable = inConfig                          ? config
+                                   : c.Kind == UserFolderKind::Data  ? data
+                                   : c.Kind == UserFolderKind::State ? state
+                                                                     : cache;
         variable.Set(c.Xdg);
         home.Set(c.Home);
         EXPECT_EQ(UserFolder(c.Kind), c.Expected) << c.Name;

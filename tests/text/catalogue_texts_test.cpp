@@ -357,6 +357,14 @@ const std::vector<Place>& Places() {
         Loaded(1371, 1371, 5, "default notification time, HH:MM"),
         Loaded(1372, 1372, 254, "key name of the minutes until Later shows again"),
         Loaded(1373, 1373, 255, "default minutes of Later"),
+
+        // Desktop notifications: a server shows an action's label on a button
+        // and a summary on one line, so these stay short.
+        Loaded(1420, 1421, 20, "action labels of an event's notification"),
+        Loaded(1422, 1422, 40, "summary of the digest"),
+        Loaded(1423, 1423, 40, "last line of a cut digest").Taking(16380),
+        Loaded(1424, 1427, 255, "lines on standard error"),
+        Loaded(1428, 1428, 20, "label of the digest's default action"),
     };
     return places;
 }
