@@ -13,6 +13,7 @@ packages=(
     libcups2-dev locales
     libical-dev appstream librsvg2-bin
     python3-icalendar python3-recurring-ical-events calcurse python3-holidays
+    dbus-daemon dbus-bin dunst python3-dbus python3-gi libfaketime
 )
 
 missing=()
