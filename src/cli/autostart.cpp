@@ -79,34 +79,55 @@ int MakeParents(const std::string& path) {
 
 }  // namespace
 
-std::string AutostartEntryPath() {
+const LoginEntryKind kNovekLoginEntry = {
+    "novek.desktop",
+    "novek",
+    " /E",
+    "Novek",
+    "Shows the due birthdays, dates and to-dos at the first login of each day",
+    "Zeigt bei der ersten Anmeldung des Tages die anstehenden Termine",
+    "autostart",
+    "/E at login",
+};
+
+const LoginEntryKind kNotifyLoginEntry = {
+    "novek-notify.desktop",
+    "novek-notify",
+    "",
+    "Novek notifications",
+    "Shows the due birthdays and dates as notifications, each day, while the session runs",
+    "Zeigt die anstehenden Termine jeden Tag als Benachrichtigung, solange die Sitzung läuft",
+    "notify",
+    "at login, for the notifications through the day",
+};
+
+std::string LoginEntryPath(const LoginEntryKind& kind) {
     const std::string folder = UserFolder(UserFolderKind::Autostart);
-    return folder.empty() ? folder : folder + "/novek.desktop";
+    return folder.empty() ? folder : folder + "/" + std::string(kind.FileName);
 }
 
-std::string NovekBesideThisProgram() {
+std::string ProgramBesideThisProgram(std::string_view program) {
     std::string self(4096, '\0');
     const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= self.size()) {
         return {};
     }
     self.resize(static_cast<std::size_t>(n));
-    return self.substr(0, self.rfind('/') + 1) + "novek";
+    return self.substr(0, self.rfind('/') + 1) + std::string(program);
 }
 
-std::optional<std::string> AutostartEntry(const std::string& novekPath) {
-    for (unsigned char c : novekPath) {
+std::optional<std::string> LoginEntryText(const LoginEntryKind& kind,
+                                          const std::string& programPath) {
+    for (unsigned char c : programPath) {
         if (c < 0x20 || c == 0x7F) {
             return std::nullopt;
         }
     }
-    std::string text =
-        "[Desktop Entry]\n"
-        "Type=Application\n"
-        "Name=Novek\n"
-        "Comment=Shows the due birthdays, dates and to-dos at the first login of each day\n"
-        "Comment[de]=Zeigt bei der ersten Anmeldung des Tages die anstehenden Termine\n";
-    text += "Exec=" + ExecArgument(novekPath) + " /E\n";
+    std::string text = "[Desktop Entry]\nType=Application\n";
+    text += "Name=" + std::string(kind.Name) + "\n";
+    text += "Comment=" + std::string(kind.Comment) + "\n";
+    text += "Comment[de]=" + std::string(kind.CommentDe) + "\n";
+    text += "Exec=" + ExecArgument(programPath) + std::string(kind.Arguments) + "\n";
     text +=
         "Icon=novek\n"
         "Terminal=false\n";
@@ -115,8 +136,27 @@ std::optional<std::string> AutostartEntry(const std::string& novekPath) {
     return text;
 }
 
+std::string AutostartEntryPath() {
+    return LoginEntryPath(kNovekLoginEntry);
+}
+
+std::string NovekBesideThisProgram() {
+    return ProgramBesideThisProgram(kNovekLoginEntry.Program);
+}
+
+std::optional<std::string> AutostartEntry(const std::string& novekPath) {
+    return LoginEntryText(kNovekLoginEntry, novekPath);
+}
+
 int RunAutostart(const std::string& action, const std::string& entryPath,
                  const std::string& novekPath, OutputBuffer& out, OutputBuffer& err) {
+    return RunLoginEntry(kNovekLoginEntry, action, entryPath, novekPath, out, err);
+}
+
+int RunLoginEntry(const LoginEntryKind& kind, const std::string& action,
+                  const std::string& entryPath, const std::string& novekPath, OutputBuffer& out,
+                  OutputBuffer& err) {
+    const std::string program(kind.Program);
     if (entryPath.empty()) {
         err << "novek-cli: no home folder, so no autostart folder\n";
         return 1;
@@ -142,8 +182,8 @@ int RunAutostart(const std::string& action, const std::string& entryPath,
         return 0;
     }
     if (exists && !ours) {
-        err << "novek-cli: " << entryPath
-            << " was not written by novek-cli autostart; it stays as it is\n";
+        err << "novek-cli: " << entryPath << " was not written by novek-cli " << kind.Command
+            << "; it stays as it is\n";
         return 1;
     }
     if (action == "off") {
@@ -160,14 +200,15 @@ int RunAutostart(const std::string& action, const std::string& entryPath,
     }
 
     if (novekPath.empty() || ::access(novekPath.c_str(), X_OK) != 0) {
-        err << "novek-cli: there is no novek beside novek-cli"
-            << (novekPath.empty() ? std::string() : " (" + novekPath + ")")
-            << "; autostart needs an installed novek\n";
+        err << "novek-cli: there is no " << program << " beside novek-cli"
+            << (novekPath.empty() ? std::string() : " (" + novekPath + ")") << "; " << kind.Command
+            << " needs an installed " << program << "\n";
         return 1;
     }
-    const std::optional<std::string> entry = AutostartEntry(novekPath);
+    const std::optional<std::string> entry = LoginEntryText(kind, novekPath);
     if (!entry) {
-        err << "novek-cli: the path of novek holds a control character and cannot go into an "
+        err << "novek-cli: the path of " << program
+            << " holds a control character and cannot go into an "
                "autostart entry\n";
         return 1;
     }
@@ -181,7 +222,7 @@ int RunAutostart(const std::string& action, const std::string& entryPath,
             << WriteFailureReason(written, kEnglish) << '\n';
         return 1;
     }
-    out << "on: " << entryPath << " starts " << novekPath << " /E at login\n";
+    out << "on: " << entryPath << " starts " << novekPath << ' ' << kind.Purpose << '\n';
     return 0;
 }
 

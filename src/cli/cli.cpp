@@ -28,6 +28,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: novek-cli [OPTIONS] COMMAND [FILE]\n"
     "       novek-cli autostart on|off|status\n"
+    "       novek-cli notify on|off|status\n"
     "       novek-cli [OPTIONS] holidays regions|list REGION [YEAR...]\n"
     "       novek-cli [OPTIONS] holidays add REGION [YEAR...] [--file FILE]\n"
     "\n"
@@ -57,9 +58,13 @@ constexpr std::string_view kUsage =
     "                   writes, removes or reports the login entry\n"
     "                   $XDG_CONFIG_HOME/autostart/novek.desktop, which starts the\n"
     "                   novek beside novek-cli with /E (the reminders once a day);\n"
-    "                   off removes only an entry that autostart on wrote. This is\n"
-    "                   the only file besides the calendar of holidays add that\n"
-    "                   novek-cli writes.\n"
+    "                   off removes only an entry that autostart on wrote.\n"
+    "  notify on|off|status\n"
+    "                   the same for $XDG_CONFIG_HOME/autostart/novek-notify.desktop,\n"
+    "                   which starts the novek-notify beside novek-cli at login (the\n"
+    "                   reminders as desktop notifications through the day). Both\n"
+    "                   may be on. These two entries and the calendar of holidays\n"
+    "                   add are the only files that novek-cli writes.\n"
     "  holidays regions the regions whose public holidays novek-cli knows: the\n"
     "                   ISO 3166 code, tab, the name\n"
     "  holidays list REGION [YEAR...]\n"
@@ -222,6 +227,10 @@ int RunCli(const std::vector<std::string>& args, OutputBuffer& out, OutputBuffer
     }
     if (o.Command == "autostart") {
         return RunAutostart(*o.File, AutostartEntryPath(), NovekBesideThisProgram(), out, err);
+    }
+    if (o.Command == "notify") {
+        return RunLoginEntry(kNotifyLoginEntry, *o.File, LoginEntryPath(kNotifyLoginEntry),
+                             ProgramBesideThisProgram(kNotifyLoginEntry.Program), out, err);
     }
     return WithCommandSettings(o, err, program, [&](const CommandInput& in) {
         return RunCommand(o, in, out, err, program, lock);

@@ -130,7 +130,8 @@ std::string ParseCommandOptions(const std::vector<std::string>& args, CommandOpt
         return {};
     }
     if (positional.empty()) {
-        return "missing command: reminders, events, todo, settings, layout, autostart or holidays";
+        return "missing command: reminders, events, todo, settings, layout, autostart, notify or "
+               "holidays";
     }
     o.Command = positional[0];
     if (o.FileOption && o.Command != "holidays") {
@@ -140,10 +141,10 @@ std::string ParseCommandOptions(const std::vector<std::string>& args, CommandOpt
         o.HolidayArgs.assign(positional.begin() + 1, positional.end());
         return {};
     }
-    if (o.Command == "autostart") {
+    if (o.Command == "autostart" || o.Command == "notify") {
         if (positional.size() != 2 ||
             (positional[1] != "on" && positional[1] != "off" && positional[1] != "status")) {
-            return "autostart takes on, off or status";
+            return o.Command + " takes on, off or status";
         }
         o.File = positional[1];
         return {};

@@ -125,14 +125,57 @@ TEST(AutostartEntryText, ExecQuotesWhatTheDesktopRulesReserve) {
 }
 
 TEST(AutostartCli, TakesExactlyOneAction) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"autostart"},
-                                                 {"autostart", "maybe"},
-                                                 {"autostart", "on", "x"}}) {
+    for (const std::string command : {"autostart", "notify"}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{command}, {command, "maybe"}, {command, "on", "x"}}) {
+            OutputBuffer out;
+            OutputBuffer err;
+            EXPECT_EQ(RunCli(args, out, err), 2);
+            EXPECT_NE(err.Text().find(command + " takes on, off or status"), std::string::npos);
+        }
+    }
+}
+
+// The notification agent's entry lives beside novek's: both may be on, and
+// each command touches only its own file.
+TEST_F(AutostartTest, TheNotifyEntryStandsBesideTheProgramsOwn) {
+    const std::string agent = (dir_ / "bin dir" / "novek-notify").string();
+    std::ofstream(agent) << "#!/bin/sh\n";
+    fs::permissions(agent, fs::perms::owner_all);
+    const std::string path = LoginEntryPath(kNotifyLoginEntry);
+    EXPECT_EQ(path, (dir_ / "config/autostart/novek-notify.desktop").string());
+    const auto notify = [&](const std::string& action, const std::string& program) {
         OutputBuffer out;
         OutputBuffer err;
-        EXPECT_EQ(RunCli(args, out, err), 2);
-        EXPECT_NE(err.Text().find("autostart takes on, off or status"), std::string::npos);
-    }
+        const int status = RunLoginEntry(kNotifyLoginEntry, action, path, program, out, err);
+        return Run{status, out.Text(), err.Text()};
+    };
+
+    const Run missing = notify("on", (dir_ / "nowhere/novek-notify").string());
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_NE(missing.Err.find("no novek-notify beside novek-cli"), std::string::npos);
+
+    ASSERT_EQ(Autostart("on").Status, 0);
+    const Run on = notify("on", agent);
+    ASSERT_EQ(on.Status, 0) << on.Err;
+    std::string entry;
+    ASSERT_TRUE(ReadWholeFile(path, 1 << 16, entry).Ok());
+    EXPECT_NE(entry.find("\nExec=\"" + agent + "\"\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nX-Novek-Autostart=novek-cli\n"), std::string::npos) << entry;
+    const std::string validate = "desktop-file-validate '" + path + "'";
+    EXPECT_EQ(std::system(validate.c_str()), 0);
+    EXPECT_EQ(notify("status", agent).Out, "on: " + path + "\n");
+
+    EXPECT_EQ(notify("off", agent).Status, 0);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::exists(AutostartEntryPath())) << "novek's own entry stays";
+
+    // A file of the user's own under that name is not ours to replace.
+    std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=Mine\nExec=mine\n";
+    const Run foreign = notify("off", agent);
+    EXPECT_EQ(foreign.Status, 1);
+    EXPECT_NE(foreign.Err.find("not written by novek-cli notify"), std::string::npos);
+    EXPECT_TRUE(fs::exists(path));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log"
     { cat "$work/install.log"; fail "cmake --install"; }
 root=$work/root/usr
 
-programs=(novek novek-cli novek-ical novek-print)
+programs=(novek novek-cli novek-ical novek-print novek-notify)
 for p in "${programs[@]}"; do
     [ -x "$root/bin/$p" ] || fail "bin/$p missing"
     # The installed program must not reach back into the build folder.
@@ -74,4 +74,22 @@ desktop-file-validate "$entry" || fail "the autostart entry does not validate"
 grep -qx "Exec=$root/bin/novek /E" "$entry" || fail "the autostart entry does not start the installed novek: $(grep Exec "$entry")"
 "$root/bin/novek-cli" autostart off >/dev/null || fail "autostart off"
 [ ! -e "$entry" ] || fail "autostart off left the entry"
+
+# The agent's login entry starts the installed novek-notify, beside novek's.
+"$root/bin/novek-cli" autostart on >/dev/null || fail "autostart on"
+"$root/bin/novek-cli" notify on >/dev/null || fail "notify on"
+agent_entry=$XDG_CONFIG_HOME/autostart/novek-notify.desktop
+desktop-file-validate "$agent_entry" || fail "the notify entry does not validate"
+grep -qx "Exec=$root/bin/novek-notify" "$agent_entry" ||
+    fail "the notify entry does not start the installed novek-notify: $(grep Exec "$agent_entry")"
+[ -e "$entry" ] || fail "notify on removed the autostart entry"
+"$root/bin/novek-cli" notify off >/dev/null || fail "notify off"
+[ ! -e "$agent_entry" ] || fail "notify off left the entry"
+[ -e "$entry" ] || fail "notify off removed the autostart entry"
+"$root/bin/novek-cli" autostart off >/dev/null || fail "autostart off"
+# The installed agent runs from there: its usage, and no dependency on widgets.
+"$root/bin/novek-notify" --help | grep -q -- "--once" || fail "installed novek-notify --help"
+if ldd "$root/bin/novek-notify" | grep -qE 'libQt6(Widgets|Gui)'; then
+    fail "novek-notify links Qt Widgets or Gui"
+fi
 echo "installed tree OK: ${programs[*]}"
