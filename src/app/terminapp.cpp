@@ -1,5 +1,6 @@
 #include "app/terminapp.hpp"
 
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -17,9 +18,15 @@ namespace {
 // kalender-2024-03-15-173005.
 std::string RescueName(const std::string& fileName, std::time_t now) {
     std::string stem = std::filesystem::path(fileName).filename().string();
-    if (stem.size() > 4 &&
-        (stem.ends_with(".kal") || stem.ends_with(".KAL") || stem.ends_with(".Kal"))) {
-        stem.resize(stem.size() - 4);
+    // The extension in any case: "Termine.kAl" is as much a calendar as "Termine.kal".
+    if (stem.size() > 4) {
+        std::string ext = stem.substr(stem.size() - 4);
+        for (char& ch : ext) {
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        }
+        if (ext == ".kal") {
+            stem.resize(stem.size() - 4);
+        }
     }
     if (stem.empty() || stem == "." || stem == "..") {
         stem = "novek";

@@ -70,11 +70,12 @@ protected:
 
     // An application whose session holds two events and a to-do entry that
     // no file holds yet.
-    std::unique_ptr<TTerminApp> MakeApp(ProfileFile& profile, const fs::path& data) {
+    std::unique_ptr<TTerminApp> MakeApp(ProfileFile& profile, const fs::path& data,
+                                        const char* fileName = "kalender.kal") {
         auto app = std::make_unique<TTerminApp>(profile, data.string());
         SetupChange change;
         change.Setup = app->Setup();
-        change.Setup->FileName = (dir_ / "cal" / "kalender.kal").string();
+        change.Setup->FileName = (dir_ / "cal" / fileName).string();
         app->ApplySetup(std::move(change));
         for (const char* text : {"Zahnarzt", "Grüße an Oma"}) {
             auto t = std::make_unique<TTermin>(kDeutsch);
@@ -266,6 +267,36 @@ TEST_F(ShutdownTest, RescueNameCarriesDateAndTime) {
         ::unsetenv("TZ");
     }
     ::tzset();
+}
+
+// The rescue file takes the calendar's name without its extension, whatever
+// the extension's case, and keeps any other extension as part of the name.
+TEST_F(ShutdownTest, RescueNameDropsTheExtensionInAnyCase) {
+    ProfileFile profile((dir_ / "novek.ini").string());
+    const fs::path data = dir_ / "data";
+    const struct {
+        const char* FileName;
+        const char* Stem;
+    } cases[] = {
+        {"kalender.kal", "kalender"},         {"kalender.KAL", "kalender"},
+        {"kalender.Kal", "kalender"},         {"kalender.kAl", "kalender"},
+        {"kalender.kaL", "kalender"},         {"kalender.KAl", "kalender"},
+        {"kalender.txt", "kalender.txt"},     {"kalender.kal.bak", "kalender.kal.bak"},
+        {"kalenderkal", "kalenderkal"},       {".kal", ".kal"},
+        {"Termine 2024.KAL", "Termine 2024"},
+    };
+    for (const auto& c : cases) {
+        auto app = MakeApp(profile, data, c.FileName);
+        const std::optional<std::string> rescued = app->RescueCalendar(1709251199);
+        ASSERT_TRUE(rescued.has_value()) << c.FileName;
+        const std::string name = fs::path(*rescued).filename().string();
+        const std::string stem = c.Stem;
+        EXPECT_TRUE(name.starts_with(stem + "-") &&
+                    std::regex_match(name.substr(stem.size()),
+                                     std::regex(R"(-\d{4}-\d\d-\d\d-\d{6}\.kal)")))
+            << c.FileName << " gave " << name;
+        fs::remove(*rescued);
+    }
 }
 
 // Notes of an unattended end come back once, in order, byte for byte, however
