@@ -24,8 +24,8 @@ NovekProgram::NovekProgram(int& argc, char** argv) : argc_(argc), argv_(argv) {
     // A list's own error (an index out of range, a full list) is shown over
     // the dialog in which it happened, as every message is.
     app_ = std::make_unique<TTerminApp>(
-        *profile_, UserFolder(UserFolderKind::Data), [](int code, int info) {
-            QtPrompter().Ask({ListErrorText(code, info), "Error", kMbOk});
+        *profile_, UserFolder(UserFolderKind::Data), [this](int code, int info) {
+            QtPrompter().Ask(ListErrorMessage(code, info, app_->Language()));
         });
 }
 

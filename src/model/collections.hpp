@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/termin.hpp"
+#include "text/user_message.hpp"
 
 namespace novek {
 
@@ -23,6 +24,9 @@ inline constexpr int MaxCollectionSize = 16380;
 using ListErrorHandler = std::function<void(int code, int info)>;
 // "Code : -1,  Info : 7 ", the text of the box that shows such an error.
 std::string ListErrorText(int code, int info);
+// The box of such an error: that text under the language's caption, OK
+// button, no icon.
+UserMessage ListErrorMessage(int code, int info, std::int16_t language);
 
 enum class InsertResult { Inserted, Duplicate, Full };
 

@@ -338,6 +338,9 @@ const std::vector<Place>& Places() {
         Loaded(1356, 1356, 255, "progress text: control 201 is 100 du wide")
             .Within(Du(WidthOf(ProgressTemplate(), 201))),
 
+        // Dialogs
+        Loaded(1080, 1080, 255, "caption of a list's own error, loaded with 255"),
+
         // Calendar file
         Loaded(1200, 1200, 31, "caption of the file dialog, at most 31"),
         Loaded(1201, 1212, 255, "messages and captions, each piece loaded with 255").Taking(32767),
