@@ -28,7 +28,8 @@ const DialogTemplate& DruckTemplate() {
             C(107, K::CheckBox, "&Linien", 9, 69, 86, 10),
             UpperCase(Limited(C(108, K::Edit, "", 52, 80, 19, 12), 255)),
             C(-1, K::Static, "cm", 73, 82, 16, 8),
-            C(1001, K::Static, "&Rand links:", 9, 82, 42, 8),
+            // The last control of the template, and the edit's label.
+            LabelOf(C(1001, K::Static, "&Rand links:", 9, 82, 42, 8), 108),
         };
         return d;
     }();

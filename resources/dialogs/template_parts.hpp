@@ -30,6 +30,12 @@ inline ControlTemplate Limited(ControlTemplate c, int limit) {
     return c;
 }
 
+// A label whose access key leads to `id` rather than to the control after it.
+inline ControlTemplate LabelOf(ControlTemplate c, int id) {
+    c.LabelFor = id;
+    return c;
+}
+
 inline ControlTemplate UpperCase(ControlTemplate c) {
     c.UpperCase = true;
     return c;

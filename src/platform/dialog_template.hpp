@@ -32,6 +32,8 @@ struct ControlTemplate {
     int H = 0;
     TextAlign Align = TextAlign::Left;
     bool NoPrefix = false;    // Static: '&' shown as it is
+    int LabelFor = 0;         // Static: the id of the control it labels, when that is
+                              // not the next one in tab order (0)
     bool Sorted = false;      // ListBox: keeps its lines sorted
     bool TabStops = false;    // ListBox: expands tabs at the stops it is given
     bool EnterOpens = false;  // ListBox: Enter on a selected line is a double-click;

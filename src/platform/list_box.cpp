@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 #include <utility>
 
 #include "platform/cp1252_validator.hpp"
@@ -57,6 +58,26 @@ ListBoxView::ListBoxView(bool enterOpens, QWidget* parent)
 int ListBoxView::Selection() const {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.front().row();
+}
+
+int ListBoxView::LineHeight() const {
+    if (model_->rowCount() > 0) {
+        return std::max(1, sizeHintForRow(0));
+    }
+    // Every line is as high as any other; an empty list measures a line it
+    // holds for a moment.
+    auto* self = const_cast<ListBoxView*>(this);
+    self->model_->InsertLine(0, "\xC1g");
+    const int height = sizeHintForRow(0);
+    self->model_->Clear();
+    return std::max(1, height);
+}
+
+int ListBoxView::IntegralHeight(int height) const {
+    const int frame = 2 * frameWidth();
+    const int line = LineHeight();
+    const int lines = std::max(1, (height - frame) / line);
+    return frame + lines * line;
 }
 
 void ListBoxView::keyPressEvent(QKeyEvent* event) {

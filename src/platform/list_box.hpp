@@ -46,6 +46,11 @@ public:
 
     ListBoxModel& Lines() const { return *model_; }
     int Selection() const;  // -1 for none
+    // The height of one line as the view lays it out, in pixels.
+    int LineHeight() const;
+    // The height at most `height` that shows whole lines only, as the old list
+    // boxes kept theirs: the frame and as many lines as fit, at least one.
+    int IntegralHeight(int height) const;
 
 signals:
     void enterPressed();

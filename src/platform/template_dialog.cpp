@@ -34,6 +34,7 @@ struct Entry {
     QWidget* Widget = nullptr;
     bool NoPrefix = false;
     bool Sorted = false;
+    int LabelFor = 0;
     QString RawText;  // Static: the text as given, '&' included
 };
 
@@ -183,6 +184,7 @@ void TemplateDialog::Impl::AddControl(const ControlTemplate& c) {
     entry.Id = c.Id;
     entry.Kind = c.Kind;
     entry.NoPrefix = c.NoPrefix;
+    entry.LabelFor = c.LabelFor;
     entry.Sorted = c.Sorted;
     QWidget* widget = CreateWidget(c, entry);
 
@@ -194,6 +196,9 @@ void TemplateDialog::Impl::AddControl(const ControlTemplate& c) {
         const int line = std::max(1, QFontMetrics(combo->font()).height());
         combo->setMaxVisibleItems(std::max(1, (rect.height() - closed) / line));
         rect.setHeight(closed);
+    } else if (auto* list = qobject_cast<ListBoxView*>(widget)) {
+        // The frame is measured on the widget's own style and font.
+        rect.setHeight(list->IntegralHeight(rect.height()));
     }
     widget->setGeometry(rect);
     if (c.Kind == ControlKind::GroupBox) {
@@ -360,7 +365,9 @@ QWidget* TemplateDialog::Impl::CreateComboBox(const ControlTemplate& c) {
 }
 
 void TemplateDialog::Impl::LinkLabelsToTheirControls() {
-    // A label's access key moves the focus to the next control that takes it.
+    // A label's access key moves the focus to the control it labels: the one
+    // its template names, else the next control in tab order, which is the
+    // template's order and runs on from the last control to the first.
     for (std::size_t i = 0; i < Controls.size(); ++i) {
         Entry& entry = Controls[i];
         if (entry.Kind != ControlKind::Static) {
@@ -368,12 +375,20 @@ void TemplateDialog::Impl::LinkLabelsToTheirControls() {
         }
         auto* label = static_cast<QLabel*>(entry.Widget);
         if (!entry.NoPrefix) {
-            for (std::size_t j = i + 1; j < Controls.size(); ++j) {
-                if (TakesFocus(Controls[j].Kind)) {
-                    label->setBuddy(Controls[j].Widget);
-                    break;
+            QWidget* target = nullptr;
+            if (entry.LabelFor != 0) {
+                const Entry* named = Find(entry.LabelFor);
+                if (named != nullptr && TakesFocus(named->Kind)) {
+                    target = named->Widget;
                 }
             }
+            for (std::size_t step = 1; target == nullptr && step < Controls.size(); ++step) {
+                const Entry& next = Controls[(i + step) % Controls.size()];
+                if (TakesFocus(next.Kind)) {
+                    target = next.Widget;
+                }
+            }
+            label->setBuddy(target);
         }
         const bool showsAsIs = entry.NoPrefix || label->buddy() != nullptr;
         label->setText(showsAsIs ? entry.RawText : WithoutAccessKey(entry.RawText));

@@ -134,6 +134,25 @@ DialogTemplate TestTemplate() {
                  .W = 100,
                  .H = 8,
                  .Align = TextAlign::Right},
+                // Stands last, yet labels the combo box, as the print
+                // dialog's margin label labels its edit.
+                {.Id = 1007,
+                 .Kind = K::Static,
+                 .Text = "&Jahr",
+                 .X = 180,
+                 .Y = 30,
+                 .W = 40,
+                 .H = 8,
+                 .LabelFor = 609},
+                // Names an id the dialog lacks: the next control in tab order.
+                {.Id = 1008,
+                 .Kind = K::Static,
+                 .Text = "&Vorlauf",
+                 .X = 180,
+                 .Y = 60,
+                 .W = 40,
+                 .H = 8,
+                 .LabelFor = 4711},
             },
     };
 }
@@ -202,7 +221,6 @@ TEST_F(TemplateDialogTest, ConvertsDialogUnitsByTheFontsBaseUnits) {
         {1, px(200, 136, 32, 20)},
         {809, px(130, 24, 83, 10)},
         {1001, px(13, 21, 37, 8)},
-        {706, px(124, 80, 110, 32)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(dialog.Control(c.Id)->geometry(), c.Expected) << c.Id;
@@ -215,6 +233,39 @@ TEST_F(TemplateDialogTest, ConvertsDialogUnitsByTheFontsBaseUnits) {
     const QRect list = px(130, 40, 49, 90);
     EXPECT_EQ(combo->geometry(),
               QRect(list.x(), list.y(), list.width(), combo->sizeHint().height()));
+}
+
+// A list box shows whole lines only: it is as high as its frame and the lines
+// that fit into the template's height, the old list boxes' integral height.
+TEST_F(TemplateDialogTest, ListBoxesShowWholeLinesOnly) {
+    for (int height = 8; height <= 60; ++height) {
+        DialogTemplate tmpl = TestTemplate();
+        for (ControlTemplate& c : tmpl.Controls) {
+            if (c.Id == 706) {
+                c.H = height;
+            }
+        }
+        RecordingDialog dialog(tmpl);
+        std::vector<std::string> lines;
+        for (int i = 1; i <= 31; ++i) {
+            lines.push_back("August " + std::to_string(i));
+        }
+        dialog.ListSetLines(706, lines);
+        auto* list = ControlAs<QListView>(dialog, 706);
+        ASSERT_NE(list, nullptr);
+        const QRect room = dialog.UnitsToPixels(124, 80, 110, height);
+        const QRect first = list->visualRect(list->model()->index(0, 0));
+        ASSERT_GT(first.height(), 0);
+        const int viewport = list->viewport()->height();
+        EXPECT_EQ(list->geometry().topLeft(), room.topLeft()) << height;
+        EXPECT_EQ(list->width(), room.width()) << height;
+        EXPECT_EQ(viewport % first.height(), 0) << height << ": " << viewport << " px";
+        EXPECT_GE(viewport, first.height()) << height;  // at least one line
+        if (viewport > first.height()) {
+            EXPECT_LE(list->height(), room.height()) << height;
+        }
+        EXPECT_LT(room.height() - list->height(), first.height()) << height;
+    }
 }
 
 TEST_F(TemplateDialogTest, PlacesItselfInTheOwnersClientArea) {
@@ -304,8 +355,12 @@ TEST_F(TemplateDialogTest, LabelsShowAccessKeysOnlyWithABuddy) {
         Qt::Alignment Align;
     } cases[] = {
         {1001, dialog.Control(802), QStringLiteral("Datei&name"), Qt::AlignLeft},
-        {704, nullptr, QStringLiteral("Mo & Di"), Qt::AlignHCenter},       // "&" as it is
-        {1006, nullptr, QStringLiteral("Tage & Nächte"), Qt::AlignRight},  // nothing follows
+        {704, nullptr, QStringLiteral("Mo & Di"), Qt::AlignHCenter},  // "&" as it is
+        // Nothing takes the focus after it: the tab order runs on from the
+        // first control.
+        {1006, dialog.Control(1), QStringLiteral("&Tage && Nächte"), Qt::AlignRight},
+        {1007, dialog.Control(609), QStringLiteral("&Jahr"), Qt::AlignLeft},
+        {1008, dialog.Control(1), QStringLiteral("&Vorlauf"), Qt::AlignLeft},
     };
     for (const auto& c : cases) {
         auto* label = ControlAs<QLabel>(dialog, c.Id);
@@ -319,8 +374,24 @@ TEST_F(TemplateDialogTest, LabelsShowAccessKeysOnlyWithABuddy) {
               "&Tage && N\xE4"
               "chte");
 
+    // Alt and the key move the focus to the labelled control.
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const struct {
+        Qt::Key Key;
+        int Target;
+    } keys[] = {{Qt::Key_J, 609}, {Qt::Key_N, 802}, {Qt::Key_T, 1}, {Qt::Key_J, 609}};
+    for (const auto& k : keys) {
+        dialog.Control(706)->setFocus();
+        QTest::keyClick(&dialog, k.Key, Qt::AltModifier);
+        QWidget* target = dialog.Control(k.Target);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == target || target->isAncestorOf(focus)) << k.Target;
+    }
+    dialog.hide();
+
     dialog.SetText(1006, "&Days ahead");
-    EXPECT_EQ(ControlAs<QLabel>(dialog, 1006)->text(), QStringLiteral("Days ahead"));
+    EXPECT_EQ(ControlAs<QLabel>(dialog, 1006)->text(), QStringLiteral("&Days ahead"));
     EXPECT_EQ(dialog.ControlText(1006), "&Days ahead");
     dialog.SetText(704, "Freitag & 24.12.");
     EXPECT_EQ(ControlAs<QLabel>(dialog, 704)->text(), QStringLiteral("Freitag & 24.12."));
