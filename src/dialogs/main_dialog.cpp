@@ -1,7 +1,5 @@
 #include "dialogs/main_dialog.hpp"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimerEvent>
 
 #include "app/localize.hpp"
@@ -94,15 +92,8 @@ void TTermineDialog::timerEvent(QTimerEvent* event) {
 void TTermineDialog::PlaceOnScreen() {
     // Where the window system places windows itself (Wayland), a move has
     // no visible effect; the settings are read and written all the same.
-    const QRect frame = FrameRect();
     if (app_.Setup().Center) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen != nullptr) {
-            const QRect d = screen->geometry();
-            const double x = d.left() + d.width() / 2.0 - frame.width() / 2.0;
-            const double y = d.top() + d.height() / 2.0 - frame.height() / 2.0;
-            MoveTo(static_cast<int>(x), static_cast<int>(y));
-        }
+        CenterOnScreen();
         return;
     }
     const int x = app_.Settings().ReadIntDefaulted(app_.Language(), kFensterX);

@@ -143,6 +143,7 @@ bool NovekProgram::AcquireSingleInstance() {
 
 void NovekProgram::RunWelcome() {
     TemplateDialog welcome(WelcomeTemplate(), nullptr);
+    welcome.CenterOnScreen();
     if (!stopRequested_) {
         welcome.exec();
     }

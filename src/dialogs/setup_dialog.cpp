@@ -221,6 +221,10 @@ void TSetupDialog::ForceClose() {
 
 SetupChange RunSetup(TTerminApp& app, Prompter& prompter, QWidget* parent, bool cancelEnabled) {
     TSetupDialog dialog(app, prompter, parent, cancelEnabled);
+    if (parent == nullptr) {
+        // The first run's setup follows the welcome, alone on the screen.
+        dialog.CenterOnScreen();
+    }
     dialog.exec();
     return dialog.TakeChange();
 }

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <algorithm>
 
 #include "platform/cp1252_validator.hpp"
@@ -113,6 +114,7 @@ struct TemplateDialog::Impl {
     int QuietDepth = 0;
     bool Deciding = false;  // inside OnOk or OnCancel
     bool ClosedWhileDeciding = false;
+    bool Centred = false;  // centred on the screen until moved elsewhere
 
     Entry* Find(int id) {
         for (Entry& entry : Controls) {
@@ -731,8 +733,29 @@ int TemplateDialog::ComboSelection(int id) const {
     return combo != nullptr ? combo->currentIndex() : -1;
 }
 
+void TemplateDialog::CenterOnScreen() {
+    impl_->Centred = true;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect d = screen->geometry();
+    const QRect frame = FrameRect();
+    const double x = d.left() + d.width() / 2.0 - frame.width() / 2.0;
+    const double y = d.top() + d.height() / 2.0 - frame.height() / 2.0;
+    move(static_cast<int>(x), static_cast<int>(y));
+}
+
 void TemplateDialog::MoveTo(int x, int y) {
+    impl_->Centred = false;
     move(x, y);
+}
+
+void TemplateDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (impl_->Centred && !event->spontaneous()) {
+        CenterOnScreen();
+    }
 }
 
 QRect TemplateDialog::FrameRect() const {

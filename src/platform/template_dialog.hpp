@@ -91,6 +91,10 @@ public:
     void MoveTo(int x, int y);
     // The frame's rectangle on the screen.
     QRect FrameRect() const;
+    // Moves the dialog so that its frame is centred on the primary screen,
+    // cut towards zero, as the main dialog centres itself; once more when it
+    // is shown, for the frame that the window system adds.
+    void CenterOnScreen();
 
 protected:
     // A command from a control: a button press, a list box selection change
@@ -104,6 +108,7 @@ protected:
     virtual bool OnCancel();
 
     void done(int result) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Impl;

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QScreen>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 
 #include "dialog_fixture.hpp"
+#include "platform/qt_test_support.hpp"
 
 namespace novek {
 namespace {
@@ -272,6 +275,39 @@ TEST_F(SetupDialogTest, OkTransfersTheControlsAndFirstRunHasNoCancel) {
     EXPECT_TRUE(s.RollingToDo);
     EXPECT_EQ(s.Language, kItaliano);
     EXPECT_EQ(f.app->ReminderSettingsInEffect().LeadDays, 1);
+}
+
+// The first run's setup opens alone, after the welcome: centred on the
+// screen, as the welcome is; opened from a dialog, it keeps its place there.
+TEST_F(SetupDialogTest, FirstRunSetupOpensCentred) {
+    ScriptedPrompter prompter;
+    QRect frame;
+    QRect screen;
+    const bool ran = test::WhileModal([&] { RunSetup(*f.app, prompter, nullptr, false); },
+                                      [&](QWidget* modal) {
+                                          auto* setup = qobject_cast<TSetupDialog*>(modal);
+                                          ASSERT_NE(setup, nullptr);
+                                          // The window's own area: the frame that a window manager
+                                          // adds is known only once the window is mapped.
+                                          frame = setup->geometry();
+                                          screen = setup->screen()->geometry();
+                                          setup->ForceClose();
+                                      });
+    ASSERT_TRUE(ran);
+    // The room left and right, above and below, alike to a pixel.
+    const int left = frame.left() - screen.left();
+    const int right = screen.right() - frame.right();
+    const int top = frame.top() - screen.top();
+    const int bottom = screen.bottom() - frame.bottom();
+    EXPECT_LE(std::abs(left - right), 1) << left << " and " << right;
+    EXPECT_LE(std::abs(top - bottom), 1) << top << " and " << bottom;
+    EXPECT_GT(left, 0);
+    EXPECT_GT(top, 0);
+
+    QWidget owner;
+    owner.setGeometry(10, 20, 600, 400);
+    TSetupDialog fromOwner(*f.app, prompter, &owner, true);
+    EXPECT_EQ(fromOwner.pos(), owner.mapToGlobal(QPoint(0, 0)));
 }
 
 // A name typed without a folder is resolved against the current folder when
