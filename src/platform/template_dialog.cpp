@@ -754,7 +754,9 @@ void TemplateDialog::MoveTo(int x, int y) {
 void TemplateDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (impl_->Centred && !event->spontaneous()) {
+        // Only the first showing: later the user may have moved it.
         CenterOnScreen();
+        impl_->Centred = false;
     }
 }
 
