@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStringList>
+#include <algorithm>
 
 namespace novek {
 
@@ -15,6 +20,67 @@ QString BoxText(const std::string& utf8) {
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
 }
+
+constexpr QChar kWordJoiner(0x2060);
+constexpr QChar kNoBreakSpace(0x00A0);
+
+// One line's paths made unbreakable.
+QString KeepLinePathsWhole(const QString& line) {
+    const QStringList words = line.split(QLatin1Char(' '));
+    QStringList out;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (!words[i].startsWith(QLatin1Char('/'))) {
+            out.push_back(words[i]);
+            continue;
+        }
+        // A folder's name may hold blanks: the path goes on over the words
+        // that still hold a '/', up to one that begins a path of its own.
+        qsizetype last = i;
+        while (last + 1 < words.size() && words[last + 1].contains(QLatin1Char('/')) &&
+               !words[last + 1].startsWith(QLatin1Char('/'))) {
+            ++last;
+        }
+        const QString path = words.mid(i, last - i + 1).join(kNoBreakSpace);
+        QString joined;
+        joined.reserve(path.size() * 2);
+        for (qsizetype k = 0; k < path.size(); ++k) {
+            // Never between the two halves of a surrogate pair.
+            if (k > 0 && !path[k].isLowSurrogate()) {
+                joined += kWordJoiner;
+            }
+            joined += path[k];
+        }
+        out.push_back(joined);
+        i = last;
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+// The room a window manager's title bar takes besides its caption: the
+// window's icon and its buttons, in lines of the caption's font.
+constexpr int kTitleBarRoomLines = 8;
+// A caption too long for any screen is cut after all.
+constexpr int kMaxBoxWidth = 1000;
+
+}  // namespace
+
+QString KeepPathsWhole(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        line = KeepLinePathsWhole(line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+int CaptionWidth(const QString& caption) {
+    // Title bars mostly set their captions in bold.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(caption) + kTitleBarRoomLines * metrics.height();
+}
+
+namespace {
 
 int AnswerOf(int button) {
     switch (button) {
@@ -51,7 +117,7 @@ public:
 }  // namespace
 
 void QtPrompter::SetUpBox(QMessageBox& box, const UserMessage& message) {
-    box.setText(BoxText(message.Text));
+    box.setText(KeepPathsWhole(BoxText(message.Text)));
     box.setWindowTitle(BoxText(message.Caption));
     box.setTextFormat(Qt::PlainText);
 
@@ -91,6 +157,15 @@ void QtPrompter::SetUpBox(QMessageBox& box, const UserMessage& message) {
         default:
             box.setIcon(QMessageBox::NoIcon);
             break;
+    }
+
+    // A box is at least as wide as its caption, so that the window manager
+    // need not cut it. The box sizes itself by its layout's minimum width,
+    // and the layout is made anew when the icon changes: so this comes last.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int width = std::min(CaptionWidth(box.windowTitle()), kMaxBoxWidth);
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     }
 }
 

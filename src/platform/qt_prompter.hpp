@@ -3,10 +3,21 @@
 
 #include "text/prompter.hpp"
 
+#include <QString>
+
 class QMessageBox;
 class QWidget;
 
 namespace novek {
+
+// The text with every path in it made unbreakable, so that a box never wraps
+// a line inside one: a path begins with '/' at the start of a word and takes
+// in the words after it that hold a '/' (folders with blanks in their names).
+QString KeepPathsWhole(const QString& text);
+
+// The width a box needs so that a title bar shows the whole caption, with
+// the window's icon and buttons beside it.
+int CaptionWidth(const QString& caption);
 
 // The buttons and icon that the flags select: 0 OK, 1 OK and Cancel, 4 Yes
 // and No; 16 stop, 32 question, 48 exclamation icon; 0x100 makes the second

@@ -7,7 +7,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 #include <QWindow>
+#include <set>
+#include <vector>
 
 #include "platform/qt_test_support.hpp"
 
@@ -62,6 +65,102 @@ TEST(QtPrompterTest, CarriageReturnsBreakLines) {
     EXPECT_EQ(box.text(), QStringLiteral("Fehler beim Öffnen.\nKein Zugriff\nauf a&b <i>"));
     EXPECT_EQ(box.textFormat(), Qt::PlainText);
     EXPECT_EQ(box.windowTitle(), QStringLiteral("Problem!"));
+}
+
+// Where each character of `shown` came from in the text before the paths
+// were joined: the word joiners are the only characters added.
+std::vector<qsizetype> Origins(const QString& shown) {
+    std::vector<qsizetype> origin;
+    qsizetype from = 0;
+    for (const QChar ch : shown) {
+        origin.push_back(ch == QChar(0x2060) ? -1 : from++);
+    }
+    return origin;
+}
+
+// A path is never broken over two lines, however narrow the box: Qt's own line
+// breaking, at a width far below the path's, keeps each path on one line and
+// still breaks the words around it.
+TEST(QtPrompterTest, PathsNeverBreak) {
+    const struct {
+        const char* Text;
+        std::vector<const char*> Paths;
+    } cases[] = {
+        {"Möchten Sie einen neuen Terminkalender mit dem Namen /home/anna/my-calendars/neu.kal "
+         "anlegen?",
+         {"/home/anna/my-calendars/neu.kal"}},
+        {"Sie verlieren alle Daten aus der Datei /home/anna/Meine Kalender/alt-2024.kal .\r"
+         "Wollen Sie das?",
+         {"/home/anna/Meine Kalender/alt-2024.kal"}},
+        {"Fehler beim Öffnen der Datei.\rKein Lesezugriff möglich auf \r/tmp/a-b/c_d/e.f-g.KAL",
+         {"/tmp/a-b/c_d/e.f-g.KAL"}},
+        {"/von-hier/a.kal nach /dort-hin/b.kal", {"/von-hier/a.kal", "/dort-hin/b.kal"}},
+        {"Die Datei /home/😀-x/ü.kal ist da.", {"/home/😀-x/ü.kal"}},
+    };
+    const QFontMetrics fm(QApplication::font());
+    for (const auto& c : cases) {
+        QMessageBox box;
+        QtPrompter::SetUpBox(box, UserMessage{c.Text, "Datei existiert nicht.", kMbIconStop});
+        const QString shown = box.text();
+        QString plain = shown;
+        plain.remove(QChar(0x2060));
+        plain.replace(QChar(0x00A0), QLatin1Char(' '));
+        QString original = QString::fromUtf8(c.Text);
+        original.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        EXPECT_EQ(plain, original) << c.Text;
+
+        const std::vector<qsizetype> origin = Origins(shown);
+        QTextLayout layout(shown, QApplication::font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        std::vector<int> lineOf(static_cast<std::size_t>(shown.size()), -1);
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(fm.horizontalAdvance(QStringLiteral("Datei")));
+            for (int k = line.textStart(); k < line.textStart() + line.textLength(); ++k) {
+                lineOf[static_cast<std::size_t>(k)] = lines;
+            }
+            ++lines;
+        }
+        layout.endLayout();
+        EXPECT_GT(lines, 2) << c.Text;  // the words around the paths do break
+        for (const char* path : c.Paths) {
+            const qsizetype at = original.indexOf(QString::fromUtf8(path));
+            ASSERT_GE(at, 0) << path;
+            const qsizetype end = at + QString::fromUtf8(path).size();
+            std::set<int> pathLines;
+            for (std::size_t k = 0; k < origin.size(); ++k) {
+                if (origin[k] >= at && origin[k] < end) {
+                    pathLines.insert(lineOf[k]);
+                }
+            }
+            EXPECT_EQ(pathLines.size(), 1u) << path << " spreads over lines";
+        }
+    }
+    // Slashes that are no path keep their breaks.
+    EXPECT_EQ(KeepPathsWhole(QStringLiteral("01/30/69 Datumsformat und/oder")),
+              QStringLiteral("01/30/69 Datumsformat und/oder"));
+}
+
+// A box is at least as wide as its caption in a title bar's bold font, with
+// room beside it for the window's icon and buttons: the French and Italian
+// captions are much longer than their texts.
+TEST(QtPrompterTest, BoxIsAsWideAsItsCaption) {
+    for (const char* caption : {"Aucune entrée sélectionnée.", "Nessuna voce selezionata.",
+                                "Ninguna entrada seleccionada.", "Kein Ereignis markiert."}) {
+        QMessageBox box;
+        QtPrompter::SetUpBox(box, UserMessage{"?", caption, kMbIconExclamation});
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const QFontMetrics fm(bold);
+        EXPECT_GE(box.width(), fm.horizontalAdvance(QString::fromUtf8(caption)) + 3 * fm.height())
+            << caption;
+        box.hide();
+    }
 }
 
 struct ShownCase {
