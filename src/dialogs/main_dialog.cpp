@@ -16,8 +16,12 @@ namespace {
 constexpr int kRollingLines = 4;  // the lines that the to-do list shows at once
 }  // namespace
 
-TTermineDialog::TTermineDialog(TTerminApp& app, Prompter& prompter, QWidget* parent)
-    : TemplateDialog(TermineTemplate(), parent), app_(app), prompter_(prompter) {
+TTermineDialog::TTermineDialog(TTerminApp& app, Prompter& prompter, QWidget* parent,
+                               PrintChoosers& choosers)
+    : TemplateDialog(TermineTemplate(), parent),
+      app_(app),
+      prompter_(prompter),
+      choosers_(choosers) {
     LocalizeDialog(*this, kLocalizationBlock, app_.Language());
     ShowHeader();
     // The stops are computed from the base unit and handed to the list box as
@@ -121,7 +125,7 @@ void TTermineDialog::OnCommand(int id, int notification) {
     switch (id) {
         case kEventsButton:
             if (notification == kClicked) {
-                TViewDialog view(app_, prompter_, this);
+                TViewDialog view(app_, prompter_, this, choosers_);
                 ConnectEventList(view);
                 view.exec();
                 BuildReminderList();
@@ -170,7 +174,6 @@ void TTermineDialog::EditReminderEvent(int line) {
 }
 
 void TTermineDialog::ConnectEventList(TViewDialog& view) {
-    view.SetCurrentReminders(&reminders_);
     connect(&view, &TViewDialog::setupChanged, this, &TTermineDialog::RefreshAfterSetup);
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/terminapp.hpp"
 #include "platform/template_dialog.hpp"
+#include "printing/druck_dialog.hpp"
 #include "reminders/reminder_list.hpp"
 
 namespace novek {
@@ -31,8 +32,10 @@ public:
     };
     static constexpr std::uint16_t kLocalizationBlock = 5;
 
-    // Builds and sets the dialog up; `prompter` shows its messages.
-    TTermineDialog(TTerminApp& app, Prompter& prompter, QWidget* parent = nullptr);
+    // Builds and sets the dialog up; `prompter` shows its messages, and
+    // `choosers` pick the printer and the fonts when the event list prints.
+    TTermineDialog(TTerminApp& app, Prompter& prompter, QWidget* parent = nullptr,
+                   PrintChoosers& choosers = QtPrintChoosers());
     ~TTermineDialog() override;
 
     void ShowHeader();
@@ -41,8 +44,7 @@ public:
     // After a setup: relabels the dialog when the language changed, then
     // rebuilds the reminders, the to-do list and the header.
     void RefreshAfterSetup(bool languageChanged);
-    // Hands the event list the reminders it may print, and refreshes after
-    // every setup that it runs.
+    // Refreshes after every setup that the event list runs.
     void ConnectEventList(TViewDialog& view);
     // One period of the rolling to-do list.
     void TimerTick();
@@ -67,6 +69,7 @@ private:
 
     TTerminApp& app_;
     Prompter& prompter_;
+    PrintChoosers& choosers_;
     ReminderCollection reminders_;
     int timerId_ = 0;
 };

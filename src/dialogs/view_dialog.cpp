@@ -99,8 +99,9 @@ int EditTermin(TTerminApp& app, TTermin& event, QWidget* parent) {
     return result;
 }
 
-TViewDialog::TViewDialog(TTerminApp& app, Prompter& prompter, QWidget* parent)
-    : TemplateDialog(ViewTemplate(), parent), app_(app), prompter_(prompter) {
+TViewDialog::TViewDialog(TTerminApp& app, Prompter& prompter, QWidget* parent,
+                         PrintChoosers& choosers)
+    : TemplateDialog(ViewTemplate(), parent), app_(app), prompter_(prompter), choosers_(choosers) {
     LocalizeDialog(*this, kLocalizationBlock, app_.Language());
     const double w = BaseUnitX();
     ListSetTabStops(kEventList, {static_cast<int>(16 * w / 4), static_cast<int>(24 * w / 4)});
@@ -210,13 +211,9 @@ void TViewDialog::OnCommand(int id, int notification) {
 }
 
 void TViewDialog::Print() {
-    static PrintChoosers qtChoosers;
-    static const ReminderCollection noReminders;
-    // The main dialog that handed down its reminders is the owner of this
-    // list, and of the progress box that prints them.
-    RunPrintCommand(app_, prompter_, choosers_ != nullptr ? *choosers_ : qtChoosers, this,
-                    reminders_ != nullptr ? parentWidget() : nullptr,
-                    reminders_ != nullptr ? *reminders_ : noReminders);
+    // The main dialog that opened this list owns the progress box of its
+    // reminders.
+    RunPrintCommand(app_, prompter_, choosers_, this, parentWidget());
 }
 
 void TViewDialog::RunSetupFromHere() {

@@ -7,7 +7,6 @@
 #include "app/terminapp.hpp"
 #include "platform/template_dialog.hpp"
 #include "printing/druck_dialog.hpp"
-#include "reminders/reminder_list.hpp"
 
 namespace novek {
 
@@ -61,7 +60,9 @@ public:
     };
     static constexpr std::uint16_t kLocalizationBlock = 6;
 
-    TViewDialog(TTerminApp& app, Prompter& prompter, QWidget* parent);
+    // `choosers` pick the printer and the fonts when the list prints.
+    TViewDialog(TTerminApp& app, Prompter& prompter, QWidget* parent,
+                PrintChoosers& choosers = QtPrintChoosers());
 
     // Line i shows event i; no line is selected afterwards.
     void FillList();
@@ -70,13 +71,9 @@ public:
     void New();
     void Edit();
     void Delete();
-    // Button 507: the print dialog, then the report it chose.
+    // Button 507: the print dialog, then the report it chose. The current
+    // reminders are those of the calendar as it is then.
     void Print();
-    // Tests choose printers and fonts without Qt's dialogs; null for those.
-    void SetPrintChoosers(PrintChoosers* choosers) { choosers_ = choosers; }
-    // The current reminders, which the print dialog may print: those of the
-    // main dialog that owns this list. Without them there are none.
-    void SetCurrentReminders(const ReminderCollection* reminders) { reminders_ = reminders; }
 
 signals:
     // A setup run from here has closed, and this dialog is relabelled and
@@ -91,8 +88,7 @@ private:
 
     TTerminApp& app_;
     Prompter& prompter_;
-    PrintChoosers* choosers_ = nullptr;
-    const ReminderCollection* reminders_ = nullptr;
+    PrintChoosers& choosers_;
 };
 
 // Edits an event of the open calendar. The event leaves the list while the

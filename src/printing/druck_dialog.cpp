@@ -58,6 +58,11 @@ int ScreenLogPixelsY() {
 
 }  // namespace
 
+PrintChoosers& QtPrintChoosers() {
+    static PrintChoosers choosers;
+    return choosers;
+}
+
 bool PrintChoosers::ChoosePrinter(QPrinter& printer, QWidget* parent) {
     QPrintDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;

@@ -47,6 +47,9 @@ public:
     virtual std::optional<QFont> ChooseFont(const QFont& initial, QWidget* parent);
 };
 
+// The choosers of the program: Qt's own dialogs.
+PrintChoosers& QtPrintChoosers();
+
 // The settings and texts the print dialogs work with.
 struct PrintDialogContext {
     SettingsStore& Settings;

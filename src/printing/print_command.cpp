@@ -4,12 +4,13 @@
 
 #include "printing/print_output.hpp"
 #include "printing/progress_dialog.hpp"
+#include "reminders/reminder_list.hpp"
 #include "report/report.hpp"
 
 namespace novek {
 
 void RunPrintCommand(TTerminApp& app, Prompter& prompter, PrintChoosers& choosers,
-                     QWidget* eventList, QWidget* mainDialog, const ReminderCollection& reminders) {
+                     QWidget* eventList, QWidget* mainDialog) {
     eventList->setEnabled(false);
     {
         TDruckDialog dialog({app.Settings(), prompter, choosers, app.Language()}, eventList);
@@ -26,11 +27,13 @@ void RunPrintCommand(TTerminApp& app, Prompter& prompter, PrintChoosers& chooser
             const bool usDate = app.Setup().UsDate;
             std::optional<UserMessage> message;
             if (dialog.Choice == 1) {
+                const ReminderSettings settings = app.ReminderSettingsInEffect();
+                const ReminderCollection reminders =
+                    BuildReminders(app.Document().Events, app.Today(), settings);
                 ProgressBoxProgress progress(mainDialog != nullptr ? mainDialog : eventList);
                 message = PrintOn(dialog.Printer(), language, [&](ReportCanvas& canvas) {
                     return PrintReminders(canvas, progress, reminders, app.Today(),
-                                          app.ReminderSettingsInEffect().LeadDays, usDate, print,
-                                          language);
+                                          settings.LeadDays, usDate, print, language);
                 });
             } else {
                 ProgressBoxProgress progress(eventList);

@@ -6,14 +6,16 @@
 
 #include "app/terminapp.hpp"
 #include "printing/druck_dialog.hpp"
-#include "reminders/reminder_list.hpp"
 
 namespace novek {
 
 // `eventList` stays disabled while the dialog is open and while the report
 // prints. `mainDialog` (may be null) owns the progress box of the current
-// reminders; `reminders` are the main dialog's, in display order.
+// reminders. Both reports are made from the calendar as it is when the
+// print dialog closes: the current reminders are built then, in the order
+// the main dialog shows them, so that nothing refers to an event that the
+// event list has since deleted or changed.
 void RunPrintCommand(TTerminApp& app, Prompter& prompter, PrintChoosers& choosers,
-                     QWidget* eventList, QWidget* mainDialog, const ReminderCollection& reminders);
+                     QWidget* eventList, QWidget* mainDialog);
 
 }  // namespace novek

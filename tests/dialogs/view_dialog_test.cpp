@@ -15,12 +15,15 @@
 #include "dialogs/todo_dialog.hpp"
 #include "platform/qt_prompter.hpp"
 #include "platform/qt_test_support.hpp"
+#include "support/scripted_choosers.hpp"
 
 namespace novek {
 namespace {
 
 using testing::DialogFixture;
 using testing::Lines;
+using testing::PdfText;
+using testing::ScriptedChoosers;
 using testing::ScriptedPrompter;
 
 const TodayDate kFriday = TodayDate::FromDate(2024, 3, 15);
@@ -350,6 +353,93 @@ TEST_F(ViewDialogTest, SetupFromTheEventListRelabelsBothDialogs) {
     EXPECT_EQ(Lines(main, TTermineDialog::kReminderList)[0],
               "03/15   Fr\t*Today*\tGeburtstag Jörg");
     view.hide();
+}
+
+// Print in the event list makes its report from the calendar as it is then:
+// after a Delete, a New or an Edit there, the current reminders are those
+// that the main dialog shows once the list closes, and none is an event that
+// the list has deleted meanwhile.
+TEST_F(ViewDialogTest, CurrentRemindersPrintTheCalendarAsTheEventListLeftIt) {
+    qputenv("CUPS_SERVER", "/nonexistent/novek-test/cups.sock");  // no default printer
+    const struct {
+        const char* Name;
+        std::function<void(TViewDialog&)> Change;
+        std::vector<std::string> Printed;
+        std::vector<std::string> Gone;
+    } cases[] = {
+        {"delete",
+         [](TViewDialog& view) {
+             view.ListSetSelection(TViewDialog::kEventList, 1);  // Geburtstag Jörg
+             view.Delete();
+         },
+         {"Zahnarzt"},
+         {"Geburtstag"}},
+        {"new",
+         [](TViewDialog& view) {
+             ASSERT_TRUE(WithEditor([&] { view.New(); },
+                                    [](TEditDialog& e) {
+                                        e.SetText(TEditDialog::kDescriptionEdit, "Friseur");
+                                        e.ListSetSelection(TEditDialog::kDayList, 15);
+                                        e.ListSetSelection(TEditDialog::kMonthList, 2);
+                                    },
+                                    kIdOk));
+         },
+         {"Friseur", "Geburtstag", "Zahnarzt"},
+         {}},
+        {"edit to another month",
+         [](TViewDialog& view) {
+             view.ListSetSelection(TViewDialog::kEventList, 2);  // Zahnarzt
+             ASSERT_TRUE(WithEditor(
+                 [&] { view.Edit(); },
+                 [](TEditDialog& e) { e.ListSetSelection(TEditDialog::kMonthList, 5); }, kIdOk));
+         },
+         {"Geburtstag"},
+         {"Zahnarzt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        DialogFixture g;
+        g.Start(kFriday);
+        g.AddEvent(24, 12, "Heiligabend");
+        g.AddEvent(17, 3, "Zahnarzt");
+        g.AddEvent(15, 3, "Geburtstag Jörg");
+        g.AddEvent(1, 1, "Neujahr", "2025");
+        ScriptedPrompter prompter;  // OK to the question of the Delete
+        ScriptedChoosers choosers;
+        choosers.PdfFile = g.Path("erinnerungen.pdf");
+        TTermineDialog main(*g.app, prompter, nullptr, choosers);
+        main.show();
+        ASSERT_EQ(main.Reminders().size(), 2u);
+        auto* events = qobject_cast<QAbstractButton*>(main.Control(TTermineDialog::kEventsButton));
+        ASSERT_NE(events, nullptr);
+        bool printed = false;
+        ASSERT_TRUE(test::WhileModal([&] { events->click(); },
+                                     [&](QWidget* w) {
+                                         auto* view = qobject_cast<TViewDialog*>(w);
+                                         ASSERT_NE(view, nullptr);
+                                         c.Change(*view);
+                                         printed = test::WhileModal(
+                                             [&] { view->Print(); },
+                                             [](QWidget* d) {
+                                                 auto* druck = qobject_cast<TDruckDialog*>(d);
+                                                 ASSERT_NE(druck, nullptr);
+                                                 druck->PrinterSetup();
+                                                 druck->SetChecked(kIdRemindersRadio, true);
+                                                 static_cast<QDialog*>(druck)->done(kIdOkButton);
+                                             });
+                                         view->accept();
+                                     }));
+        ASSERT_TRUE(printed);
+        const std::string text = PdfText(choosers.PdfFile);
+        ASSERT_NE(text.find("Termine der"), std::string::npos) << text;
+        for (const std::string& shown : c.Printed) {
+            EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+        }
+        for (const std::string& gone : c.Gone) {
+            EXPECT_EQ(text.find(gone), std::string::npos) << gone << "\n" << text;
+        }
+        main.hide();
+    }
 }
 
 TEST_F(ViewDialogTest, DoubleClickOnAReminderEditsItsEvent) {

@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 #include <array>
 #include <filesystem>
@@ -27,12 +26,15 @@
 #include "printing/print_queue.hpp"
 #include "printing/progress_dialog.hpp"
 #include "report/report.hpp"
+#include "support/scripted_choosers.hpp"
 #include "text/cp1252.hpp"
 
 namespace novek {
 namespace {
 
 using testing::DialogFixture;
+using testing::PdfText;
+using testing::ScriptedChoosers;
 using testing::ScriptedPrompter;
 
 // The decompressed content stream of the first page of a PDF that Qt wrote.
@@ -91,29 +93,6 @@ std::vector<PlacedGlyph> GlyphPlacements(const QByteArray& content) {
     return glyphs;
 }
 
-// Printer and font choices made by the test instead of Qt's dialogs.
-class ScriptedChoosers : public PrintChoosers {
-public:
-    bool ChoosePrinter(QPrinter& printer, QWidget*) override {
-        ++PrinterCalls;
-        if (PdfFile.empty()) {
-            return false;
-        }
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(PdfFile));
-        return true;
-    }
-    std::optional<QFont> ChooseFont(const QFont& initial, QWidget*) override {
-        Initial.push_back(initial);
-        return Answer;
-    }
-
-    std::string PdfFile;  // empty: the printer setup is cancelled
-    int PrinterCalls = 0;
-    std::optional<QFont> Answer;
-    std::vector<QFont> Initial;
-};
-
 // Counts what a report does with its progress box.
 struct CountingProgress : ReportProgress {
     void Open(const std::string&, std::int32_t) override { ++Opened; }
@@ -130,19 +109,6 @@ void Done(QDialog& dialog, int result) {
 
 std::string Setting(DialogFixture& f, std::uint16_t key) {
     return f.app->Settings().ReadSettingOr(kDeutsch, key, "<none>", 256);
-}
-
-// The text pdftotext finds in a PDF, page by page (form feeds between).
-std::string PdfText(const std::string& path) {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty()) {
-        ADD_FAILURE() << "pdftotext (poppler-utils) is missing";
-        return {};
-    }
-    QProcess p;
-    p.start(tool, {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return p.readAllStandardOutput().toStdString();
 }
 
 class PrintingTest : public ::testing::Test {
@@ -612,18 +578,17 @@ TEST_F(PrintingTest, PrintCommandDisablesTheEventListAndPrints) {
     eventList.show();
     bool listEnabled = true;
     bool dialogEnabled = false;
-    const ReminderCollection none;
-    const bool acted = test::WhileModal(
-        [&] { RunPrintCommand(*f.app, prompter, choosers, &eventList, nullptr, none); },
-        [&](QWidget* modal) {
-            auto* dialog = qobject_cast<TDruckDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            listEnabled = eventList.isEnabled();
-            dialogEnabled = dialog->isEnabled();
-            dialog->PrinterSetup();
-            dialog->SetChecked(kIdAllEventsRadio, true);
-            Done(*dialog, kIdOkButton);
-        });
+    const bool acted =
+        test::WhileModal([&] { RunPrintCommand(*f.app, prompter, choosers, &eventList, nullptr); },
+                         [&](QWidget* modal) {
+                             auto* dialog = qobject_cast<TDruckDialog*>(modal);
+                             ASSERT_NE(dialog, nullptr);
+                             listEnabled = eventList.isEnabled();
+                             dialogEnabled = dialog->isEnabled();
+                             dialog->PrinterSetup();
+                             dialog->SetChecked(kIdAllEventsRadio, true);
+                             Done(*dialog, kIdOkButton);
+                         });
     EXPECT_TRUE(acted);
     EXPECT_FALSE(listEnabled);
     EXPECT_TRUE(dialogEnabled);
@@ -651,27 +616,25 @@ TEST_F(PrintingTest, FailedPrintOpensTheDialogAgain) {
     choosers.PdfFile = f.Path("a-folder.pdf");
     std::filesystem::create_directories(choosers.PdfFile);
     QDialog eventList;
-    const ReminderCollection none;
     bool reopened = false;
     bool stillChosen = false;
-    test::WhileModal(
-        [&] { RunPrintCommand(*f.app, prompter, choosers, &eventList, nullptr, none); },
-        [&](QWidget* modal) {
-            auto* dialog = qobject_cast<TDruckDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            dialog->PrinterSetup();
-            dialog->SetChecked(kIdAllEventsRadio, true);
-            auto* poll = new QTimer(dialog);
-            QObject::connect(poll, &QTimer::timeout, dialog, [&, dialog] {
-                if (dialog->isVisible() && prompter.Asked.size() >= 2) {
-                    reopened = true;
-                    stillChosen = dialog->IsChecked(kIdAllEventsRadio);
-                    dialog->reject();
-                }
-            });
-            poll->start(10);
-            Done(*dialog, kIdOkButton);
-        });
+    test::WhileModal([&] { RunPrintCommand(*f.app, prompter, choosers, &eventList, nullptr); },
+                     [&](QWidget* modal) {
+                         auto* dialog = qobject_cast<TDruckDialog*>(modal);
+                         ASSERT_NE(dialog, nullptr);
+                         dialog->PrinterSetup();
+                         dialog->SetChecked(kIdAllEventsRadio, true);
+                         auto* poll = new QTimer(dialog);
+                         QObject::connect(poll, &QTimer::timeout, dialog, [&, dialog] {
+                             if (dialog->isVisible() && prompter.Asked.size() >= 2) {
+                                 reopened = true;
+                                 stillChosen = dialog->IsChecked(kIdAllEventsRadio);
+                                 dialog->reject();
+                             }
+                         });
+                         poll->start(10);
+                         Done(*dialog, kIdOkButton);
+                     });
     EXPECT_TRUE(reopened);
     EXPECT_TRUE(stillChosen);
     ASSERT_EQ(prompter.Asked.size(), 2u);
@@ -695,17 +658,15 @@ TEST_F(PrintingTest, PrintCommandOnTheDefaultQueue) {
     ScriptedPrompter prompter;
     ScriptedChoosers choosers;
     QDialog eventList;
-    const ReminderCollection none;
     std::string printerName;
-    test::WhileModal(
-        [&] { RunPrintCommand(*f.app, prompter, choosers, &eventList, nullptr, none); },
-        [&](QWidget* modal) {
-            auto* dialog = qobject_cast<TDruckDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            printerName = dialog->Printer().printerName().toStdString();
-            dialog->SetChecked(kIdAllEventsRadio, true);
-            Done(*dialog, kIdOkButton);
-        });
+    test::WhileModal([&] { RunPrintCommand(*f.app, prompter, choosers, &eventList, nullptr); },
+                     [&](QWidget* modal) {
+                         auto* dialog = qobject_cast<TDruckDialog*>(modal);
+                         ASSERT_NE(dialog, nullptr);
+                         printerName = dialog->Printer().printerName().toStdString();
+                         dialog->SetChecked(kIdAllEventsRadio, true);
+                         Done(*dialog, kIdOkButton);
+                     });
     EXPECT_EQ(printerName, queue.toStdString());
     EXPECT_TRUE(prompter.Asked.empty());
 }
