@@ -12,6 +12,7 @@ packages=(
     fonts-liberation2 cups cups-bsd cups-client cups-filters printer-driver-cups-pdf poppler-utils
     libcups2-dev locales
     libical-dev appstream librsvg2-bin
+    libebook-contacts1.2-dev
     python3-icalendar python3-recurring-ical-events calcurse python3-holidays
     dbus-daemon dbus-bin dunst python3-dbus python3-gi libfaketime
 )

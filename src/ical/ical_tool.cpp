@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/start_settings.hpp"
+#include "ical/contacts_import.hpp"
 #include "ical/ical_export.hpp"
 #include "ical/ical_import.hpp"
 #include "model/termin_datei.hpp"
@@ -21,6 +22,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: novek-ical export FILE [OUT.ics]\n"
     "       novek-ical import IN.ics FILE [--dry-run]\n"
+    "       novek-ical contacts IN.vcf FILE [--dry-run]\n"
     "\n"
     "export  writes the calendar FILE (.kal) as iCalendar (RFC 5545) to OUT.ics,\n"
     "        or to standard output: all-day events on the days where Novek shows\n"
@@ -29,6 +31,11 @@ constexpr std::string_view kUsage =
     "import  adds to the calendar FILE what it can hold of IN.ics and reports\n"
     "        what it skipped and why. Refuses to write while novek is running.\n"
     "        --dry-run reports and writes nothing.\n"
+    "contacts  adds a yearly event to the calendar FILE for each birthday and\n"
+    "        anniversary of the address book IN.vcf (vCard 2.1, 3.0 and 4.0), or of\n"
+    "        every .vcf file of the folder IN, named \"Geburtstag NAME\" and so on in\n"
+    "        the language of the settings; what the calendar holds is not added\n"
+    "        again. Refuses to write while novek is running; --dry-run as above.\n"
     "\n"
     "Exit status: 0 success, 1 a file that cannot be read, used or written, or\n"
     "novek is running (no file is changed then), 2 a usage error.\n";
@@ -141,6 +148,61 @@ int Import(const std::string& icsFile, const std::string& file, bool dryRun, con
     return 0;
 }
 
+void PrintReport(std::ostream& out, const char* heading, const std::vector<std::string>& lines) {
+    if (lines.empty()) {
+        return;
+    }
+    out << heading << " (" << lines.size() << "):\n";
+    for (const std::string& line : lines) {
+        out << "  " << line << '\n';
+    }
+}
+
+int Contacts(const std::string& in, const std::string& file, bool dryRun, const TodayDate& today,
+             std::int16_t language, std::ostream& out, std::ostream& err,
+             const LockAgainstNovek& lock) {
+    std::string text;
+    std::string error;
+    if (!ReadAddressBook(in, text, error)) {
+        err << "novek-ical: " << error << '\n';
+        return 1;
+    }
+    // Read and understood before the lock is taken, so that a slow read
+    // never keeps novek from starting.
+    const ContactDates dates = ReadContactDates(text);
+    if (dates.Cards == 0) {
+        err << "novek-ical: " << in << " holds no vCard\n";
+        return 1;
+    }
+    if (!dryRun && !lock()) {
+        err << "novek-ical: novek is running; it would overwrite " << file
+            << " when it ends. Close it, then import again.\n";
+        return 1;
+    }
+    TTerminDatei doc;
+    if (!LoadCalendar(doc, file, today, language, err)) {
+        return 1;
+    }
+    const ContactsReport report = ImportContactDates(dates, doc, language);
+    if (!dryRun && report.Added > 0) {
+        const IoResult saved = doc.SaveFile(file, language);
+        if (!saved.Ok()) {
+            err << "novek-ical: "
+                << (saved.Message ? TerminalText(saved.Message->Text) : "cannot write " + file)
+                << '\n';
+            return 1;
+        }
+        if (saved.Notice) {
+            err << "novek-ical: " << TerminalText(saved.Notice->Text) << '\n';
+        }
+    }
+    out << (dryRun ? "would add " : "added ") << report.Added << " events from " << dates.Cards
+        << " cards to " << file << '\n';
+    PrintReport(out, "stored otherwise", report.Changed);
+    PrintReport(out, "skipped", report.Skipped);
+    return 0;
+}
+
 }  // namespace
 
 int RunIcal(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -165,9 +227,10 @@ int RunIcal(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     const bool exportOk =
         command == "export" && !dryRun && (positional.size() == 2 || positional.size() == 3);
     const bool importOk = command == "import" && positional.size() == 3;
-    if (!exportOk && !importOk) {
-        err << "novek-ical: expected export FILE [OUT.ics] or import IN.ics FILE [--dry-run] "
-               "(see novek-ical --help)\n";
+    const bool contactsOk = command == "contacts" && positional.size() == 3;
+    if (!exportOk && !importOk && !contactsOk) {
+        err << "novek-ical: expected export FILE [OUT.ics], import IN.ics FILE [--dry-run] or "
+               "contacts IN.vcf FILE [--dry-run] (see novek-ical --help)\n";
         return 2;
     }
     const std::int16_t language = LanguageOfSettings();
@@ -177,6 +240,9 @@ int RunIcal(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (exportOk) {
         return Export(positional[1], positional.size() == 3 ? &positional[2] : nullptr, today,
                       language, out, err);
+    }
+    if (contactsOk) {
+        return Contacts(positional[1], positional[2], dryRun, today, language, out, err, lock);
     }
     return Import(positional[1], positional[2], dryRun, today, language, out, err, lock);
 }
