@@ -184,9 +184,10 @@ struct Place {
     std::uint16_t Last;
     std::size_t MaxChars;  // what its callers load, or what the field it lands in holds
     const char* Why;
-    Room Space = {};            // room on one line
-    int Lines = 1;              // lines it may wrap over
-    std::optional<int> Number;  // the widest number its placeholder is filled with
+    Room Space = {};                  // room on one line
+    int Lines = 1;                    // lines it may wrap over
+    std::optional<int> Number;        // the widest number its placeholder is filled with
+    std::optional<std::size_t> Name;  // the length of a name its %s is filled with
 
     Place Within(Room room, int lines = 1) const {
         Place p = *this;
@@ -199,10 +200,15 @@ struct Place {
         p.Number = number;
         return p;
     }
+    Place Naming(std::size_t length) const {
+        Place p = *this;
+        p.Name = length;
+        return p;
+    }
 };
 
 Place Loaded(std::uint16_t first, std::uint16_t last, std::size_t maxChars, const char* why) {
-    return Place{first, last, maxChars, why, Room{}, 1, std::nullopt};
+    return Place{first, last, maxChars, why, Room{}, 1, std::nullopt, std::nullopt};
 }
 
 // Captions and control labels are loaded with at most 255 characters; what
@@ -368,6 +374,12 @@ const std::vector<Place>& Places() {
         Loaded(1423, 1423, 40, "last line of a cut digest").Taking(16380),
         Loaded(1424, 1427, 255, "lines on standard error"),
         Loaded(1428, 1428, 20, "label of the digest's default action"),
+
+        // Events made from an address book
+        Loaded(1460, 1461, 50,
+               "an address book's day: the description, 50 characters, leaves a "
+               "name of 20 its room")
+            .Naming(20),
     };
     return places;
 }
@@ -535,11 +547,18 @@ TEST(CatalogueTextsTest, EveryTextFitsItsPlace) {
                 const std::string where = Show(language, id, *text) + " (" + p.Why + ")";
                 EXPECT_LE(text->size(), p.MaxChars) << where;
                 const auto german = Placeholders(*Text(kDeutsch, id));
-                if (!german.empty()) {
-                    ASSERT_TRUE(p.Number) << "the table gives no number for " << where;
+                std::string filled(*text);
+                if (german == std::vector<std::string>{"%s"}) {
+                    ASSERT_TRUE(p.Name) << "the table gives no name length for " << where;
+                    filled.replace(filled.find("%s"), 2, std::string(*p.Name, 'x'));
+                } else {
+                    if (!german.empty()) {
+                        ASSERT_TRUE(p.Number) << "the table gives no number for " << where;
+                    }
+                    if (p.Number) {
+                        filled = FormatInt(*text, *p.Number);
+                    }
                 }
-                const std::string filled =
-                    p.Number ? FormatInt(*text, *p.Number) : std::string(*text);
                 EXPECT_LE(filled.size(), p.MaxChars) << "filled: " << where;
                 if (p.Space.Width > 0) {
                     const std::string shown = Shown(filled);
