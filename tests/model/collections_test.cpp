@@ -82,7 +82,10 @@ TEST(TTerminListe, PutBackIsNeverRefused) {
         list.Insert(Event(24, 12, "b"));
         list.Insert(Event(25, 12, "after"));
         list.SetDuplicatesByte(stored);
-        auto owned = list.Detach(list.At(2));  // a
+        TTermin* a = list.At(2);
+        ASSERT_NE(a, nullptr);
+        auto owned = list.Detach(a);
+        ASSERT_NE(owned, nullptr);
         owned->Description.Set("a edited");
         list.PutBack(std::move(owned));
         EXPECT_EQ(Descriptions(list),
