@@ -1,18 +1,17 @@
 // novek-notify: the day's reminders as desktop notifications, for as long as
 // the session runs, or once with --once.
 #include <QCoreApplication>
-#include <QLockFile>
-#include <QString>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "app/settings_store.hpp"
 #include "app/start_settings.hpp"
 #include "notify/notify_agent.hpp"
+#include "os/instance_lock.hpp"
 #include "os/profile_file.hpp"
 #include "platform/shutdown_signals.hpp"
-#include "platform/single_instance.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 #include "text/text_ids.hpp"
@@ -27,12 +26,12 @@ constexpr char kUsage[] =
     "  --once   send what is due now, wait until the server has taken it, end\n"
     "           (0; 1 when there is no notification server)\n";
 
-// The agent's own lock beside novek's: the agent and the program run side
-// by side, but two agents of one user never do.
-QString AgentLockPath(const QString& runtimeDir) {
-    const QString novekLock = novek::SingleInstance::LockPath(runtimeDir);
-    return novekLock.left(novekLock.lastIndexOf(QLatin1Char('/')) + 1) +
-           QStringLiteral("novek-notify.lock");
+// The agent's own lock in the folder of novek's: the agent and the program
+// run side by side, but two agents of one user never do, whatever their
+// environment.
+std::string AgentLockPath(const std::string& folder) {
+    const std::string novekLock = novek::InstanceLockPath(folder);
+    return novekLock.substr(0, novekLock.rfind('/') + 1) + "novek-notify.lock";
 }
 
 }  // namespace
@@ -53,22 +52,20 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
 
-    std::unique_ptr<QLockFile> lock;
-    const QString dir = novek::SingleInstance::DefaultRuntimeDir();
-    if (!dir.isEmpty()) {
-        lock = std::make_unique<QLockFile>(AgentLockPath(dir));
-        // Held for the whole run: only a holder that is gone makes it stale.
-        lock->setStaleLockTime(0);
-        if (!lock->tryLock(100) && lock->error() == QLockFile::LockFailedError) {
-            novek::ProfileFile profile(novek::ProfileFile::DefaultPath());
-            novek::SettingsStore store(profile);
-            const std::int16_t language = novek::ReadLanguageSetting(store);
-            std::fprintf(stderr, "%s\n",
-                         novek::Cp1252ToUtf8(
-                             novek::LoadText(language, novek::kTextNotifyAlreadyRunning, 255))
-                             .c_str());
-            return 0;
-        }
+    std::unique_ptr<novek::InstanceLock> lock;
+    const std::string folder = novek::InstanceLockFolder();
+    // Without a private folder the agent runs unguarded, as novek does.
+    if (!folder.empty() &&
+        novek::InstanceLock::TryHold(AgentLockPath(folder), "novek-notify", lock) ==
+            novek::InstanceLock::Outcome::Busy) {
+        novek::ProfileFile profile(novek::ProfileFile::DefaultPath());
+        novek::SettingsStore store(profile);
+        const std::int16_t language = novek::ReadLanguageSetting(store);
+        std::fprintf(
+            stderr, "%s\n",
+            novek::Cp1252ToUtf8(novek::LoadText(language, novek::kTextNotifyAlreadyRunning, 255))
+                .c_str());
+        return 0;
     }
 
     novek::ShutdownSignals shutdown;
