@@ -2,7 +2,9 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -76,9 +78,86 @@ icalrecurrencetype YearlyRule(int day, int month) {
     return r;
 }
 
+void AddX(icalcomponent* ev, const char* name, std::string_view value) {
+    icalproperty* x = icalproperty_new_x(std::string(value).c_str());
+    icalproperty_set_x_name(x, name);
+    icalcomponent_add_property(ev, x);
+}
+
+std::string Hex(std::string_view bytes) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string h;
+    h.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        h += kDigits[c >> 4];
+        h += kDigits[c & 15];
+    }
+    return h;
+}
+
+void PutI16(std::string& out, std::int16_t v) {
+    out += static_cast<char>(static_cast<std::uint16_t>(v) & 0xFF);
+    out += static_cast<char>(static_cast<std::uint16_t>(v) >> 8);
+}
+
+std::int16_t GetI16(const unsigned char* p) {
+    return static_cast<std::int16_t>(p[0] | (p[1] << 8));
+}
+
+template <std::size_t N>
+void PutField(std::string& out, const TextField<N>& f) {
+    out.append(f.Bytes.data(), N);
+}
+
+template <std::size_t N>
+void GetField(TextField<N>& f, const unsigned char*& p) {
+    std::memcpy(f.Bytes.data(), p, N);
+    p += N;
+}
+
 }  // namespace
 
-ExportResult ExportICalendar(const TTerminDatei& doc, std::time_t stamp) {
+std::string EventRecord(const TTermin& t) {
+    std::string r;
+    r.reserve(kEventRecordSize);
+    PutField(r, t.Description);
+    PutI16(r, t.DayIndex);
+    PutI16(r, t.MonthIndex);
+    PutField(r, t.YearText);
+    PutField(r, t.DurationText);
+    PutField(r, t.LeadDaysText);
+    PutI16(r, t.Holiday);
+    return r;
+}
+
+TTermin EventFromRecord(const unsigned char* bytes) {
+    TTermin t(0);
+    const unsigned char* p = bytes;
+    GetField(t.Description, p);
+    t.DayIndex = GetI16(p);
+    t.MonthIndex = GetI16(p + 2);
+    p += 4;
+    GetField(t.YearText, p);
+    GetField(t.DurationText, p);
+    GetField(t.LeadDaysText, p);
+    t.Holiday = GetI16(p);
+    return t;
+}
+
+int NotifyMinutesOf(std::string_view hhmm) {
+    const auto digit = [&](std::size_t i) { return hhmm[i] >= '0' && hhmm[i] <= '9'; };
+    if (hhmm.size() == 5 && digit(0) && digit(1) && hhmm[2] == ':' && digit(3) && digit(4)) {
+        const int h = (hhmm[0] - '0') * 10 + (hhmm[1] - '0');
+        const int m = (hhmm[3] - '0') * 10 + (hhmm[4] - '0');
+        if (h <= 23 && m <= 59) {
+            return h * 60 + m;
+        }
+    }
+    return 8 * 60;
+}
+
+ExportResult ExportICalendar(const TTerminDatei& doc, std::time_t stamp,
+                             const ExportOptions& options) {
     ExportResult result;
     Component cal(icalcomponent_new_vcalendar());
     icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));
@@ -119,10 +198,23 @@ ExportResult ExportICalendar(const TTerminDatei& doc, std::time_t stamp) {
             // so that an import gives back the same event.
             char own[16];
             std::snprintf(own, sizeof own, "--%02d%02d", month, day);
-            icalproperty* x = icalproperty_new_x(own);
-            icalproperty_set_x_name(x, "X-NOVEK-DATE");
-            icalcomponent_add_property(ev, x);
+            AddX(ev, "X-NOVEK-DATE", own);
         }
+        // The texts as stored: the yearly word or "", "0"; a duration of 0,
+        // which the reminder list does not count as running; the lead days
+        // as typed.
+        // In quotes, since a reader drops the blanks around a value and an
+        // empty value altogether.
+        const auto addText = [&](const char* name, std::string_view text) {
+            if (std::all_of(text.begin(), text.end(),
+                            [](char c) { return static_cast<unsigned char>(c) >= 0x20; })) {
+                AddX(ev, name, "\"" + Cp1252ToUtf8(text) + "\"");
+            }
+        };
+        addText("X-NOVEK-YEAR", t.YearText.Text());
+        addText("X-NOVEK-DURATION", t.DurationText.Text());
+        addText("X-NOVEK-LEAD", t.LeadDaysText.Text());
+        AddX(ev, "X-NOVEK-RECORD", Hex(EventRecord(t)));
         if (t.Holiday != 0) {
             icalcomponent_add_property(ev, icalproperty_new_categories("HOLIDAY"));
         }
@@ -132,7 +224,12 @@ ExportResult ExportICalendar(const TTerminDatei& doc, std::time_t stamp) {
             trigger.time = icaltime_null_time();
             trigger.duration = icaldurationtype_null_duration();
             trigger.duration.is_neg = 1;
-            trigger.duration.days = static_cast<unsigned int>(lead);
+            // At the notification time of the first lead day: 14 days at
+            // 08:00 are 13 days and 16 hours before the start at midnight.
+            const int minutes = lead * 24 * 60 - options.NotifyMinutes;
+            trigger.duration.days = static_cast<unsigned int>(minutes / (24 * 60));
+            trigger.duration.hours = static_cast<unsigned int>(minutes % (24 * 60) / 60);
+            trigger.duration.minutes = static_cast<unsigned int>(minutes % 60);
             icalcomponent* alarm = icalcomponent_new_valarm();
             icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
             icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));

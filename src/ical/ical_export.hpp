@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/termin_datei.hpp"
@@ -22,8 +23,27 @@ struct ExportResult {
 // on its own day.
 inline constexpr int kYearlyBaseYear = 2000;
 
+struct ExportOptions {
+    // The time of day of the notifications (the setting NotifyTime), in
+    // minutes after midnight: an event's alarm fires at that time on the
+    // first of its lead days, as Novek notifies, and not at midnight.
+    int NotifyMinutes = 8 * 60;
+};
+
 // `stamp` is the DTSTAMP of every component. The UIDs depend only on the
-// events themselves, so an export of the same calendar repeats them.
-ExportResult ExportICalendar(const TTerminDatei& doc, std::time_t stamp);
+// events themselves, so an export of the same calendar repeats them. Every
+// event carries its stored texts (X-NOVEK-YEAR, X-NOVEK-DURATION,
+// X-NOVEK-LEAD) and its whole record (X-NOVEK-RECORD), so that an import
+// gives back the same bytes.
+ExportResult ExportICalendar(const TTerminDatei& doc, std::time_t stamp,
+                             const ExportOptions& options = {});
+
+// NotifyTime "HH:MM" in minutes after midnight; 08:00 for a text that is no time.
+int NotifyMinutesOf(std::string_view hhmm);
+
+// An event as the 72 bytes of its item in the calendar file, and back.
+inline constexpr std::size_t kEventRecordSize = 72;
+std::string EventRecord(const TTermin& t);
+TTermin EventFromRecord(const unsigned char* bytes);
 
 }  // namespace novek

@@ -1,10 +1,16 @@
 #include "ical/ical_tool.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <ostream>
 #include <string_view>
 
+#include "app/settings_store.hpp"
 #include "app/start_settings.hpp"
 #include "ical/contacts_import.hpp"
 #include "ical/ical_export.hpp"
@@ -21,16 +27,19 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: novek-ical export FILE [OUT.ics]\n"
-    "       novek-ical import IN.ics FILE [--dry-run]\n"
+    "       novek-ical import IN.ics FILE [--dry-run] [--holidays]\n"
     "       novek-ical contacts IN.vcf FILE [--dry-run]\n"
     "\n"
     "export  writes the calendar FILE (.kal) as iCalendar (RFC 5545) to OUT.ics,\n"
     "        or to standard output: all-day events on the days where Novek shows\n"
-    "        them, yearly events repeating yearly, own lead days as alarms, the\n"
-    "        holiday flag as the category HOLIDAY, the to-do list as VTODOs.\n"
-    "import  adds to the calendar FILE what it can hold of IN.ics and reports\n"
-    "        what it skipped and why. Refuses to write while novek is running.\n"
-    "        --dry-run reports and writes nothing.\n"
+    "        them, yearly events repeating yearly, own lead days as alarms at the\n"
+    "        notification time (NotifyTime), the holiday flag as the category\n"
+    "        HOLIDAY, the to-do list as VTODOs.\n"
+    "import  adds to the calendar FILE what it can hold of IN.ics (at most 64 MiB)\n"
+    "        and reports what it skipped and why. Refuses to write while novek\n"
+    "        or another import is running.\n"
+    "        --dry-run   reports and writes nothing.\n"
+    "        --holidays  flags every event of this import as a holiday.\n"
     "contacts  adds a yearly event to the calendar FILE for each birthday and\n"
     "        anniversary of the address book IN.vcf (vCard 2.1, 3.0 and 4.0), or of\n"
     "        every .vcf file of the folder IN, named \"Geburtstag NAME\" and so on in\n"
@@ -39,8 +48,6 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 success, 1 a file that cannot be read, used or written, or\n"
     "novek is running (no file is changed then), 2 a usage error.\n";
-
-constexpr std::size_t kMaxIcsBytes = 64u << 20;
 
 // The settings' language: the calendar's messages and the yearly word of
 // imported events come in it, as in the program.
@@ -65,13 +72,69 @@ bool LoadCalendar(TTerminDatei& doc, const std::string& file, const TodayDate& t
     return true;
 }
 
+// The notification time of the settings, for the export's alarms.
+int NotifyMinutesOfSettings(std::int16_t language) {
+    ProfileFile profile(ProfileFile::DefaultPath());
+    SettingsStore store(profile);
+    return NotifyMinutesOf(store.ReadDefaulted(language, kNotifyTime, 16));
+}
+
+// A character device or a pipe (/dev/null, /dev/stdout on a terminal or a
+// pipe) cannot be replaced by a rename; it is written as it is. Every other
+// file is replaced atomically.
+// A link to one is followed only as every other write follows links.
+bool LinkMayBeFollowed(const std::string& path) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+        return true;
+    }
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    struct stat dir {};
+    return ::stat(folder.c_str(), &dir) == 0 &&
+           MayFollowLink(link.st_uid, dir.st_uid, dir.st_mode, ::geteuid());
+}
+
+IoResult WriteExport(const std::string& path, std::string_view text) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) ||
+        !LinkMayBeFollowed(path)) {
+        // The atomic write refuses a link that may not be followed, and says so.
+        return WriteFileAtomically(path, text);
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return IoResult::Failed(IoStatus::CannotWrite, errno);
+    }
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            const int e = n < 0 ? errno : EIO;
+            ::close(fd);
+            return IoResult::Failed(IoStatus::CannotWrite, e);
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (::close(fd) != 0 && errno != EINTR) {
+        return IoResult::Failed(IoStatus::CannotWrite, errno);
+    }
+    return {};
+}
+
 int Export(const std::string& file, const std::string* outFile, const TodayDate& today,
            std::int16_t language, std::ostream& out, std::ostream& err) {
     TTerminDatei doc;
     if (!LoadCalendar(doc, file, today, language, err)) {
         return 1;
     }
-    const ExportResult result = ExportICalendar(doc, std::time(nullptr));
+    ExportOptions options;
+    options.NotifyMinutes = NotifyMinutesOfSettings(language);
+    const ExportResult result = ExportICalendar(doc, std::time(nullptr), options);
     for (const std::string& note : result.Notes) {
         err << "novek-ical: " << note << '\n';
     }
@@ -80,71 +143,13 @@ int Export(const std::string& file, const std::string* outFile, const TodayDate&
         out.flush();
         return out ? 0 : 1;
     }
-    if (const IoResult written = WriteFileAtomically(*outFile, result.Text); !written.Ok()) {
+    if (const IoResult written = WriteExport(*outFile, result.Text); !written.Ok()) {
         err << "novek-ical: cannot write " << *outFile << ": "
             << WriteFailureReason(written, language) << '\n';
         return 1;
     }
     out << "exported " << result.Events << " events and " << result.ToDos << " to-do entries to "
         << *outFile << '\n';
-    return 0;
-}
-
-int Import(const std::string& icsFile, const std::string& file, bool dryRun, const TodayDate& today,
-           std::int16_t language, std::ostream& out, std::ostream& err,
-           const LockAgainstNovek& lock) {
-    std::string ics;
-    if (!ReadWholeFile(icsFile, kMaxIcsBytes + 1, ics).Ok()) {
-        err << "novek-ical: cannot read " << icsFile << '\n';
-        return 1;
-    }
-    if (ics.size() > kMaxIcsBytes) {
-        err << "novek-ical: " << icsFile << " is larger than " << (kMaxIcsBytes >> 20) << " MiB\n";
-        return 1;
-    }
-    // Held from the read of the calendar to its save, so that a novek that
-    // starts meanwhile cannot write over the import when it ends.
-    if (!dryRun && !lock()) {
-        err << "novek-ical: novek is running; it would overwrite " << file
-            << " when it ends. Close it, then import again.\n";
-        return 1;
-    }
-    TTerminDatei doc;
-    if (!LoadCalendar(doc, file, today, language, err)) {
-        return 1;
-    }
-    const ImportReport report =
-        ImportICalendar(ics, doc, LoadText(language, kTextEveryYear, 6), today);
-    if (!report.Parsed) {
-        err << "novek-ical: " << icsFile << " is no iCalendar file: " << report.Error << '\n';
-        return 1;
-    }
-    out << (dryRun ? "would add " : "added ") << report.AddedEvents << " events and "
-        << report.AddedToDos << " to-do entries to " << file << '\n';
-    if (!report.Changed.empty()) {
-        out << "stored otherwise (" << report.Changed.size() << "):\n";
-        for (const std::string& line : report.Changed) {
-            out << "  " << line << '\n';
-        }
-    }
-    if (!report.Skipped.empty()) {
-        out << "skipped (" << report.Skipped.size() << "):\n";
-        for (const std::string& line : report.Skipped) {
-            out << "  " << line << '\n';
-        }
-    }
-    if (dryRun || report.AddedEvents + report.AddedToDos == 0) {
-        return 0;
-    }
-    const IoResult saved = doc.SaveFile(file, language);
-    if (!saved.Ok()) {
-        err << "novek-ical: "
-            << (saved.Message ? TerminalText(saved.Message->Text) : "cannot write " + file) << '\n';
-        return 1;
-    }
-    if (saved.Notice) {
-        err << "novek-ical: " << TerminalText(saved.Notice->Text) << '\n';
-    }
     return 0;
 }
 
@@ -156,6 +161,91 @@ void PrintReport(std::ostream& out, const char* heading, const std::vector<std::
     for (const std::string& line : lines) {
         out << "  " << line << '\n';
     }
+}
+
+// Takes the lock against a running novek; when another program holds it,
+// says which and returns false.
+bool TakeLock(const LockAgainstNovek& lock, const std::string& file, std::ostream& err) {
+    const LockOutcome locked = lock();
+    if (locked.Taken) {
+        return true;
+    }
+    if (locked.Holder == "novek-ical") {
+        err << "novek-ical: another novek-ical is importing for this user; try again when it "
+               "has ended. "
+            << file << " is unchanged.\n";
+    } else if (locked.Holder.empty() || locked.Holder == "novek") {
+        err << "novek-ical: novek is running; it would overwrite " << file
+            << " when it ends. Close it, then import again.\n";
+    } else {
+        err << "novek-ical: " << locked.Holder << " holds novek's lock; " << file
+            << " is unchanged. Try again when it has ended.\n";
+    }
+    return false;
+}
+
+void PrintReport(const ImportReport& report, const std::string& file, bool dryRun,
+                 std::ostream& out) {
+    out << (dryRun ? "would add " : "added ") << report.AddedEvents << " events and "
+        << report.AddedToDos << " to-do entries to " << file << '\n';
+    PrintReport(out, "stored otherwise", report.Changed);
+    PrintReport(out, "skipped", report.Skipped);
+    for (const std::string& hint : report.Hints) {
+        out << "note: " << hint << '\n';
+    }
+}
+
+struct ImportRun {
+    bool DryRun = false;
+    ImportOptions Options;
+};
+
+int Import(const std::string& icsFile, const std::string& file, const ImportRun& run,
+           const TodayDate& today, std::int16_t language, std::ostream& out, std::ostream& err,
+           const LockAgainstNovek& lock) {
+    std::string ics;
+    if (const IoResult read = ReadWholeFile(icsFile, kMaxImportBytes + 1, ics); !read.Ok()) {
+        err << "novek-ical: cannot read " << icsFile << ": " << std::strerror(read.Errno) << '\n';
+        return 1;
+    }
+    if (ics.size() > kMaxImportBytes) {
+        err << "novek-ical: " << icsFile << " is larger than " << (kMaxImportBytes >> 20)
+            << " MiB; nothing was imported\n";
+        return 1;
+    }
+    // The file is read whole before the lock is taken: a novek that starts
+    // meanwhile is kept waiting only for the calendar's load and save.
+    const ParsedICalendar parsed =
+        ParseICalendar(ics, LoadText(language, kTextEveryYear, 6), run.Options);
+    std::string().swap(ics);
+    if (!parsed.Parsed) {
+        err << "novek-ical: " << icsFile << " cannot be imported: " << parsed.Error << '\n';
+        return 1;
+    }
+    // Held from the read of the calendar to its save, so that a novek that
+    // starts meanwhile cannot write over the import when it ends.
+    if (!run.DryRun && !TakeLock(lock, file, err)) {
+        return 1;
+    }
+    TTerminDatei doc;
+    if (!LoadCalendar(doc, file, today, language, err)) {
+        return 1;
+    }
+    const ImportReport report = ApplyImport(parsed, doc, today);
+    if (!run.DryRun && report.AddedEvents + report.AddedToDos > 0) {
+        const IoResult saved = doc.SaveFile(file, language);
+        if (!saved.Ok()) {
+            err << "novek-ical: "
+                << (saved.Message ? TerminalText(saved.Message->Text) : "cannot write " + file)
+                << "\nnovek-ical: nothing was imported\n";
+            return 1;
+        }
+        if (saved.Notice) {
+            err << "novek-ical: " << TerminalText(saved.Notice->Text) << '\n';
+        }
+    }
+    PrintReport(report, file, run.DryRun, out);
+    return 0;
 }
 
 int Contacts(const std::string& in, const std::string& file, bool dryRun, const TodayDate& today,
@@ -174,9 +264,7 @@ int Contacts(const std::string& in, const std::string& file, bool dryRun, const 
         err << "novek-ical: " << in << " holds no vCard\n";
         return 1;
     }
-    if (!dryRun && !lock()) {
-        err << "novek-ical: novek is running; it would overwrite " << file
-            << " when it ends. Close it, then import again.\n";
+    if (!dryRun && !TakeLock(lock, file, err)) {
         return 1;
     }
     TTerminDatei doc;
@@ -208,14 +296,16 @@ int Contacts(const std::string& in, const std::string& file, bool dryRun, const 
 int RunIcal(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             const LockAgainstNovek& lock) {
     std::vector<std::string> positional;
-    bool dryRun = false;
+    ImportRun run;
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
             out << kUsage;
             return 0;
         }
         if (arg == "--dry-run") {
-            dryRun = true;
+            run.DryRun = true;
+        } else if (arg == "--holidays") {
+            run.Options.AllHolidays = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             err << "novek-ical: unknown option " << arg << " (see novek-ical --help)\n";
             return 2;
@@ -224,13 +314,14 @@ int RunIcal(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
     }
     const std::string command = positional.empty() ? std::string() : positional[0];
-    const bool exportOk =
-        command == "export" && !dryRun && (positional.size() == 2 || positional.size() == 3);
+    const bool exportOk = command == "export" && !run.DryRun && !run.Options.AllHolidays &&
+                          (positional.size() == 2 || positional.size() == 3);
     const bool importOk = command == "import" && positional.size() == 3;
-    const bool contactsOk = command == "contacts" && positional.size() == 3;
+    const bool contactsOk =
+        command == "contacts" && positional.size() == 3 && !run.Options.AllHolidays;
     if (!exportOk && !importOk && !contactsOk) {
-        err << "novek-ical: expected export FILE [OUT.ics], import IN.ics FILE [--dry-run] or "
-               "contacts IN.vcf FILE [--dry-run] (see novek-ical --help)\n";
+        err << "novek-ical: expected export FILE [OUT.ics], import IN.ics FILE [--dry-run] "
+               "[--holidays] or contacts IN.vcf FILE [--dry-run] (see novek-ical --help)\n";
         return 2;
     }
     const std::int16_t language = LanguageOfSettings();
@@ -242,9 +333,9 @@ int RunIcal(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                       language, out, err);
     }
     if (contactsOk) {
-        return Contacts(positional[1], positional[2], dryRun, today, language, out, err, lock);
+        return Contacts(positional[1], positional[2], run.DryRun, today, language, out, err, lock);
     }
-    return Import(positional[1], positional[2], dryRun, today, language, out, err, lock);
+    return Import(positional[1], positional[2], run, today, language, out, err, lock);
 }
 
 }  // namespace novek

@@ -2,6 +2,7 @@
 // of the program itself.
 #include <QLockFile>
 #include <QString>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -10,11 +11,36 @@
 #include "ical/ical_tool.hpp"
 #include "platform/single_instance.hpp"
 
+namespace {
+
+// The name of the program that holds the lock: the one the lock records
+// ("novek", "novek-cli"), else the process's own name (a novek-ical, which
+// records none).
+std::string HolderOf(const QLockFile& lock) {
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (!lock.getLockInfo(&pid, &host, &app)) {
+        return {};
+    }
+    if (!app.isEmpty()) {
+        return app.toStdString();
+    }
+    std::string comm;
+    if (pid > 0 && std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), comm) &&
+        !comm.empty()) {
+        return comm;
+    }
+    return {};
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::unique_ptr<QLockFile> lock;
-    const auto lockAgainstNovek = [&lock]() {
+    const auto lockAgainstNovek = [&lock]() -> novek::LockOutcome {
         const QString dir = novek::SingleInstance::DefaultRuntimeDir();
         if (dir.isEmpty()) {
             // Without a private runtime folder novek runs unguarded too.
@@ -27,7 +53,10 @@ int main(int argc, char** argv) {
         }
         // Only a lock that a live process holds keeps us from writing; a
         // folder we cannot write in keeps novek unguarded as well.
-        return lock->error() != QLockFile::LockFailedError;
+        if (lock->error() != QLockFile::LockFailedError) {
+            return true;
+        }
+        return {false, HolderOf(*lock)};
     };
     return novek::RunIcal(args, std::cout, std::cerr, lockAgainstNovek);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -208,8 +209,8 @@ TEST_F(IcalTest, ExportWritesWhatOtherProgramsRead) {
     for (const char* line :
          {"DTSTART;VALUE=DATE:20000229\r\n", "RRULE:FREQ=YEARLY;BYYEARDAY=60\r\n",
           "DTEND;VALUE=DATE:20000301\r\n", "CATEGORIES:HOLIDAY\r\n", "ACTION:DISPLAY\r\n",
-          "TRIGGER:-P10D\r\n", "DTSTART;VALUE=DATE:20250501\r\n", "DTEND;VALUE=DATE:20250502\r\n",
-          "X-NOVEK-DATE:--0431\r\n", "SUMMARY:Schaltjahr\r\n"}) {
+          "TRIGGER:-P9DT16H\r\n", "DTSTART;VALUE=DATE:20250501\r\n",
+          "DTEND;VALUE=DATE:20250502\r\n", "X-NOVEK-DATE:--0431\r\n", "SUMMARY:Schaltjahr\r\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << text;
     }
     // A one-time event does not repeat.
@@ -317,6 +318,392 @@ TEST_F(IcalTest, WhatIsNoICalendarIsRefused) {
     }
 }
 
+std::string Calendar(const std::string& body) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + body + "END:VCALENDAR\r\n";
+}
+
+std::string Event(const std::string& summary, const std::string& props) {
+    return "BEGIN:VEVENT\r\nUID:" + summary + "\r\nSUMMARY:" + summary + "\r\n" + props +
+           "END:VEVENT\r\n";
+}
+
+// What the calendar file's reader makes of the calendar once it is saved.
+bool ReadsBackSound(TTerminDatei& doc) {
+    const std::string bytes = doc.Serialize();
+    TTerminDatei again;
+    return again.LoadBytes(bytes, "check.kal", kToday, kDeutsch).Ok() && again.Serialize() == bytes;
+}
+
+TEST_F(IcalTest, ValuesThatAreNoDatesAreReportedAndSkipped) {
+    // 2026-15-01 is a one-time event in the past: it reaches the expiry
+    // check, whose day axis has no 15th month.
+    const TodayDate today = TodayDate::FromDate(2027, 6, 1);
+    const char* const starts[] = {
+        "DTSTART;VALUE=DATE:20271399", "DTSTART;VALUE=DATE:20270000", "DTSTART;VALUE=DATE:20270100",
+        "DTSTART;VALUE=DATE:20270001", "DTSTART;VALUE=DATE:20271200", "DTSTART;VALUE=DATE:20270132",
+        "DTSTART;VALUE=DATE:20261501", "DTSTART;VALUE=DATE:20270229", "DTSTART:20270132T100000Z",
+        "DTSTART:20270101T250000",     "DTSTART;VALUE=DATE:00000101", "DTSTART;VALUE=DATE:2027013",
+    };
+    for (const char* start : starts) {
+        for (const char* rule : {"", "RRULE:FREQ=YEARLY\r\n"}) {
+            TTerminDatei doc;
+            const ImportReport r =
+                ImportICalendar(Calendar(Event("Bad", std::string(start) + "\r\n" + rule) +
+                                         Event("Good", "DTSTART;VALUE=DATE:20280229\r\n")),
+                                doc, "jedes", today);
+            ASSERT_TRUE(r.Parsed) << start;
+            EXPECT_EQ(r.AddedEvents, 1) << start;
+            EXPECT_TRUE(Mentions(r.Skipped, "\"Bad\"", "DTSTART") ||
+                        Mentions(r.Skipped, "\"Bad\"", "is no date"))
+                << start << ": " << (r.Skipped.empty() ? "" : r.Skipped.front());
+            EXPECT_TRUE(ReadsBackSound(doc)) << start;
+        }
+    }
+    // An end that is no date makes the event unusable too.
+    TTerminDatei doc;
+    const ImportReport r = ImportICalendar(
+        Calendar(Event("Bad end", "DTSTART;VALUE=DATE:20270101\r\nDTEND;VALUE=DATE:20271301\r\n")),
+        doc, "jedes", today);
+    EXPECT_EQ(r.AddedEvents, 0);
+    EXPECT_TRUE(Mentions(r.Skipped, "Bad end", "no date"));
+}
+
+TEST_F(IcalTest, RulesAndAlarmsThatLibicalDropsAreReported) {
+    const char* const rules[] = {"FREQ=WEEKLY;BYDAY=XX", "FREQ=YEARLY;INTERVAL=0",
+                                 "FREQ=YEARLY;COUNT=-5", "FREQ=BOGUS",
+                                 "FREQ=YEARLY;INTERVAL=2147483647"};
+    for (const char* rule : rules) {
+        TTerminDatei doc;
+        const ImportReport r = ImportICalendar(
+            Calendar(Event("Ruled",
+                           std::string("DTSTART;VALUE=DATE:20300101\r\nRRULE:") + rule + "\r\n")),
+            doc, "jedes", kToday);
+        EXPECT_EQ(r.AddedEvents, 0) << rule << " must not come in as a one-time event";
+        EXPECT_TRUE(Mentions(r.Skipped, "Ruled", std::string("RRULE value \"") + rule)) << rule;
+    }
+    // An alarm beyond any sense is left out and said so; the event comes in.
+    TTerminDatei doc;
+    const ImportReport r =
+        ImportICalendar(Calendar(Event("Far alarm",
+                                       "DTSTART;VALUE=DATE:20300101\r\nBEGIN:VALARM\r\n"
+                                       "ACTION:DISPLAY\r\nTRIGGER:-P99999999W\r\nEND:VALARM\r\n")),
+                        doc, "jedes", kToday);
+    EXPECT_EQ(r.AddedEvents, 1);
+    EXPECT_TRUE(Mentions(r.Skipped, "Far alarm", "TRIGGER:-P99999999W"));
+    EXPECT_EQ(Meanings(doc).front().Lead, 0);
+}
+
+TEST_F(IcalTest, FilesThatNestTooDeepOrEndTooEarlyAreRefused) {
+    const auto nested = [](int alarms) {
+        std::string body = "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20300101\r\nSUMMARY:Deep\r\n";
+        for (int i = 0; i < alarms; ++i) {
+            body += "BEGIN:VALARM\r\n";
+        }
+        for (int i = 0; i < alarms; ++i) {
+            body += "END:VALARM\r\n";
+        }
+        return Calendar(body + "END:VEVENT\r\n");
+    };
+    struct Case {
+        std::string Text;
+        bool Parsed;
+        const char* Error;
+    };
+    const Case cases[] = {
+        {nested(kMaxImportNesting - 2), true, ""},
+        {nested(kMaxImportNesting - 1), false, "nests components more than 32 deep"},
+        {nested(300000), false, "nests components more than 32 deep"},
+        {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20300101\r\nEND:VEVENT\r\n", false,
+         "ends too early: BEGIN:VCALENDAR in line 1 has no END:VCALENDAR"},
+        {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20300101\r\n", false,
+         "ends too early: BEGIN:VEVENT in line 2 has no END:VEVENT"},
+        {"BEGIN:VEVENT\r\nEND:VEVENT\r\n", false, "holds no calendar"},
+    };
+    for (const Case& c : cases) {
+        TTerminDatei doc;
+        Add(doc, {1, 1, "jedes", "1", "", 0, "Already there"});
+        const ImportReport r = ImportICalendar(c.Text, doc, "jedes", kToday);
+        EXPECT_EQ(r.Parsed, c.Parsed) << c.Error;
+        EXPECT_NE(r.Error.find(c.Error), std::string::npos) << r.Error;
+        EXPECT_EQ(doc.Events.Count(), c.Parsed ? 2 : 1);
+    }
+    // Components closed out of order: that one event is skipped, the rest comes in.
+    TTerminDatei doc;
+    const ImportReport r = ImportICalendar(
+        Calendar("BEGIN:VEVENT\r\nSUMMARY:Crossed\r\nDTSTART;VALUE=DATE:20300101\r\n"
+                 "BEGIN:VALARM\r\nEND:VEVENT\r\nEND:VALARM\r\n" +
+                 Event("Fine", "DTSTART;VALUE=DATE:20300102\r\n")),
+        doc, "jedes", kToday);
+    EXPECT_EQ(r.AddedEvents, 1);
+    EXPECT_TRUE(Mentions(r.Skipped, "VEVENT in line 4", "do not end in the order"));
+}
+
+TEST_F(IcalTest, LongLinesAreReadWithoutLibicalSeeingThem) {
+    // A long description is not needed and a long summary is cut; both are
+    // read in one pass, whatever their folding.
+    std::string folded = "SUMMARY:";
+    for (int i = 0; i < 20000; ++i) {
+        folded += "Lange Zeile \\, mit Faltung\r\n ";
+    }
+    folded += "Ende\r\n";
+    const std::string text = Calendar(
+        "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20300101\r\nDESCRIPTION:" + std::string(3 << 20, 'x') +
+        "\r\n" + folded + "END:VEVENT\r\n" +
+        Event("Long rule", "DTSTART;VALUE=DATE:20300101\r\nRRULE:FREQ=YEARLY;X=" +
+                               std::string(100000, '1') + "\r\n"));
+    TTerminDatei doc;
+    const ImportReport r = ImportICalendar(text, doc, "jedes", kToday);
+    ASSERT_TRUE(r.Parsed) << r.Error;
+    ASSERT_EQ(r.AddedEvents, 1);
+    EXPECT_EQ(Meanings(doc).front().Text, "Lange Zeile , mit FaltungLange Zeile , mit Faltung");
+    EXPECT_TRUE(Mentions(r.Changed, "Lange Zeile", "cut to 50 characters"));
+    EXPECT_TRUE(Mentions(r.Skipped, "VEVENT in line", "(RRULE) is longer than 64 KiB"));
+}
+
+class ZoneTest : public IcalTest {
+protected:
+    void TearDown() override {
+        ::setenv("TZ", "Europe/Berlin", 1);
+        ::tzset();
+    }
+    static void Zone(const char* tz) {
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+    }
+};
+
+// Far west and far east of every zone that a file names, and one with
+// daylight saving time.
+const char* const kZones[] = {"Europe/Berlin", "Pacific/Kiritimati", "Pacific/Pago_Pago",
+                              "America/Adak"};
+
+TEST_F(ZoneTest, ARoundTripGivesBackTheCalendarByteForByte) {
+    TTerminDatei doc;
+    const std::vector<Ev> events = {
+        {24, 12, "jedes", "1", "", 0, "First of the day"},
+        {24, 12, "", "1", "", 0, "Second, year text empty"},
+        {24, 12, "0", "0", "", 0, "Third, year 0, duration 0"},
+        {24, 12, "every", "1", "", 0, "Fourth, every"},
+        {31, 4, "jedes", "1", "100", 0, "31 April, 100 lead days"},
+        {29, 2, "jedes", " 1", "365", 1, "Leap day, holiday"},
+        {31, 12, " 2025", "999", "1 ", 0, "Long, with blanks"},
+        {1, 1, "2024", "3", "14", 0, "New Year 2024"},
+        {15, 7, "2030", "", "0", 0, "Empty duration, lead 0"},
+    };
+    for (const Ev& e : events) {
+        Add(doc, e);
+    }
+    // Bytes behind the terminators, as an edited event keeps them.
+    auto odd = std::make_unique<TTermin>(kDeutsch);
+    odd->Description.Set("Edited once");
+    odd->YearText.Bytes = {'2', '0', '2', '6', '\0', 's', '\0'};
+    odd->DurationText.Bytes = {'2', '\0', '9', '\0'};
+    odd->Holiday = 7;
+    doc.Events.Insert(std::move(odd));
+    doc.ToDos.Insert(std::make_unique<std::string>("Brot"));
+    doc.ToDos.Insert(std::make_unique<std::string>(*Utf8ToCp1252("Geschenk für Anna")));
+    const std::string original = doc.Serialize();
+
+    for (const char* zone : kZones) {
+        Zone(zone);
+        for (int notify : {0, 8 * 60, 23 * 60 + 59}) {
+            ExportOptions options;
+            options.NotifyMinutes = notify;
+            const ExportResult exported = ExportICalendar(doc, 1766400000, options);
+            TTerminDatei back;
+            const ImportReport r = ImportICalendar(exported.Text, back, "jedes", kToday);
+            ASSERT_TRUE(r.Parsed) << r.Error;
+            EXPECT_TRUE(r.Skipped.empty()) << zone << ": " << r.Skipped.front();
+            EXPECT_EQ(back.Serialize(), original) << zone << " " << notify;
+        }
+    }
+
+    // Without the record (another program kept only the texts), the texts
+    // still come back as stored, and in their order.
+    Zone("Europe/Berlin");
+    std::string texts = ExportICalendar(doc, 0).Text;
+    for (std::size_t at; (at = texts.find("X-NOVEK-RECORD:")) != std::string::npos;) {
+        std::size_t end = at;
+        do {
+            end = texts.find("\r\n", end) + 2;
+        } while (texts[end] == ' ');  // and the lines folded into it
+        texts.erase(at, end - at);
+    }
+    TTerminDatei back;
+    ASSERT_TRUE(ImportICalendar(texts, back, "jedes", kToday).Parsed);
+    std::vector<std::string> got;
+    back.Events.ForEach([&](const TTermin& t) {
+        got.push_back(std::string(t.YearText.Text()) + "|" + std::string(t.DurationText.Text()) +
+                      "|" + std::string(t.LeadDaysText.Text()) + "|" +
+                      std::string(t.Description.Text()));
+    });
+    std::vector<std::string> want;
+    doc.Events.ForEach([&](const TTermin& t) {
+        want.push_back(std::string(t.YearText.Text()) + "|" + std::string(t.DurationText.Text()) +
+                       "|" + std::string(t.LeadDaysText.Text()) + "|" +
+                       std::string(t.Description.Text()));
+    });
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(IcalTest, AlarmsCountInDaysOfTheCalendar) {
+    struct Case {
+        const char* Start;
+        const char* Trigger;
+        int Lead;
+    };
+    const Case cases[] = {
+        {"DTSTART;VALUE=DATE:20260115", "TRIGGER:-P13DT16H", 14},
+        {"DTSTART;VALUE=DATE:20260115", "TRIGGER:-PT16H", 1},
+        {"DTSTART;VALUE=DATE:20260115", "TRIGGER:-P2W", 14},
+        {"DTSTART;VALUE=DATE:20260115", "TRIGGER:PT0S", 0},
+        // Across the change to summer time, a day is still a day.
+        {"DTSTART;VALUE=DATE:20300501", "TRIGGER:-P100D", 100},
+        {"DTSTART;VALUE=DATE:20261101", "TRIGGER:-P365D", 365},
+        // At a date and time: the lead days up to the local date.
+        {"DTSTART;VALUE=DATE:20260115", "TRIGGER;VALUE=DATE-TIME:20260105T080000Z", 10},
+        {"DTSTART:20260115T100000Z", "TRIGGER;VALUE=DATE-TIME:20260114T230000Z", 0},
+        {"DTSTART:20260115T100000Z", "TRIGGER;VALUE=DATE-TIME:20260114T220000Z", 1},
+    };
+    for (const Case& c : cases) {
+        TTerminDatei doc;
+        const ImportReport r =
+            ImportICalendar(Calendar(Event("Alarm", std::string(c.Start) +
+                                                        "\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n" +
+                                                        c.Trigger + "\r\nEND:VALARM\r\n")),
+                            doc, "jedes", kToday);
+        ASSERT_EQ(r.AddedEvents, 1) << c.Trigger;
+        EXPECT_EQ(Meanings(doc).front().Lead, c.Lead) << c.Start << " " << c.Trigger;
+    }
+    // An alarm after the start gives no lead days, and the report says so.
+    TTerminDatei doc;
+    const ImportReport r = ImportICalendar(
+        Calendar(Event("Late",
+                       "DTSTART;VALUE=DATE:20260115\r\nBEGIN:VALARM\r\n"
+                       "TRIGGER;VALUE=DATE-TIME:20260120T080000Z\r\nEND:VALARM\r\n")),
+        doc, "jedes", kToday);
+    EXPECT_TRUE(Mentions(r.Changed, "Late", "an alarm after the start"));
+}
+
+TEST_F(ZoneTest, OutlookAllDayEventsLandOnTheirOwnDates) {
+    const std::string zone =
+        "BEGIN:VTIMEZONE\r\nTZID:W. Europe Standard Time\r\nBEGIN:STANDARD\r\n"
+        "DTSTART:16011028T030000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\n"
+        "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\n"
+        "DTSTART:16010325T020000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\n"
+        "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+    const std::string text =
+        Calendar(zone +
+                 Event("Flagged",
+                       "DTSTART;TZID=W. Europe Standard Time:20261224T000000\r\n"
+                       "DTEND;TZID=W. Europe Standard Time:20261225T000000\r\n"
+                       "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\r\n") +
+                 Event("Midnight to midnight",
+                       "DTSTART;TZID=W. Europe Standard Time:20260101T000000\r\n"
+                       "DTEND;TZID=W. Europe Standard Time:20260103T000000\r\n") +
+                 Event("Timed",
+                       "DTSTART;TZID=W. Europe Standard Time:20260701T230000\r\n"
+                       "DTEND;TZID=W. Europe Standard Time:20260701T233000\r\n"));
+    for (const char* tz : kZones) {
+        Zone(tz);
+        TTerminDatei doc;
+        const ImportReport r = ImportICalendar(text, doc, "jedes", kToday);
+        ASSERT_EQ(r.AddedEvents, 3) << tz;
+        const auto all = Meanings(doc);
+        EXPECT_EQ(*Find(all, "Flagged"), (Meaning{24, 12, 2026, 1, 0, 0, "Flagged"})) << tz;
+        EXPECT_EQ(*Find(all, "Midnight to midnight"),
+                  (Meaning{1, 1, 2026, 2, 0, 0, "Midnight to midnight"}))
+            << tz;
+        // A timed event still lands on its date here: 23:00 in Berlin is the
+        // next day in Kiritimati.
+        const int day = std::string(tz) == "Pacific/Kiritimati" ? 2 : 1;
+        EXPECT_EQ(Find(all, "Timed")->Day, day) << tz;
+    }
+}
+
+TEST_F(IcalTest, HolidaysByTheirNamesInTheSixLanguages) {
+    const std::pair<const char*, bool> categories[] = {
+        {"HOLIDAY", true},
+        {"Holidays", true},
+        {"Public Holiday", true},
+        {"Feiertag", true},
+        {"feiertage", true},
+        {"Jour férié", true},
+        {"JOURS FÉRIÉS", true},
+        {"Fériés", true},
+        {"Festività", true},
+        {"festivo", true},
+        {"Feriado", true},
+        {"Día festivo", true},
+        {"Fierdag", true},
+        {"Work,Feiertag", true},
+        {"Birthday", false},
+        {"Holiday Inn", false},
+        {"", false},
+    };
+    for (const auto& [category, holiday] : categories) {
+        const std::string props =
+            std::string("DTSTART;VALUE=DATE:20301003\r\n") +
+            (*category != '\0' ? std::string("CATEGORIES:") + category + "\r\n" : std::string());
+        for (const bool all : {false, true}) {
+            TTerminDatei doc;
+            ImportOptions options;
+            options.AllHolidays = all;
+            ImportICalendar(Calendar(Event("Day", props)), doc, "jedes", kToday, options);
+            ASSERT_EQ(doc.Events.Count(), 1);
+            EXPECT_EQ(Meanings(doc).front().Holiday, holiday || all) << category << " " << all;
+        }
+    }
+    // A feed that names itself so, without categories, gets a hint.
+    TTerminDatei doc;
+    const ImportReport r = ImportICalendar(
+        "BEGIN:VCALENDAR\r\nX-WR-CALNAME:Feiertage in Deutschland\r\n" +
+            Event("Neujahr", "DTSTART;VALUE=DATE:20300101\r\n") + "END:VCALENDAR\r\n",
+        doc, "jedes", kToday);
+    ASSERT_EQ(r.Hints.size(), 1u);
+    EXPECT_NE(r.Hints.front().find("--holidays"), std::string::npos);
+}
+
+TEST_F(IcalTest, WhatCannotBeKeptIsReported) {
+    const std::string text =
+        Calendar(Event("Cancelled meeting", "DTSTART;VALUE=DATE:20300101\r\nSTATUS:CANCELLED\r\n") +
+                 "BEGIN:VTODO\r\nSUMMARY:Cancelled task\r\nSTATUS:CANCELLED\r\nEND:VTODO\r\n"
+                 "BEGIN:VTODO\r\nSUMMARY:Steuer\r\nDUE;VALUE=DATE:20300531\r\nPRIORITY:1\r\n"
+                 "RRULE:FREQ=YEARLY\r\nEND:VTODO\r\n"
+                 "BEGIN:VTODO\r\nSUMMARY:Plain\r\nEND:VTODO\r\n" +
+                 Event("Sabbatical", "DTSTART;VALUE=DATE:20300101\r\nDURATION:P999D\r\n") +
+                 Event("Yearly long",
+                       "DTSTART;VALUE=DATE:20000301\r\nDURATION:P700D\r\n"
+                       "RRULE:FREQ=YEARLY\r\n") +
+                 Event("Two\\nlines", "DTSTART;VALUE=DATE:20300102\r\n"));
+    TTerminDatei doc;
+    const ImportReport r = ImportICalendar(text, doc, "jedes", kToday);
+    ASSERT_TRUE(r.Parsed);
+    EXPECT_TRUE(Mentions(r.Skipped, "Cancelled meeting", "cancelled"));
+    EXPECT_TRUE(Mentions(r.Skipped, "Cancelled task", "cancelled"));
+    EXPECT_TRUE(
+        Mentions(r.Changed, "Steuer",
+                 "due date (DUE), priority (PRIORITY) and repetition (RRULE) are left out"));
+    EXPECT_FALSE(Mentions(r.Changed, "Plain", ""));
+    EXPECT_EQ(r.AddedToDos, 2);
+    // The date text of the reminder list shows an end up to 31 December of
+    // the next year: from 1 January 2030 that is 730 days, from 1 March in
+    // a common year 671.
+    const auto all = Meanings(doc);
+    EXPECT_EQ(Find(all, "Sabbatical")->Duration, 730);
+    EXPECT_TRUE(Mentions(r.Changed, "Sabbatical", "lasts 999 days; stored with 730"));
+    EXPECT_EQ(Find(all, "Yearly long")->Duration, 671);
+    ASSERT_NE(Find(all, "Two lines"), nullptr);
+    EXPECT_TRUE(
+        Mentions(r.Changed, "Two", "line breaks and other control characters became blanks"));
+    EXPECT_FALSE(Mentions(r.Changed, "Two", "\"?\""));
+
+    // Imported again: everything is there, and only that is said.
+    const ImportReport again = ImportICalendar(text, doc, "jedes", kToday);
+    EXPECT_TRUE(again.Changed.empty()) << again.Changed.front();
+    EXPECT_TRUE(Mentions(again.Skipped, "Two lines", "already in the calendar"));
+}
+
 // The tool: files, the lock against a running novek, dry runs.
 class IcalToolTest : public IcalTest {
 protected:
@@ -408,6 +795,77 @@ TEST_F(IcalToolTest, TheRealProgramTakesTheLockOfARunningNovek) {
     EXPECT_NE(Bytes("cal.kal"), before);
 }
 
+TEST_F(IcalToolTest, TheMessageNamesWhatHoldsTheLock) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"novek", "novek is running; it would overwrite"},
+        {"", "novek is running; it would overwrite"},
+        {"novek-ical", "another novek-ical is importing"},
+        {"backup-tool", "backup-tool holds novek's lock"},
+    };
+    const std::string before = Bytes("cal.kal");
+    for (const auto& [holder, message] : cases) {
+        std::ostringstream out, err;
+        const int status = RunIcal({"import", Path("in.ics"), Path("cal.kal")}, out, err,
+                                   [holder = std::string(holder)] {
+                                       return LockOutcome{false, holder};
+                                   });
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(err.str().find(message), std::string::npos) << holder << ": " << err.str();
+        EXPECT_EQ(out.str(), "");
+    }
+    EXPECT_EQ(Bytes("cal.kal"), before);
+
+    // A file that cannot be imported is refused before the lock is asked for.
+    std::string deep = "BEGIN:VCALENDAR\r\n";
+    for (int i = 0; i < 40; ++i) {
+        deep += "BEGIN:VALARM\r\n";
+    }
+    std::ofstream(Path("deep.ics"), std::ios::binary) << deep;
+    int asked = 0;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunIcal({"import", Path("deep.ics"), Path("cal.kal")}, out, err,
+                      [&] {
+                          ++asked;
+                          return LockOutcome{true};
+                      }),
+              1);
+    EXPECT_EQ(asked, 0);
+    EXPECT_NE(err.str().find("nests components more than 32 deep"), std::string::npos) << err.str();
+}
+
+TEST_F(IcalToolTest, ReadOnlyCalendarIsNotReportedAsAdded) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not hold for root";
+    }
+    fs::permissions(Path("cal.kal"), fs::perms::owner_read);
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    const Run r = Ical({"import", Path("in.ics"), Path("cal.kal")});
+    fs::permissions(dir_, fs::perms::owner_all);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out.find("added"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Err.find("nothing was imported"), std::string::npos) << r.Err;
+}
+
+TEST_F(IcalToolTest, ExportWritesIntoDevicesAsTheyAre) {
+    const Run null = Ical({"export", Path("cal.kal"), "/dev/null"});
+    EXPECT_EQ(null.Status, 0) << null.Err;
+    // A pipe, as /dev/stdout is under a shell's pipeline.
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+    std::string got;
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+        std::ifstream in(Path("pipe"), std::ios::binary);
+        std::ofstream(Path("from-pipe.ics"), std::ios::binary) << in.rdbuf();
+        ::_exit(0);
+    }
+    const Run piped = Ical({"export", Path("cal.kal"), Path("pipe")});
+    int status = 0;
+    ::waitpid(reader, &status, 0);
+    EXPECT_EQ(piped.Status, 0) << piped.Err;
+    EXPECT_NE(Bytes("from-pipe.ics").find("SUMMARY:Geburtstag Jörg\r\n"), std::string::npos);
+    EXPECT_TRUE(fs::is_fifo(Path("pipe"))) << "the pipe is written into, not replaced";
+}
+
 TEST_F(IcalToolTest, DamagedOrForeignFilesChangeNothing) {
     std::ofstream(Path("foreign.kal"), std::ios::binary) << "not a calendar at all";
     std::string damaged = Bytes("cal.kal");
@@ -426,7 +884,7 @@ TEST_F(IcalToolTest, DamagedOrForeignFilesChangeNothing) {
     }
     const Run bad = Ical({"import", Path("bad.ics"), Path("cal.kal")});
     EXPECT_EQ(bad.Status, 1);
-    EXPECT_NE(bad.Err.find("is no iCalendar file"), std::string::npos) << bad.Err;
+    EXPECT_NE(bad.Err.find("cannot be imported: holds no calendar"), std::string::npos) << bad.Err;
     EXPECT_EQ(Ical({"import", Path("none.ics"), Path("cal.kal")}).Status, 1);
     EXPECT_EQ(Bytes("cal.kal"), before);
 }

@@ -134,6 +134,10 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"),
                    HOME=work, TZ="Europe/Berlin")
+        # The alarms fire at the notification time of the first lead day.
+        os.makedirs(os.path.join(work, "config", "novek"))
+        with open(os.path.join(work, "config", "novek", "novek.ini"), "w") as f:
+            f.write("[Novek]\nNotifyTime=07:30\n")
         kal = os.path.join(work, "test.kal")
         with open(kal, "wb") as f:
             f.write(kal_bytes(events(), ["Brot", "Geschenk für Anna"]))
@@ -166,8 +170,12 @@ def main():
         urlaub = [e for e in cal.walk("VEVENT") if str(e["SUMMARY"]) == "Urlaub"][0]
         if (urlaub["DTEND"].dt - urlaub["DTSTART"].dt).days != 7:
             failures.append("Urlaub does not last 7 days")
-        if [str(a["TRIGGER"].to_ical(), "ascii") for a in urlaub.walk("VALARM")] != ["-P10D"]:
-            failures.append("Urlaub has no alarm 10 days ahead")
+        start = datetime.datetime.combine(urlaub["DTSTART"].dt, datetime.time())
+        fires = [start + a["TRIGGER"].dt for a in urlaub.walk("VALARM")]
+        want = datetime.datetime.combine(urlaub["DTSTART"].dt - datetime.timedelta(days=10),
+                                         datetime.time(7, 30))
+        if fires != [want]:
+            failures.append("Urlaub's alarm fires at %s, not 10 days ahead at 07:30" % fires)
         if "HOLIDAY" not in urlaub["CATEGORIES"].to_ical().decode():
             failures.append("Urlaub is no holiday")
 
