@@ -18,6 +18,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <algorithm>
 
 #include "platform/cp1252_validator.hpp"
@@ -146,6 +148,7 @@ struct TemplateDialog::Impl {
     void AddControl(const ControlTemplate& c);
     QWidget* CreateWidget(const ControlTemplate& c, Entry& entry);
     QWidget* CreateButton(const ControlTemplate& c);
+    QRect WideEnough(const QPushButton& button, QRect rect) const;
     QWidget* CreateGroup(const QString& text);
     void PlaceCaption(QWidget* group) const;
     QWidget* CreateRadioButton(const ControlTemplate& c);
@@ -201,6 +204,9 @@ void TemplateDialog::Impl::AddControl(const ControlTemplate& c) {
     } else if (auto* list = qobject_cast<ListBoxView*>(widget)) {
         // The frame is measured on the widget's own style and font.
         rect.setHeight(list->IntegralHeight(rect.height()));
+    }
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        rect = WideEnough(*button, rect);
     }
     widget->setGeometry(rect);
     if (c.Kind == ControlKind::GroupBox) {
@@ -282,9 +288,11 @@ void TemplateDialog::Impl::PlaceCaption(QWidget* group) const {
 }
 
 QWidget* TemplateDialog::Impl::CreateButton(const ControlTemplate& c) {
-    // Cancel is never relabelled from the program's own texts; Qt's standard
-    // text speaks the language whose translation is loaded.
-    const QString text = c.Id == kIdCancelButton ? StandardCancelText() : FromUtf8(c.Text);
+    // A Cancel button that the template leaves to the platform ("Cancel")
+    // shows Qt's standard text, in the language whose translation is
+    // loaded; a text of its own ("&Abbruch") stands, with its access key.
+    const QString text =
+        c.Id == kIdCancelButton && c.Text == "Cancel" ? StandardCancelText() : FromUtf8(c.Text);
     auto* button = new QPushButton(text, &Dialog);
     if (c.Kind == ControlKind::DefaultPushButton) {
         button->setDefault(true);
@@ -301,6 +309,27 @@ QWidget* TemplateDialog::Impl::CreateButton(const ControlTemplate& c) {
         }
     });
     return button;
+}
+
+// A push button keeps its template's place unless its text would not fit
+// there (Qt's Cancel in some languages): then it grows evenly to both sides,
+// by what its text needs and a dialog unit's margin on either side.
+QRect TemplateDialog::Impl::WideEnough(const QPushButton& button, QRect rect) const {
+    const QString text = WithoutAccessKey(button.text());
+    if (text.isEmpty()) {
+        return rect;
+    }
+    QStyleOptionButton opt;
+    opt.initFrom(&button);
+    opt.rect = QRect(QPoint(0, 0), rect.size());
+    opt.text = button.text();
+    const QRect room = button.style()->subElementRect(QStyle::SE_PushButtonContents, &opt, &button);
+    const int need = button.fontMetrics().horizontalAdvance(text) + 2 * X(1);
+    const int extra = need - room.width();
+    if (extra <= 0) {
+        return rect;
+    }
+    return rect.adjusted(-(extra / 2), 0, extra - extra / 2, 0);
 }
 
 QWidget* TemplateDialog::Impl::CreateRadioButton(const ControlTemplate& c) {

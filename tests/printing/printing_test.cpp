@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <array>
 #include <filesystem>
@@ -19,6 +22,7 @@
 
 #include "../dialogs/dialog_fixture.hpp"
 #include "platform/qt_test_support.hpp"
+#include "platform/qt_translations.hpp"
 #include "printing/druck_dialog.hpp"
 #include "printing/painter_canvas.hpp"
 #include "printing/print_command.hpp"
@@ -228,6 +232,59 @@ TEST_F(PrintingTest, FontsDialogShowsStoresAndKeepsChoices) {
     EXPECT_EQ(choosers.Initial[2].family().toStdString(), "Liberation Serif");
     EXPECT_TRUE(choosers.Initial[2].italic());
     EXPECT_EQ(choosers.Initial[2].weight(), QFont::Bold);
+}
+
+// A button stands at its template's place, or, where its text would not fit
+// there, wider by what the text needs and centred on that place.
+void ExpectButtonAt(const TemplateDialog& dialog, int id, QRect units, const std::string& what) {
+    auto* button = qobject_cast<QPushButton*>(dialog.Control(id));
+    ASSERT_NE(button, nullptr) << what;
+    const QRect place = dialog.UnitsToPixels(units.x(), units.y(), units.width(), units.height());
+    const QRect got = button->geometry();
+    EXPECT_EQ(got.top(), place.top()) << what;
+    EXPECT_EQ(got.height(), place.height()) << what;
+    if (got.width() == place.width()) {
+        EXPECT_EQ(got.left(), place.left()) << what;
+        return;
+    }
+    EXPECT_GT(got.width(), place.width()) << what;
+    EXPECT_LE(std::abs(got.center().x() - place.center().x()), 1) << what;
+    // Wider only because the text needs it: it would not fit the place.
+    QStyleOptionButton opt;
+    opt.initFrom(button);
+    opt.rect = QRect(QPoint(), place.size());
+    const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button);
+    QString shown = button->text();
+    shown.remove(QLatin1Char('&'));
+    EXPECT_GT(button->fontMetrics().horizontalAdvance(shown) + 2, room.width()) << what;
+}
+
+TEST_F(PrintingTest, TemplateButtonsKeepTheirTextsAndPlaces) {
+    DialogFixture f;
+    ScriptedPrompter prompter;
+    ScriptedChoosers choosers;
+    for (std::int16_t language = kDeutsch; language <= kPlattdeutsch; ++language) {
+        UseQtTranslations(language);
+        const std::string what = "language " + std::to_string(language);
+        TFontsDialog fonts({f.app->Settings(), prompter, choosers, language}, nullptr);
+        // The fonts dialog's own texts, with their access keys, in every language.
+        EXPECT_EQ(qobject_cast<QPushButton*>(fonts.Control(kIdOkButton))->text().toStdString(),
+                  "&Ok");
+        EXPECT_EQ(qobject_cast<QPushButton*>(fonts.Control(kIdCancelButton))->text().toStdString(),
+                  "&Abbruch");
+        ExpectButtonAt(fonts, kIdOkButton, QRect(234, 6, 32, 20), what + " FONTS OK");
+        ExpectButtonAt(fonts, kIdCancelButton, QRect(234, 32, 32, 20), what + " FONTS Cancel");
+
+        TDruckDialog druck({f.app->Settings(), prompter, choosers, language}, nullptr);
+        auto* cancel = qobject_cast<QPushButton*>(druck.Control(kIdCancelButton));
+        EXPECT_EQ(cancel->text(), StandardCancelText()) << what;
+        ExpectButtonAt(druck, kIdOkButton, QRect(108, 63, 32, 20), what + " DRUCK OK");
+        ExpectButtonAt(druck, kIdCancelButton, QRect(150, 63, 32, 20), what + " DRUCK Cancel");
+        EXPECT_GT(cancel->geometry().left(), druck.Control(kIdOkButton)->geometry().right())
+            << what;
+        EXPECT_LE(cancel->geometry().right(), druck.width()) << what;
+    }
+    UseQtTranslations(kEnglish);
 }
 
 // Renders the bar into `image` without clearing it first.
