@@ -3,6 +3,9 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QValidator>
 #include <QGuiApplication>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -68,13 +71,57 @@ bool PrintChoosers::ChoosePrinter(QPrinter& printer, QWidget* parent) {
     return dialog.exec() == QDialog::Accepted;
 }
 
+namespace {
+
+// The point size as the font setting keeps it: whole points. The size field
+// of Qt's font dialog takes digits only, so that "10.5" typed there became
+// 105; here a decimal point or comma may be typed, and the fraction is
+// dropped when the field is left, as the setting drops it.
+class PointSizeValidator : public QValidator {
+public:
+    explicit PointSizeValidator(QObject* parent) : QValidator(parent) {}
+
+    State validate(QString& input, int&) const override {
+        static const QRegularExpression whole(QStringLiteral("^[0-9]{1,3}$"));
+        static const QRegularExpression decimal(QStringLiteral("^[0-9]{1,3}[.,][0-9]*$"));
+        if (input.isEmpty() || decimal.match(input).hasMatch()) {
+            return Intermediate;
+        }
+        if (!whole.match(input).hasMatch()) {
+            return Invalid;
+        }
+        const int points = input.toInt();
+        return points >= 1 && points <= kMaxPoints ? Acceptable : Intermediate;
+    }
+
+    void fixup(QString& input) const override {
+        const qsizetype cut = input.indexOf(QRegularExpression(QStringLiteral("[.,]")));
+        if (cut >= 0) {
+            input.truncate(cut);
+        }
+    }
+
+private:
+    static constexpr int kMaxPoints = 512;  // the largest size Qt's dialog offers
+};
+
+}  // namespace
+
+void AcceptDecimalPointSizes(QFontDialog& dialog) {
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+        if (qobject_cast<const QIntValidator*>(edit->validator()) != nullptr) {
+            edit->setValidator(new PointSizeValidator(edit));
+        }
+    }
+}
+
 std::optional<QFont> PrintChoosers::ChooseFont(const QFont& initial, QWidget* parent) {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial, parent);
-    if (!ok) {
+    QFontDialog dialog(initial, parent);
+    AcceptDecimalPointSizes(dialog);
+    if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return font;
+    return dialog.selectedFont();
 }
 
 TFontsDialog::TFontsDialog(PrintDialogContext context, QWidget* parent)
@@ -106,6 +153,11 @@ void TFontsDialog::ChooseFontFor(int displayId, std::uint16_t keyId, std::uint16
     ParseFontString(setting, defaultText, font, style, logPixelsY);
 
     QFont initial(FromCp1252(font.FaceName));
+    // A face that is not installed ("Arial") is preselected as the face
+    // that fontconfig gives for it (Liberation Sans), the one that prints.
+    if (!QFontDatabase::families().contains(initial.family())) {
+        initial.setFamily(QFontInfo(initial).family());
+    }
     if (font.Height < 0) {
         initial.setPointSizeF(-font.Height * 72.0 / logPixelsY);
     }

@@ -11,6 +11,7 @@
 #include "platform/template_dialog.hpp"
 #include "text/prompter.hpp"
 
+class QFontDialog;
 class QPrinter;
 
 namespace novek {
@@ -49,6 +50,10 @@ public:
 
 // The choosers of the program: Qt's own dialogs.
 PrintChoosers& QtPrintChoosers();
+
+// Lets the size field of Qt's font dialog take "10.5" (kept as 10 points, as
+// the font setting keeps sizes) instead of reading it as 105.
+void AcceptDecimalPointSizes(QFontDialog& dialog);
 
 // The settings and texts the print dialogs work with.
 struct PrintDialogContext {

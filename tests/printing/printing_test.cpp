@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QFontDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QPdfWriter>
 #include <QPointer>
 #include <QPrinter>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTest>
 #include <QTimer>
 #include <array>
 #include <filesystem>
@@ -115,6 +118,15 @@ std::string Setting(DialogFixture& f, std::uint16_t key) {
     return f.app->Settings().ReadSettingOr(kDeutsch, key, "<none>", 256);
 }
 
+// The family that fontconfig gives for `face`.
+std::string FontconfigFamily(const std::string& face) {
+    QProcess p;
+    p.start(QStringLiteral("fc-match"),
+            {QStringLiteral("-f"), QStringLiteral("%{family[0]}"), QString::fromStdString(face)});
+    p.waitForFinished(10000);
+    return p.readAllStandardOutput().toStdString();
+}
+
 class PrintingTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -203,10 +215,12 @@ TEST_F(PrintingTest, FontsDialogShowsStoresAndKeepsChoices) {
     EXPECT_EQ(fonts.ControlText(kIdDateFontText), "Courier,,");
     EXPECT_EQ(fonts.ControlText(kIdDescFontText), "Arial,Standard,12");
 
-    // Cancelled: nothing changes.
+    // Cancelled: nothing changes. "Arial" is preselected as the face that
+    // fontconfig prints for it.
     fonts.ChooseFontFor(kIdTitleFontText, kDruckUeberschriftFont, 1353);
     ASSERT_EQ(choosers.Initial.size(), 1u);
-    EXPECT_EQ(choosers.Initial[0].family().toStdString(), "Arial");
+    EXPECT_EQ(choosers.Initial[0].family().toStdString(), FontconfigFamily("Arial"));
+    EXPECT_EQ(choosers.Initial[0].styleName().toStdString(), "Regular");
     EXPECT_NEAR(choosers.Initial[0].pointSizeF(), 17.0, 1.0);
     EXPECT_FALSE(choosers.Initial[0].italic());
     EXPECT_EQ(Setting(f, kDruckUeberschriftFont), "<none>");
@@ -285,6 +299,46 @@ TEST_F(PrintingTest, TemplateButtonsKeepTheirTextsAndPlaces) {
         EXPECT_LE(cancel->geometry().right(), druck.width()) << what;
     }
     UseQtTranslations(kEnglish);
+}
+
+// Qt's own font dialog as the fonts dialog runs it: the stored "Arial" is
+// preselected as the face fontconfig gives, and a size typed as "10.5" is
+// stored as 10 points, not as 105.
+TEST_F(PrintingTest, QtFontDialogTakesADecimalSize) {
+    DialogFixture f;
+    ScriptedPrompter prompter;
+    PrintChoosers qtChoosers;
+    TFontsDialog fonts({f.app->Settings(), prompter, qtChoosers, kDeutsch}, nullptr);
+    std::string preselected;
+    std::string typed;
+    const bool acted =
+        test::WhileModal([&] { fonts.ChooseFontFor(kIdDateFontText, kDruckDatumFont, 1354); },
+                         [&](QWidget* modal) {
+                             auto* dialog = qobject_cast<QFontDialog*>(modal);
+                             ASSERT_NE(dialog, nullptr);
+                             preselected = dialog->currentFont().family().toStdString();
+                             QLineEdit* size = nullptr;
+                             for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+                                 if (edit->validator() != nullptr) {
+                                     size = edit;
+                                 }
+                             }
+                             ASSERT_NE(size, nullptr);
+                             size->setFocus();
+                             size->selectAll();
+                             QTest::keyClicks(size, QStringLiteral("10.5"));
+                             typed = size->text().toStdString();
+                             QTest::keyClick(size, Qt::Key_Return);
+                         });
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(preselected, FontconfigFamily("Arial"));
+    EXPECT_EQ(typed, "10.5");
+    const std::string stored = Setting(f, kDruckDatumFont);
+    EXPECT_EQ(stored.substr(0, stored.find(',')), FontconfigFamily("Arial")) << stored;
+    std::string size;
+    GetField(3, stored, size);
+    EXPECT_EQ(size, "10") << stored;
+    EXPECT_EQ(fonts.ControlText(kIdDateFontText), FontDisplayText(stored));
 }
 
 // Renders the bar into `image` without clearing it first.
