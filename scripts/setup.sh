@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev fonts-dejavu-core libx11-dev
     xvfb xdotool x11-utils faketime desktop-file-utils qt6-translations-l10n
     fonts-liberation2 cups cups-bsd cups-client cups-filters printer-driver-cups-pdf poppler-utils
-    libcups2-dev locales
+    libcups2-dev locales openbox imagemagick
     libical-dev appstream librsvg2-bin
     libebook-contacts1.2-dev
     python3-icalendar python3-recurring-ical-events calcurse python3-holidays

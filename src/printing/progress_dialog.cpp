@@ -1,10 +1,13 @@
 #include "printing/progress_dialog.hpp"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
+#include <QThread>
+#include <QWindow>
 #include <cmath>
 
 #include "print_templates.hpp"
@@ -25,6 +28,28 @@ void CentreOver(QWidget* dialog, QWidget* parent) {
     const double left = p.left() + (p.width() / 2.0 - d.width() / 2.0);
     const double top = p.top() + (p.height() / 2.0 - d.height() / 2.0);
     dialog->move(static_cast<int>(std::trunc(left)), static_cast<int>(std::trunc(top)));
+}
+
+// Under a window manager a new window shows only once the manager has
+// mapped it and the server has exposed it; until then whatever is painted
+// into it never reaches the screen, and the report keeps the event loop
+// waiting to its end. So the box waits here, at most 3 seconds, until its
+// window is exposed and painted; neither input nor a signal's notice (which
+// would close the dialogs under the report) is taken meanwhile.
+void WaitUntilOnScreen(QWidget* box) {
+    constexpr auto kOnlyWindows = QEventLoop::ProcessEventsFlags(
+        QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    QWindow* window = box->windowHandle();
+    QElapsedTimer waited;
+    waited.start();
+    while (window != nullptr && !window->isExposed() && waited.elapsed() < 3000) {
+        QCoreApplication::processEvents(kOnlyWindows, 10);
+        if (!window->isExposed()) {
+            QThread::msleep(2);
+        }
+    }
+    // The expose's own paint, and that of the windows around the box.
+    QCoreApplication::processEvents(kOnlyWindows);
 }
 
 }  // namespace
@@ -130,6 +155,7 @@ void OpenProgress(QWidget* parent, const std::string& text, std::int32_t total) 
     dialog->Bar()->SetTotal(total);
     dialog->SetText(kIdProgressText, text);
     // The box shows at once, before the report keeps the event loop waiting.
+    WaitUntilOnScreen(dialog);
     dialog->repaint();
 }
 

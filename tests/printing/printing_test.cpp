@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <array>
 #include <filesystem>
@@ -433,6 +434,93 @@ TEST_F(PrintingTest, OneProgressBoxAtATime) {
               QRect(r.width() / 4, static_cast<int>(r.height() / 4.0 * 2.6), r.width() / 2, 15));
     CloseProgress();
     EXPECT_EQ(OpenProgressDialog(), nullptr);
+}
+
+// Run by progress_box.sh under Xvfb and a window manager: while a report
+// prints, with the event loop kept waiting, the progress box must be on the
+// screen with its text and bar. At row 30 of 60 (on the first page) the
+// report stops, writes where the box, its text and its bar lie, and waits
+// without processing events until the script has taken its screenshot.
+TEST_F(PrintingTest, ProgressBoxIsOnScreenWhileAReportPrints) {
+    const QByteArray shotDir = qgetenv("NOVEK_PROGRESS_SHOT");
+    if (shotDir.isEmpty()) {
+        GTEST_SKIP() << "needs the X server and window manager of progress_box.sh";
+    }
+    const std::string dir = shotDir.toStdString();
+    DialogFixture f;
+    for (int k = 0; k < 60; ++k) {
+        f.AddEvent(1 + k % 28, 1 + k / 28, ("Termin " + std::to_string(k)).c_str());
+    }
+    // The window the box opens over, and a window that stood in front of it
+    // until printing began, as the print dialog does: its picture must not
+    // stay where the box is.
+    QWidget eventList;
+    eventList.setWindowTitle(QStringLiteral("Event list"));
+    eventList.setGeometry(150, 120, 640, 420);
+    eventList.show();
+    QWidget closing;
+    closing.setWindowTitle(QStringLiteral("Closing"));
+    closing.setAutoFillBackground(true);
+    QPalette cyan = closing.palette();
+    cyan.setColor(QPalette::Window, QColor(0, 255, 255));
+    closing.setPalette(cyan);
+    closing.setGeometry(250, 180, 440, 300);
+    closing.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&eventList, 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&closing, 30000));
+    QTest::qWait(300);
+    closing.hide();
+
+    class ShotProgress : public ReportProgress {
+    public:
+        ShotProgress(QWidget* parent, std::string dir) : box_(parent), dir_(std::move(dir)) {}
+        void Open(const std::string& text, std::int32_t total) override {
+            total_ = total;
+            box_.Open(text, total);
+        }
+        void Set(std::int32_t position) override {
+            box_.Set(position);
+            if (position != 30 || taken_) {
+                return;
+            }
+            taken_ = true;
+            TProgressDialog* dialog = OpenProgressDialog();
+            ASSERT_NE(dialog, nullptr);
+            const auto global = [](const QWidget* w) {
+                const QPoint at = w->mapToGlobal(QPoint(0, 0));
+                return std::to_string(at.x()) + " " + std::to_string(at.y()) + " " +
+                       std::to_string(w->width()) + " " + std::to_string(w->height());
+            };
+            {
+                std::ofstream out(dir_ + "/where.tmp");
+                out << global(dialog) << " " << global(dialog->Control(kIdProgressText)) << " "
+                    << global(dialog->Bar()) << " " << position << " " << total_ << "\n";
+            }
+            std::filesystem::rename(dir_ + "/where.tmp", dir_ + "/where");
+            // As the report does: no event is processed while the shot is taken.
+            for (int i = 0; i < 600 && !std::filesystem::exists(dir_ + "/taken"); ++i) {
+                QThread::msleep(50);
+            }
+            Shot = std::filesystem::exists(dir_ + "/taken");
+        }
+        void Close() override { box_.Close(); }
+        bool Shot = false;
+
+    private:
+        ProgressBoxProgress box_;
+        std::string dir_;
+        std::int32_t total_ = 0;
+        bool taken_ = false;
+    } progress(&eventList, dir);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(f.Path("slow.pdf")));
+    const auto message = PrintOn(printer, kDeutsch, [&](ReportCanvas& canvas) {
+        return PrintAllEvents(canvas, progress, f.app->Document().Events, false, {}, kDeutsch);
+    });
+    EXPECT_FALSE(message);
+    EXPECT_TRUE(progress.Shot) << "the screenshot was not taken";
 }
 
 TEST_F(PrintingTest, PdfCanvasMetricsAndAtomicOutput) {
