@@ -3,14 +3,14 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
-#include <QLineEdit>
-#include <QRegularExpression>
-#include <QValidator>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QValidator>
 #include <cmath>
 
 #include "app/localize.hpp"
