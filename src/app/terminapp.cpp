@@ -41,7 +41,10 @@ std::string RescueName(const std::string& fileName, std::time_t now) {
 }  // namespace
 
 TTerminApp::TTerminApp(ProfileFile& profile, std::string dataDir, ListErrorHandler onListError)
-    : store_(profile), dataDir_(std::move(dataDir)), onListError_(std::move(onListError)) {
+    : store_(profile),
+      dataDir_(std::move(dataDir)),
+      notesPaths_(ShutdownNotesPaths(dataDir_, profile.Path(), UserFolder(UserFolderKind::Home))),
+      onListError_(std::move(onListError)) {
     Adopt(std::make_unique<TTerminDatei>());
     lists_.BuildFixedLists();
 }
@@ -53,11 +56,22 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
     if (!shell.AcquireSingleInstance()) {
         return kExitDeclined;
     }
-    // What the last run could not show when it was ended from outside.
-    for (UserMessage note : TakeShutdownNotes(dataDir_)) {
-        note.Text = MessageText(language, kTextAtLastEnd) + note.Text;
-        note.Flags &= kMbIconMask;  // a note is told, never asked
-        shell.Prompt().Ask(note);
+    // What the last run could not show when it was ended from outside. A
+    // signal while they are shown ends the start at once; the note whose box
+    // it closed and those not shown yet are kept for the next start.
+    const std::vector<UserMessage> notes = TakeShutdownNotes(notesPaths_);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (!shell.StopRequested()) {
+            UserMessage note = notes[i];
+            note.Text = MessageText(language, kTextAtLastEnd) + note.Text;
+            note.Flags &= kMbIconMask;  // a note is told, never asked
+            shell.Prompt().Ask(note);
+        }
+        if (shell.StopRequested()) {
+            AppendShutdownNotes(notesPaths_,
+                                {notes.begin() + static_cast<std::ptrdiff_t>(i), notes.end()});
+            return kExitDeclined;
+        }
     }
     today_ = today;
     lists_.BuildValueLists(today_.Year, language);

@@ -119,6 +119,9 @@ public:
     SettingsStore& Settings() { return store_; }
     const TodayDate& Today() const { return today_; }
     const std::string& DataDir() const { return dataDir_; }
+    // Where the notes of an unattended end are kept (ShutdownNotesPaths):
+    // the data folder, the settings file's folder, the home folder.
+    const std::vector<std::string>& NotesPaths() const { return notesPaths_; }
 
 private:
     // The first run: the welcome, then an empty calendar in the data folder.
@@ -135,6 +138,7 @@ private:
     SettingsStore store_;
     std::int16_t language_ = kDeutsch;
     std::string dataDir_;
+    std::vector<std::string> notesPaths_;
     ListErrorHandler onListError_;
     TodayDate today_;
     std::unique_ptr<TTerminDatei> document_;

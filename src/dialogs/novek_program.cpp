@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QSessionManager>
 
+#include <cstdio>
+
 #include "app/shutdown_notes.hpp"
 #include "dialog_templates.hpp"
 #include "dialogs/main_dialog.hpp"
@@ -118,17 +120,27 @@ bool NovekProgram::ShutDownAsked() {
     };
     UntilStopped prompter(prompter_, stopRequested_);
     const bool saved = app_->ShutDown(prompter);
-    AppendShutdownNotes(app_->DataDir(), prompter.Kept.Messages);
+    KeepNotes(prompter.Kept.Messages);
     return saved;
 }
 
 bool NovekProgram::UnattendedShutDown() {
     RecordingPrompter recorder;
     const bool saved = app_->ShutDown(recorder);
-    // Nothing is left to tell it to when even this fails; the exit code says
-    // that the run did not end well.
-    AppendShutdownNotes(app_->DataDir(), recorder.Messages);
+    KeepNotes(recorder.Messages);
     return saved;
+}
+
+void NovekProgram::KeepNotes(const std::vector<UserMessage>& messages) {
+    // For the next start, in the first place that takes them; and at once on
+    // standard error, for whoever started the program from a terminal or
+    // reads the session's log, and in case no place took them. The exit
+    // code says that the run did not end well.
+    AppendShutdownNotes(app_->NotesPaths(), messages);
+    for (const UserMessage& m : messages) {
+        const std::string line = "novek: " + TerminalText(m.Text) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    }
 }
 
 bool NovekProgram::AcquireSingleInstance() {

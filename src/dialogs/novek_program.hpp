@@ -47,6 +47,9 @@ private:
     // The shutdown after the main dialog was closed: boxes, until a signal
     // comes; from then on its messages are kept like those of an unattended end.
     bool ShutDownAsked();
+    // Keeps the messages of an unattended end for the next start and prints
+    // them on standard error.
+    void KeepNotes(const std::vector<UserMessage>& messages);
     void OnActivationRequested(const QByteArray& token);
 
     int& argc_;

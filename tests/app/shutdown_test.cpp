@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -324,6 +325,82 @@ TEST_F(ShutdownTest, NotesComeBackOnceAndIntact) {
     // Nothing to keep writes no file.
     ASSERT_TRUE(AppendShutdownNotes(data, {}).Ok());
     EXPECT_FALSE(fs::exists(ShutdownNotesPath(data)));
+}
+
+// The note of a rescue reaches the next start even when the data folder
+// cannot take it: it goes beside the settings file, or else into the home
+// folder beside the rescue file; a notes file replaced by a folder stays as
+// it is and loses nothing either.
+TEST_F(ShutdownTest, TheRescueNoteFindsAPlace) {
+    struct Case {
+        const char* Name;
+        std::function<void(const fs::path& data, const fs::path& config)> Break;
+        const char* KeptIn;  // "config" or "home"
+        bool UserOnly = false;
+    };
+    const Case cases[] = {
+        {"data folder is a file",
+         [](const fs::path& data, const fs::path&) { std::ofstream(data) << "no folder"; },
+         "config"},
+        {"notes file is a folder",
+         [](const fs::path& data, const fs::path&) {
+             fs::create_directories(data / "shutdown-notes.txt" / "inside");
+         },
+         "config"},
+        {"data folder read-only",
+         [](const fs::path& data, const fs::path&) {
+             fs::create_directories(data);
+             fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         "config", true},
+        {"data and settings folder unusable",
+         [](const fs::path& data, const fs::path& config) {
+             std::ofstream(data) << "no folder";
+             fs::create_directories(config / "shutdown-notes.txt");
+         },
+         "home"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.UserOnly && ::geteuid() == 0) {
+            continue;  // root writes into a read-only folder; CI runs this as nobody
+        }
+        TearDown();
+        SetUp();
+        const fs::path data = dir_ / "data";
+        const fs::path config = dir_ / "config";
+        fs::create_directories(config);
+        ProfileFile profile((config / "novek.ini").string());
+        auto app = MakeApp(profile, data);
+        fs::remove_all(dir_ / "cal");  // the calendar cannot be saved where it belongs
+        c.Break(data, config);
+
+        RecordingPrompter recorder;
+        EXPECT_FALSE(app->ShutDown(recorder));
+        ASSERT_EQ(recorder.Messages.size(), 1u);
+        std::vector<fs::path> rescued = Matching(data, kRescueName);
+        const std::vector<fs::path> inHome = Matching(dir_ / "home", kRescueName);
+        rescued.insert(rescued.end(), inHome.begin(), inHome.end());
+        ASSERT_EQ(rescued.size(), 1u);
+        ASSERT_TRUE(AppendShutdownNotes(app->NotesPaths(), recorder.Messages).Ok());
+
+        const fs::path kept = std::string(c.KeptIn) == "config"
+                                  ? config / "shutdown-notes.txt"
+                                  : dir_ / "home" / ".novek-shutdown-notes.txt";
+        EXPECT_TRUE(fs::is_regular_file(kept));
+        // The next run finds it, with the name of the rescue file, once.
+        TTerminApp next(profile, data.string());
+        const std::vector<UserMessage> notes = TakeShutdownNotes(next.NotesPaths());
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].Text.find(rescued[0].string()), std::string::npos) << notes[0].Text;
+        EXPECT_FALSE(fs::exists(kept));
+        EXPECT_TRUE(TakeShutdownNotes(next.NotesPaths()).empty());
+        if (std::string(c.Name) == "notes file is a folder") {
+            EXPECT_TRUE(fs::is_directory(data / "shutdown-notes.txt" / "inside"));
+        }
+        std::error_code ignored;
+        fs::permissions(data, fs::perms::owner_all, ignored);
+    }
 }
 
 // A save's once-only notices (here: a hard link split by the save) are

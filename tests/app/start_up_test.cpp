@@ -418,5 +418,95 @@ TEST_F(StartUpTest, NotesOfTheLastEndAreShownOnce) {
     }
 }
 
+// A start whose boxes a signal closes: the signal comes while box number
+// `StopAtBox` is open (0: before the first one).
+class SignalledShell : public AppShell, public Prompter {
+public:
+    explicit SignalledShell(int stopAtBox) : stopAtBox_(stopAtBox), stopped_(stopAtBox == 0) {}
+    bool AcquireSingleInstance() override { return true; }
+    void RunWelcome() override { ADD_FAILURE() << "the start went on"; }
+    SetupChange RunFirstSetup(TTerminApp&) override {
+        ADD_FAILURE() << "the start went on";
+        return {};
+    }
+    Prompter& Prompt() override { return *this; }
+    bool StopRequested() override { return stopped_; }
+    int Ask(const UserMessage& message) override {
+        EXPECT_FALSE(stopped_) << "a box after the signal: " << message.Text;
+        Asked.push_back(message);
+        if (static_cast<int>(Asked.size()) == stopAtBox_) {
+            stopped_ = true;
+        }
+        return kIdOk;
+    }
+    std::vector<UserMessage> Asked;
+
+private:
+    int stopAtBox_;
+    bool stopped_;
+};
+
+// A signal while the notes of the last end are shown ends the start at once,
+// with no further box; the note it closed and those not shown yet come back
+// at the next start, in their order.
+TEST_F(StartUpTest, ASignalDuringTheNotesEndsTheStartAndKeepsTheRest) {
+    const std::string calendar = Path("kalender.kal");
+    WriteUsableCalendar(calendar);
+    ProfileFile profile(Path("novek.ini"));
+    profile.WriteProfileString("Novek", "Dateiname", &calendar, ValueEncoding::Native);
+    const std::string day = std::to_string(kTodayDayOfYear);
+    profile.WriteProfileString("Novek", "letzterStart", &day);
+    const std::string prefix =
+        "Beim letzten Beenden von Novek (Abmelden oder Signal) geschah Folgendes:\r\r";
+    struct Case {
+        int Notes;
+        int StopAtBox;
+    };
+    for (const Case c : {Case{2, 1}, Case{2, 2}, Case{32, 1}, Case{32, 17}, Case{3, 0}}) {
+        SCOPED_TRACE(std::to_string(c.Notes) + " notes, signal at box " +
+                     std::to_string(c.StopAtBox));
+        std::vector<UserMessage> written;
+        for (int i = 0; i < c.Notes; ++i) {
+            written.push_back({"Notiz " + std::to_string(i + 1), "Problem!", kMbIconStop});
+        }
+        ASSERT_TRUE(AppendShutdownNotes(Path("data"), written).Ok());
+        {
+            TTerminApp app(profile, Path("data"));
+            SignalledShell shell(c.StopAtBox);
+            EXPECT_EQ(app.StartUp({}, kToday, shell), kExitDeclined);
+            EXPECT_EQ(static_cast<int>(shell.Asked.size()), c.StopAtBox);
+        }
+        // The next start shows the rest, from the box the signal closed on.
+        TTerminApp app(profile, Path("data"));
+        ScriptedShell shell(true, {}, Stop::Never, calendar, {});
+        EXPECT_EQ(app.StartUp({}, kToday, shell), std::nullopt);
+        const int from = std::max(c.StopAtBox - 1, 0);
+        ASSERT_EQ(static_cast<int>(shell.Asked().size()), c.Notes - from);
+        for (int i = from; i < c.Notes; ++i) {
+            EXPECT_EQ(shell.Asked()[i - from].Text, prefix + "Notiz " + std::to_string(i + 1));
+        }
+    }
+}
+
+// Notes kept beside the settings file, because the data folder could not
+// take them, are shown as well.
+TEST_F(StartUpTest, NotesBesideTheSettingsFileAreShown) {
+    const std::string calendar = Path("kalender.kal");
+    WriteUsableCalendar(calendar);
+    ProfileFile profile(Path("novek.ini"));
+    profile.WriteProfileString("Novek", "Dateiname", &calendar, ValueEncoding::Native);
+    const std::string day = std::to_string(kTodayDayOfYear);
+    profile.WriteProfileString("Novek", "letzterStart", &day);
+    ASSERT_TRUE(AppendShutdownNotes(std::vector<std::string>{Path("shutdown-notes.txt")},
+                                    {{"Gerettet.", "Problem!", kMbIconStop}})
+                    .Ok());
+    TTerminApp app(profile, Path("data"));
+    ScriptedShell shell(true, {}, Stop::Never, calendar, {});
+    EXPECT_EQ(app.StartUp({}, kToday, shell), std::nullopt);
+    ASSERT_EQ(shell.Asked().size(), 1u);
+    EXPECT_NE(shell.Asked()[0].Text.find("Gerettet."), std::string::npos);
+    EXPECT_FALSE(fs::exists(Path("shutdown-notes.txt")));
+}
+
 }  // namespace
 }  // namespace novek

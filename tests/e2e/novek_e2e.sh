@@ -216,6 +216,8 @@ expected_events=$(printf '%s\n%s' "$events_before" $'18.03.\tD01\tRettung am 18.
     fail "the rescue file holds another to-do list"
 notes=$XDG_DATA_HOME/novek/shutdown-notes.txt
 grep -qF "${rescues[0]}" "$notes" || fail "the note does not name the rescue file"
+grep -q "^novek: " "$work/novek.log" && grep -qF "${rescues[0]}" "$work/novek.log" ||
+    fail "the note was not printed on standard error"
 
 echo "== the next start shows the note once"
 day='2026-03-16 13:00:00'
