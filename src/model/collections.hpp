@@ -67,12 +67,15 @@ public:
     }
 
     // nullptr, and the list error -1, for an index outside 0..Count()-1.
-    Item* At(int index) const {
+    const Item* At(int index) const {
         if (index < 0 || index >= Count()) {
             ReportListError(-1, index);
             return nullptr;
         }
         return items_[static_cast<std::size_t>(index)].get();
+    }
+    Item* At(int index) {
+        return const_cast<Item*>(static_cast<const SortedCollection&>(*this).At(index));
     }
 
     SearchResult Search(const Key& key) const {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "model/kal_format.hpp"
 
@@ -46,9 +47,6 @@ public:
     // The defaults of a new event: empty description, 2 February, the yearly
     // word of `language`, one day, no lead days of its own.
     explicit TTermin(std::int16_t language);
-    virtual ~TTermin() = default;
-    TTermin(const TTermin&) = default;
-    TTermin& operator=(const TTermin&) = default;
 
     TextField<kal::kDescriptionSize> Description;
     std::int16_t DayIndex = 1;                   // day of the month - 1, 0..30
@@ -61,11 +59,19 @@ public:
     // The order key of the event list.
     std::int16_t Key() const { return static_cast<std::int16_t>(MonthIndex * 32 + DayIndex); }
 
+    // Every field alike, the bytes behind the texts' terminators included.
+    bool operator==(const TTermin&) const = default;
+
     // An event is allocated as usual, or in a TerminBlock; deleting one that
     // lives in a block hands its slot back to the block.
     static void* operator new(std::size_t size);
     static void operator delete(void* p) noexcept;
 };
+
+// A file's events lie side by side in one block: an event is its fields and
+// two bytes of padding, with no vtable pointer.
+static_assert(std::is_standard_layout_v<TTermin> && !std::is_polymorphic_v<TTermin>);
+static_assert(sizeof(TTermin) == 74);
 
 // Storage for the events of a whole file in one allocation, instead of one
 // heap allocation each. Every event made here is owned as any other, by a
