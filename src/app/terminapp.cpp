@@ -1,5 +1,6 @@
 #include "app/terminapp.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
@@ -232,6 +233,106 @@ void TTerminApp::Adopt(std::unique_ptr<TTerminDatei> document) {
     document_ = std::move(document);
 }
 
+template <class F>
+void TTerminApp::Tell(F&& f) {
+    const std::vector<CalendarObserver*> observers = observers_;
+    for (CalendarObserver* o : observers) {
+        if (std::find(observers_.begin(), observers_.end(), o) != observers_.end()) {
+            f(*o);
+        }
+    }
+}
+
+void TTerminApp::AddObserver(CalendarObserver& observer) {
+    observers_.push_back(&observer);
+}
+
+void TTerminApp::RemoveObserver(CalendarObserver& observer) {
+    std::erase(observers_, &observer);
+}
+
+bool TTerminApp::AddEvent(std::unique_ptr<TTermin> event) {
+    const TTermin& added = *event;
+    if (document_->Events.Insert(std::move(event)) != InsertResult::Inserted) {
+        return false;
+    }
+    Tell([&](CalendarObserver& o) { o.EventAdded(added); });
+    Tell([](CalendarObserver& o) { o.CalendarChanged(CalendarChange::Events); });
+    return true;
+}
+
+bool TTerminApp::DeleteEvent(int index) {
+    const TTermin* event = document_->Events.At(index);
+    if (event == nullptr) {
+        return false;
+    }
+    Tell([&](CalendarObserver& o) { o.EventAboutToBeRemoved(*event); });
+    document_->Events.AtFree(index);
+    Tell([](CalendarObserver& o) { o.CalendarChanged(CalendarChange::Events); });
+    return true;
+}
+
+bool TTerminApp::PutBackEvent(const TTermin& event, const TTermin* edited) {
+    std::unique_ptr<TTermin> owned = document_->Events.Detach(&event);
+    if (!owned) {
+        return false;
+    }
+    const bool changed = edited != nullptr && !(*edited == *owned);
+    const TTermin before = *owned;
+    if (changed) {
+        *owned = *edited;
+    }
+    const TTermin& after = *owned;
+    // Back in, whatever duplicates byte the file stored.
+    document_->Events.PutBack(std::move(owned));
+    if (changed) {
+        Tell([&](CalendarObserver& o) { o.EventChanged(before, after); });
+    }
+    Tell([](CalendarObserver& o) { o.CalendarChanged(CalendarChange::Events); });
+    return true;
+}
+
+bool TTerminApp::AddToDo(const std::string& text) {
+    // A repeat is refused by the list itself.
+    if (text.empty() ||
+        document_->ToDos.Insert(std::make_unique<std::string>(text)) != InsertResult::Inserted) {
+        return false;
+    }
+    Tell([](CalendarObserver& o) { o.CalendarChanged(CalendarChange::ToDos); });
+    return true;
+}
+
+void TTerminApp::ReplaceToDo(int position, const std::string& text) {
+    if (document_->ToDos.At(position) == nullptr) {
+        return;
+    }
+    document_->ToDos.AtFree(position);
+    if (!text.empty()) {
+        document_->ToDos.Insert(std::make_unique<std::string>(text));
+    }
+    Tell([](CalendarObserver& o) { o.CalendarChanged(CalendarChange::ToDos); });
+}
+
+std::optional<std::pair<int, int>> TTerminApp::RememberedWindowPosition() {
+    const int x = store_.ReadIntDefaulted(language_, kFensterX);
+    const int y = store_.ReadIntDefaulted(language_, kFensterY);
+    if (x > 0 && y > 0) {
+        return std::pair{x, y};
+    }
+    return std::nullopt;
+}
+
+IoResult TTerminApp::SaveDocumentAs(const std::string& fileName) {
+    return document_->SaveFile(fileName, Language());
+}
+
+IoResult TTerminApp::RememberWindowPosition(std::int16_t x, std::int16_t y) {
+    store_.BeginBatch();
+    store_.WriteIntSetting(language_, kFensterX, x);
+    store_.WriteIntSetting(language_, kFensterY, y);
+    return store_.CommitBatch(language_);
+}
+
 bool TTerminApp::ApplySetup(SetupChange change) {
     const std::int16_t oldLanguage = setup_.Language;
     if (change.ValidatedDays) {
@@ -239,6 +340,7 @@ bool TTerminApp::ApplySetup(SetupChange change) {
     }
     if (change.Document) {
         Adopt(std::move(change.Document));
+        Tell([](CalendarObserver& o) { o.CalendarChanged(CalendarChange::Calendar); });
     }
     if (change.Setup) {
         setup_ = std::move(*change.Setup);

@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/calendar_observer.hpp"
 #include "app/edit_transfer.hpp"
 #include "app/settings_store.hpp"
 #include "app/start_settings.hpp"
@@ -86,6 +88,9 @@ public:
 
     // Saves the open calendar under the current file name; shows a failure.
     bool SaveDocument(Prompter& prompter);
+    // Saves the open calendar as `fileName`, which it does not become; the
+    // result says what failed.
+    IoResult SaveDocumentAs(const std::string& fileName);
 
     // The settings of the reminder list as they are in effect.
     ReminderSettings ReminderSettingsInEffect() const;
@@ -112,9 +117,40 @@ public:
     // again. Returns its path, or nothing when no place took it.
     std::optional<std::string> RescueCalendar(std::time_t now);
 
-    // The open calendar; the setup may replace it.
-    TTerminDatei& Document() { return *document_; }
+    // The open calendar, to read; the setup may replace it. Its lists change
+    // only through the operations below, which tell the observers.
     const TTerminDatei& Document() const { return *document_; }
+
+    // An observer hears of every change of the calendar until it is
+    // removed; it is removed before it is destroyed.
+    void AddObserver(CalendarObserver& observer);
+    void RemoveObserver(CalendarObserver& observer);
+
+    // Puts a new event at its place by day and month, first among the
+    // events of its day. False when the list is full, which it has said.
+    bool AddEvent(std::unique_ptr<TTermin> event);
+    // Removes and destroys the event at `index` of the event list; false
+    // (and the list's error) when there is none.
+    bool DeleteEvent(int index);
+    // Takes `event` out of the list and puts it back first among the events
+    // of its day, changed to `edited` when given. An event that is no longer
+    // in the list is left alone: false.
+    bool PutBackEvent(const TTermin& event, const TTermin* edited);
+
+    // Adds a to-do entry; an empty text, or one already in the list, adds
+    // nothing. False when nothing was added.
+    bool AddToDo(const std::string& text);
+    // Removes the entry at `position` of the to-do list and, unless `text`
+    // is empty, adds `text` in its place.
+    void ReplaceToDo(int position, const std::string& text);
+    void RemoveToDo(int position) { ReplaceToDo(position, {}); }
+
+    // Where the main dialog stood when it was last closed with OK; nothing
+    // when no place is remembered.
+    std::optional<std::pair<int, int>> RememberedWindowPosition();
+    // Remembers where the main dialog stands, both coordinates in one write;
+    // a failure is told by the shutdown, which writes the same file.
+    IoResult RememberWindowPosition(std::int16_t x, std::int16_t y);
 
     SettingsStore& Settings() { return store_; }
     const TodayDate& Today() const { return today_; }
@@ -132,6 +168,9 @@ private:
 
     // Makes `document` the open calendar, its lists reporting to onListError_.
     void Adopt(std::unique_ptr<TTerminDatei> document);
+    // Tells every observer; one may remove itself meanwhile.
+    template <class F>
+    void Tell(F&& f);
     // After the language index in the record has changed from `oldLanguage`.
     void ChangeLanguage(std::int16_t oldLanguage);
 
@@ -149,6 +188,7 @@ private:
     std::int16_t lastRunDay_ = 0;
     TValueLists lists_;
     std::string rescuePath_;  // the rescue file of this run, once one was written
+    std::vector<CalendarObserver*> observers_;
 };
 
 }  // namespace novek

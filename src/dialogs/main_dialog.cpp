@@ -30,15 +30,29 @@ TTermineDialog::TTermineDialog(TTerminApp& app, Prompter& prompter, QWidget* par
     ListSetTabStops(kReminderList, {static_cast<int>(b * 24 / 4), static_cast<int>(b * 42 / 4)});
     BuildReminderList();
     FillToDoList();
-    TopIndex = 0;
-    Direction = 1;
     timerId_ = startTimer(kTimerPeriodMs);
     PlaceOnScreen();
+    app_.AddObserver(*this);
 }
 
 TTermineDialog::~TTermineDialog() {
+    app_.RemoveObserver(*this);
     if (timerId_ != 0) {
         killTimer(timerId_);
+    }
+}
+
+void TTermineDialog::EventAboutToBeRemoved(const TTermin&) {
+    // The reminders refer to the events; none may outlive its event.
+    reminders_.clear();
+}
+
+void TTermineDialog::CalendarChanged(CalendarChange what) {
+    if (what != CalendarChange::ToDos) {
+        BuildReminderList();
+    }
+    if (what != CalendarChange::Events) {
+        FillToDoList();
     }
 }
 
@@ -73,16 +87,16 @@ void TTermineDialog::TimerTick() {
     if (n <= kRollingLines || ListSelection(kToDoList) >= 0 || !app_.Setup().RollingToDo) {
         return;
     }
-    TopIndex = static_cast<std::int16_t>(TopIndex + Direction);
-    if (TopIndex < 0) {
-        TopIndex = 0;
-        Direction = 1;
+    topIndex_ = static_cast<std::int16_t>(topIndex_ + direction_);
+    if (topIndex_ < 0) {
+        topIndex_ = 0;
+        direction_ = 1;
     }
-    if (TopIndex > n - kRollingLines) {
-        TopIndex = static_cast<std::int16_t>(n - kRollingLines);
-        Direction = -1;
+    if (topIndex_ > n - kRollingLines) {
+        topIndex_ = static_cast<std::int16_t>(n - kRollingLines);
+        direction_ = -1;
     }
-    ListSetTopIndex(kToDoList, TopIndex);
+    ListSetTopIndex(kToDoList, topIndex_);
 }
 
 void TTermineDialog::timerEvent(QTimerEvent* event) {
@@ -100,24 +114,17 @@ void TTermineDialog::PlaceOnScreen() {
         CenterOnScreen();
         return;
     }
-    const int x = app_.Settings().ReadIntDefaulted(app_.Language(), kFensterX);
-    const int y = app_.Settings().ReadIntDefaulted(app_.Language(), kFensterY);
-    if (x > 0 && y > 0) {
-        MoveTo(x, y);
+    if (const auto place = app_.RememberedWindowPosition()) {
+        MoveTo(place->first, place->second);
     }
 }
 
 bool TTermineDialog::OnOk() {
     const QRect frame = FrameRect();
-    // Both coordinates in one replacement of the file, never one without the
-    // other. A settings file that cannot be written is shown once, by the
-    // shutdown that follows, which writes the same file.
-    app_.Settings().BeginBatch();
-    app_.Settings().WriteIntSetting(app_.Language(), kFensterX,
-                                    static_cast<std::int16_t>(frame.left()));
-    app_.Settings().WriteIntSetting(app_.Language(), kFensterY,
-                                    static_cast<std::int16_t>(frame.top()));
-    app_.Settings().CommitBatch(app_.Language());
+    // A settings file that cannot be written is shown once, by the shutdown
+    // that follows, which writes the same file.
+    app_.RememberWindowPosition(static_cast<std::int16_t>(frame.left()),
+                                static_cast<std::int16_t>(frame.top()));
     return true;
 }
 
@@ -128,7 +135,6 @@ void TTermineDialog::OnCommand(int id, int notification) {
                 TViewDialog view(app_, prompter_, this, choosers_);
                 ConnectEventList(view);
                 view.exec();
-                BuildReminderList();
             }
             break;
         case kSetupButton:
@@ -138,7 +144,6 @@ void TTermineDialog::OnCommand(int id, int notification) {
             break;
         case kToDoButton:
             NewToDo(app_, this);
-            FillToDoList();
             break;
         case kReminderList:
             if (notification == kDoubleClick) {
@@ -149,7 +154,6 @@ void TTermineDialog::OnCommand(int id, int notification) {
             if (notification == kDoubleClick) {
                 const int line = ListSelection(kToDoList);
                 EditToDo(app_, this, line, line >= 0 ? ListText(kToDoList, line) : std::string());
-                FillToDoList();
             }
             break;
         default:
@@ -162,15 +166,9 @@ void TTermineDialog::EditReminderEvent(int line) {
     if (line < 0 || line >= static_cast<int>(reminders_.size())) {
         return;
     }
-    const TTermin* target = reminders_[static_cast<std::size_t>(line)]->Event;
-    TTerminListe& events = app_.Document().Events;
-    for (int i = 0; i < events.Count(); ++i) {
-        if (TTermin* event = events.At(i); event == target) {
-            EditTermin(app_, *event, this);
-            break;
-        }
-    }
-    BuildReminderList();
+    // The application tells of every change, and the reminders are rebuilt
+    // from it, so a reminder's event is in the calendar.
+    EditTermin(app_, *reminders_[static_cast<std::size_t>(line)]->Event, this);
 }
 
 void TTermineDialog::ConnectEventList(TViewDialog& view) {

@@ -14,7 +14,8 @@ namespace novek {
 
 class TViewDialog;
 
-class TTermineDialog : public TemplateDialog {
+// It shows the calendar as the application tells it of every change.
+class TTermineDialog : public TemplateDialog, private CalendarObserver {
     Q_OBJECT
 
 public:
@@ -51,9 +52,8 @@ public:
 
     // The reminders behind the lines of the reminder list, in line order.
     const ReminderCollection& Reminders() const { return reminders_; }
-
-    std::int16_t TopIndex = 0;
-    std::int16_t Direction = 1;
+    // The first line that the rolling to-do list shows.
+    std::int16_t TopIndex() const { return topIndex_; }
 
     static constexpr int kTimerPeriodMs = 1500;
 
@@ -63,6 +63,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    void EventAboutToBeRemoved(const TTermin& event) override;
+    void CalendarChanged(CalendarChange what) override;
     void PlaceOnScreen();
     // Edits the event behind a line of the reminder list.
     void EditReminderEvent(int line);
@@ -71,6 +73,8 @@ private:
     Prompter& prompter_;
     PrintChoosers& choosers_;
     ReminderCollection reminders_;
+    std::int16_t topIndex_ = 0;
+    std::int16_t direction_ = 1;  // where the rolling list moves next
     int timerId_ = 0;
 };
 

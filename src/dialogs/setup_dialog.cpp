@@ -147,8 +147,8 @@ bool TSetupDialog::ValidateSetup() {
         }
         auto document = IsChecked(kEraseCheck) ? std::make_unique<TTerminDatei>() : nullptr;
         // Without the check the new file receives a copy of the open calendar.
-        TTerminDatei& toSave = document ? *document : app_.Document();
-        const IoResult saved = toSave.SaveFile(name, app_.Language());
+        const IoResult saved =
+            document ? document->SaveFile(name, app_.Language()) : app_.SaveDocumentAs(name);
         if (!saved.Ok()) {
             // The new file does not exist; the dialog stays open on the old calendar.
             prompter_.Ask(*saved.Message);

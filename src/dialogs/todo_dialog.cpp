@@ -1,7 +1,6 @@
 #include "dialogs/todo_dialog.hpp"
 
 #include <algorithm>
-#include <memory>
 
 #include "app/localize.hpp"
 #include "dialog_templates.hpp"
@@ -11,13 +10,6 @@ namespace novek {
 namespace {
 std::string CutToBuffer(const std::string& text) {
     return text.substr(0, std::min(text.size(), kToDoTextMax));
-}
-
-void InsertCopy(TToDoListe& todos, const std::string& text) {
-    if (!text.empty()) {
-        // A repeat is refused by the list itself.
-        todos.Insert(std::make_unique<std::string>(text));
-    }
 }
 }  // namespace
 
@@ -39,35 +31,21 @@ bool TToDoDialog::OnOk() {
     return true;
 }
 
-void ApplyNewToDo(TToDoListe& todos, int result, const std::string& text) {
-    if (result == kIdOkButton) {
-        InsertCopy(todos, text);
-    }
-}
-
-void ApplyToDoEdit(TToDoListe& todos, int position, int result, const std::string& text) {
-    if (result != kIdOkButton && result != TToDoDialog::kIdDone) {
-        return;
-    }
-    todos.AtFree(position);
-    if (result == kIdOkButton) {
-        InsertCopy(todos, text);
-    }
-}
-
 std::string NewToDo(TTerminApp& app, QWidget* parent) {
     std::string buffer;
     if (!app.Document().ToDos.HasRoom()) {
         return buffer;  // the list has said so; nothing typed is lost
     }
     TToDoDialog dialog(buffer, app.Language(), parent);
-    ApplyNewToDo(app.Document().ToDos, dialog.exec(), buffer);
+    if (dialog.exec() == kIdOkButton) {
+        app.AddToDo(buffer);
+    }
     return buffer;
 }
 
 std::string EditToDo(TTerminApp& app, QWidget* parent, int selectedLine,
                      const std::string& lineText) {
-    TToDoListe& todos = app.Document().ToDos;
+    const TToDoListe& todos = app.Document().ToDos;
     if (selectedLine < 0 || selectedLine >= todos.Count()) {
         return {};
     }
@@ -90,7 +68,11 @@ std::string EditToDo(TTerminApp& app, QWidget* parent, int selectedLine,
         // longer than the edit.
         return buffer;
     }
-    ApplyToDoEdit(todos, found.Position, result, buffer);
+    if (result == kIdOkButton) {
+        app.ReplaceToDo(found.Position, buffer);
+    } else if (result == TToDoDialog::kIdDone) {
+        app.RemoveToDo(found.Position);
+    }
     return buffer;
 }
 

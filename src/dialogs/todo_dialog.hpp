@@ -39,22 +39,16 @@ private:
     std::string& buffer_;
 };
 
-// What a closed dialog means for the list. `result` is the dialog's result,
-// `text` the transfer buffer after it. For an edit, `position` is where the
-// edited entry stands in `todos`.
-void ApplyNewToDo(TToDoListe& todos, int result, const std::string& text);
-void ApplyToDoEdit(TToDoListe& todos, int position, int result, const std::string& text);
-
 // Button "To&Do...": asks for a new entry and adds it unless it is empty or
-// already there. The caller refills its to-do list. Returns the dialog's
-// buffer after it closed: empty, or what OK took from the edit.
+// already there. Returns the dialog's buffer after it closed: empty, or what
+// OK took from the edit.
 std::string NewToDo(TTerminApp& app, QWidget* parent);
 
 // A double-click on line `selectedLine` (-1 for none) of the to-do list, which
 // shows `lineText`: edits or completes that entry. Lines at or past the
-// number of entries (the placeholder of an empty list) are not entries. The
-// caller refills its to-do list. Returns the dialog's buffer after it
-// closed (the entry's text unless OK changed it), or nothing when no dialog ran.
+// number of entries (the placeholder of an empty list) are not entries.
+// Returns the dialog's buffer after it closed (the entry's text unless OK
+// changed it), or nothing when no dialog ran.
 std::string EditToDo(TTerminApp& app, QWidget* parent, int selectedLine,
                      const std::string& lineText);
 

@@ -74,8 +74,7 @@ bool TEditDialog::OnOk() {
     return true;
 }
 
-int EditTermin(TTerminApp& app, TTermin& event, QWidget* parent) {
-    TTerminListe& events = app.Document().Events;
+int EditTermin(TTerminApp& app, const TTermin& event, QWidget* parent) {
     TEditTransfer record;
     record.From(event);
     int result = 0;
@@ -88,14 +87,14 @@ int EditTermin(TTerminApp& app, TTermin& event, QWidget* parent) {
     // at the session's end, which runs over the open dialogs, still holds
     // it. Afterwards it is taken out and put back, after OK and Cancel
     // alike, so that it goes first among the events of its day.
-    if (std::unique_ptr<TTermin> owned = events.Detach(&event)) {
-        if (result == kIdOk) {
-            record.ToExceptLeadDays(*owned);
-            owned->LeadDaysText.Set(CapLeadDays(record.LeadDaysText));
-        }
-        // Back in, whatever duplicates byte the file stored.
-        events.PutBack(std::move(owned));
+    if (result != kIdOk) {
+        app.PutBackEvent(event, nullptr);
+        return result;
     }
+    TTermin edited = event;
+    record.ToExceptLeadDays(edited);
+    edited.LeadDaysText.Set(CapLeadDays(record.LeadDaysText));
+    app.PutBackEvent(event, &edited);
     return result;
 }
 
@@ -106,6 +105,17 @@ TViewDialog::TViewDialog(TTerminApp& app, Prompter& prompter, QWidget* parent,
     const double w = BaseUnitX();
     ListSetTabStops(kEventList, {static_cast<int>(16 * w / 4), static_cast<int>(24 * w / 4)});
     FillList();
+    app_.AddObserver(*this);
+}
+
+TViewDialog::~TViewDialog() {
+    app_.RemoveObserver(*this);
+}
+
+void TViewDialog::CalendarChanged(CalendarChange what) {
+    if (what != CalendarChange::ToDos) {
+        FillList();
+    }
 }
 
 void TViewDialog::FillList() {
@@ -130,8 +140,7 @@ void TViewDialog::New() {
     auto event = std::make_unique<TTermin>(app_.Language());
     r.ToExceptLeadDays(*event);
     event->LeadDaysText.Set(CapLeadDays(r.LeadDaysText));
-    app_.Document().Events.Insert(std::move(event));
-    FillList();
+    app_.AddEvent(std::move(event));
 }
 
 void TViewDialog::Edit() {
@@ -142,10 +151,9 @@ void TViewDialog::Edit() {
                        kMbIconExclamation});
         return;
     }
-    if (TTermin* event = app_.Document().Events.At(line)) {
+    if (const TTermin* event = app_.Document().Events.At(line)) {
         EditTermin(app_, *event, this);
     }
-    FillList();
 }
 
 void TViewDialog::Delete() {
@@ -156,7 +164,7 @@ void TViewDialog::Delete() {
                        kMbIconExclamation});
         return;
     }
-    TTermin* event = app_.Document().Events.At(line);
+    const TTermin* event = app_.Document().Events.At(line);
     if (event == nullptr) {
         return;
     }
@@ -168,17 +176,15 @@ void TViewDialog::Delete() {
     if (prompter_.Ask(confirm) != kIdOk) {
         return;
     }
-    app_.Document().Events.AtFree(line);
-    FillList();
+    app_.DeleteEvent(line);
 }
 
 void TViewDialog::OnCommand(int id, int notification) {
     if (id == kEventList) {
         if (notification == kDoubleClick) {
             const int line = ListSelection(kEventList);
-            if (TTermin* event = line >= 0 ? app_.Document().Events.At(line) : nullptr) {
+            if (const TTermin* event = line >= 0 ? app_.Document().Events.At(line) : nullptr) {
                 EditTermin(app_, *event, this);
-                FillList();
             }
         }
         return;

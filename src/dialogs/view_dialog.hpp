@@ -44,7 +44,8 @@ private:
     TEditTransfer record_;
 };
 
-class TViewDialog : public TemplateDialog {
+// The list follows the calendar: the application tells it of every change.
+class TViewDialog : public TemplateDialog, private CalendarObserver {
     Q_OBJECT
 
 public:
@@ -63,6 +64,7 @@ public:
     // `choosers` pick the printer and the fonts when the list prints.
     TViewDialog(TTerminApp& app, Prompter& prompter, QWidget* parent,
                 PrintChoosers& choosers = QtPrintChoosers());
+    ~TViewDialog() override;
 
     // Line i shows event i; no line is selected afterwards.
     void FillList();
@@ -84,6 +86,7 @@ protected:
     void OnCommand(int id, int notification) override;
 
 private:
+    void CalendarChanged(CalendarChange what) override;
     void RunSetupFromHere();
 
     TTerminApp& app_;
@@ -91,10 +94,10 @@ private:
     PrintChoosers& choosers_;
 };
 
-// Edits an event of the open calendar. The event leaves the list while the
+// Edits an event of the open calendar. The event stays in the list while the
 // editor runs and goes back to its sorted place afterwards, after OK and
 // Cancel alike, first among the events of its day. Returns the editor's result.
-int EditTermin(TTerminApp& app, TTermin& event, QWidget* parent);
+int EditTermin(TTerminApp& app, const TTermin& event, QWidget* parent);
 
 // The lead days as the editor stores them: more than the most allowed
 // becomes that most, "365".

@@ -83,9 +83,9 @@ protected:
             t->DayIndex = 4;
             t->MonthIndex = 5;
             t->Description.Set(Utf8ToCp1252(text).value_or(""));
-            app->Document().Events.Insert(std::move(t));
+            app->AddEvent(std::move(t));
         }
-        app->Document().ToDos.Insert(std::make_unique<std::string>("Brot"));
+        app->AddToDo("Brot");
         return app;
     }
 
@@ -150,7 +150,7 @@ TEST_P(ShutdownFault, RescuesTheSessionAndSaysWhere) {
 
     // What the session held, as a save writes it.
     const fs::path reference = dir_ / "reference.kal";
-    ASSERT_TRUE(app->Document().SaveFile(reference.string(), kDeutsch).Ok());
+    ASSERT_TRUE(app->SaveDocumentAs(reference.string()).Ok());
     std::vector<fs::path> rescued = Matching(data, kRescueName);
     const std::vector<fs::path> inHome = Matching(dir_ / "home", kRescueName);
     rescued.insert(rescued.end(), inHome.begin(), inHome.end());
@@ -193,10 +193,10 @@ TEST_P(ShutdownFault, RescuesTheSessionAndSaysWhere) {
     if (c.RescuedTo == Rescue::InData || c.RescuedTo == Rescue::InHome) {
         // A second end in the same run (the session's end, then a signal)
         // replaces the same rescue file instead of adding one.
-        app->Document().ToDos.Insert(std::make_unique<std::string>("Milch"));
+        app->AddToDo("Milch");
         testing::ScriptedPrompter again;
         EXPECT_FALSE(app->ShutDown(again));
-        ASSERT_TRUE(app->Document().SaveFile(reference.string(), kDeutsch).Ok());
+        ASSERT_TRUE(app->SaveDocumentAs(reference.string()).Ok());
         EXPECT_EQ(Bytes(rescued[0]), Bytes(reference));
         EXPECT_EQ(Matching(rescued[0].parent_path(), kRescueName).size(), 1u);
     }

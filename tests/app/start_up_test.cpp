@@ -377,7 +377,7 @@ TEST_F(StartUpTest, EveryOpenCalendarReportsListErrorsToTheProgram) {
     SetupChange change;
     change.Document = std::make_unique<TTerminDatei>();
     app.ApplySetup(std::move(change));
-    app.Document().ToDos.AtFree(0);
+    app.RemoveToDo(0);
     EXPECT_EQ(errors, (std::vector<std::pair<int, int>>{{-1, 3}, {-1, 0}}));
 }
 

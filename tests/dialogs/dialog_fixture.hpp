@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/terminapp.hpp"
 #include "platform/template_dialog.hpp"
@@ -25,7 +27,9 @@ public:
               ("novek-dialog-test-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
         std::filesystem::create_directories(dir);
         profile = std::make_unique<ProfileFile>((dir / "novek.ini").string());
-        app = std::make_unique<TTerminApp>(*profile, (dir / "data").string());
+        app = std::make_unique<TTerminApp>(
+            *profile, (dir / "data").string(),
+            [this](int code, int info) { listErrors.emplace_back(code, info); });
     }
     ~DialogFixture() { std::filesystem::remove_all(dir); }
 
@@ -68,15 +72,23 @@ public:
         t->MonthIndex = static_cast<std::int16_t>(month - 1);
         t->YearText.Set(year);
         t->Description.Set(*Utf8ToCp1252(description));
-        app->Document().Events.Insert(std::move(t));
+        app->AddEvent(std::move(t));
     }
-    void AddToDo(const char* text) {
-        app->Document().ToDos.Insert(std::make_unique<std::string>(*Utf8ToCp1252(text)));
+    void AddToDo(const char* text) { app->AddToDo(*Utf8ToCp1252(text)); }
+
+    // Opens `document` in place of the calendar, as a setup does that opened
+    // another file.
+    void OpenCalendar(std::unique_ptr<TTerminDatei> document) {
+        SetupChange change;
+        change.Document = std::move(document);
+        app->ApplySetup(std::move(change));
     }
 
     std::filesystem::path dir;
     std::unique_ptr<ProfileFile> profile;
     std::unique_ptr<TTerminApp> app;
+    // The lists' own errors, as the program would show them: code and info.
+    std::vector<std::pair<int, int>> listErrors;
 };
 
 // The lines of a list box, in UTF-8.

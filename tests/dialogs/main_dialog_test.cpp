@@ -87,7 +87,7 @@ TEST(MainDialog, RollingToDoList) {
         std::vector<int> tops;
         for (std::size_t i = 0; i < c.tops.size(); ++i) {
             d.TimerTick();
-            tops.push_back(d.TopIndex);
+            tops.push_back(d.TopIndex());
         }
         EXPECT_EQ(tops, c.tops) << c.name;
     }

@@ -116,8 +116,7 @@ TEST_F(ToDoDialogTest, NewEntry) {
         AddAll(g, c.before);
         // Each new entry starts empty, whatever an earlier dialog took.
         EXPECT_TRUE(Drive([&] { NewToDo(*g.app, nullptr); }, "", "alt", Press::Ok)) << c.name;
-        g.app->Document().ToDos.FreeAll();
-        AddAll(g, c.before);
+        g.app->RemoveToDo(g.app->Document().ToDos.Search("alt").Position);
         EXPECT_TRUE(Drive([&] { NewToDo(*g.app, nullptr); }, "", c.typed, c.press)) << c.name;
         EXPECT_EQ(Entries(g), c.after) << c.name;
     }

@@ -59,7 +59,7 @@ protected:
         f.AddEvent(1, 1, "Neujahr", "2025");
     }
     void TearDown() override { EXPECT_EQ(test::TopLevelWidgetsLeft(), 0); }
-    TTerminListe& Events() { return f.app->Document().Events; }
+    const TTerminListe& Events() const { return f.app->Document().Events; }
     DialogFixture f;
 };
 
@@ -126,11 +126,15 @@ TEST_F(ViewDialogTest, NewEvent) {
 }
 
 TEST_F(ViewDialogTest, OkWithoutChangesKeepsTheEvent) {
-    TTermin& event = *Events().At(0);  // Neujahr 2025
-    event.DurationText.Set("3");
-    event.LeadDaysText.Set("12");
-    event.Holiday = 1;
-    const TTermin before = event;
+    auto added = std::make_unique<TTermin>(kDeutsch);
+    added->Description.Set("Urlaub");
+    added->YearText.Set("2025");
+    added->DurationText.Set("3");
+    added->LeadDaysText.Set("12");
+    added->Holiday = 1;
+    const TTermin before = *added;
+    const TTermin& event = *added;
+    ASSERT_TRUE(f.app->AddEvent(std::move(added)));
     ScriptedPrompter prompter;
     ASSERT_TRUE(
         WithEditor([&] { EditTermin(*f.app, event, nullptr); }, [](TEditDialog&) {}, kIdOk));
@@ -141,7 +145,7 @@ TEST_F(ViewDialogTest, OkWithoutChangesKeepsTheEvent) {
     EXPECT_EQ(event.DurationText.Text(), before.DurationText.Text());
     EXPECT_EQ(event.LeadDaysText.Text(), before.LeadDaysText.Text());
     EXPECT_EQ(event.Holiday, before.Holiday);
-    EXPECT_EQ(Events().Count(), 3);
+    EXPECT_EQ(Events().Count(), 4);
 }
 
 TEST_F(ViewDialogTest, EditingToAnotherDateMovesTheEvent) {
@@ -165,7 +169,7 @@ TEST_F(ViewDialogTest, EditingToAnotherDateMovesTheEvent) {
 TEST_F(ViewDialogTest, CancelPutsTheEventFirstOfItsDay) {
     f.AddEvent(15, 3, "Später eingefügt");  // goes before "Geburtstag Jörg"
     ASSERT_EQ(Descriptions(Events())[1], "Später eingefügt");
-    TTermin& joerg = *Events().At(2);
+    const TTermin& joerg = *Events().At(2);
     ASSERT_TRUE(WithEditor(
         [&] { EditTermin(*f.app, joerg, nullptr); },
         [](TEditDialog& e) { e.SetText(TEditDialog::kDescriptionEdit, "changed"); }, kIdCancel));
@@ -177,7 +181,7 @@ TEST_F(ViewDialogTest, CancelPutsTheEventFirstOfItsDay) {
 // The session's end saves over the open dialogs: while the editor is open,
 // the event it edits is still in the calendar.
 TEST_F(ViewDialogTest, TheEditedEventStaysInTheCalendarWhileTheEditorIsOpen) {
-    TTermin& joerg = *Events().At(1);
+    const TTermin& joerg = *Events().At(1);
     std::vector<std::string> whileOpen;
     ASSERT_TRUE(WithEditor([&] { EditTermin(*f.app, joerg, nullptr); },
                            [&](TEditDialog&) { whileOpen = Descriptions(Events()); }, kIdCancel));
@@ -192,11 +196,18 @@ TEST_F(ViewDialogTest, EditedEventComesBackWhenTheFileAllowsNoDuplicates) {
     for (const int answer : {kIdOk, kIdCancel}) {
         DialogFixture g;
         g.Start(kFriday);
-        g.AddEvent(15, 3, "Geburtstag Jörg");
-        g.AddEvent(15, 3, "Zahnarzt");
-        TTerminListe& events = g.app->Document().Events;
-        events.SetDuplicatesByte(0);
-        TTermin& joerg = *events.At(1);
+        auto document = std::make_unique<TTerminDatei>();
+        for (const char* description : {"Geburtstag Jörg", "Zahnarzt"}) {
+            auto t = std::make_unique<TTermin>(kDeutsch);
+            t->DayIndex = 14;
+            t->MonthIndex = 2;
+            t->Description.Set(*Utf8ToCp1252(description));
+            document->Events.Insert(std::move(t));
+        }
+        document->Events.SetDuplicatesByte(0);
+        g.OpenCalendar(std::move(document));
+        const TTerminListe& events = g.app->Document().Events;
+        const TTermin& joerg = *events.At(1);
         ASSERT_TRUE(WithEditor(
             [&] { EditTermin(*g.app, joerg, nullptr); },
             [](TEditDialog& e) { e.SetText(TEditDialog::kDescriptionEdit, "Joerg 50"); }, answer));
@@ -293,21 +304,19 @@ TEST_F(ViewDialogTest, FullListsSayItBeforeTheEditorOpens) {
     for (const auto& c : cases) {
         DialogFixture g;
         g.Start(kFriday);
-        TTerminDatei& doc = g.app->Document();
-        std::vector<std::pair<int, int>> errors;
-        const auto record = [&](int code, int info) { errors.emplace_back(code, info); };
-        doc.Events.SetErrorHandler(record);
-        doc.ToDos.SetErrorHandler(record);
+        auto full = std::make_unique<TTerminDatei>();
         const int count = MaxCollectionSize - c.Missing;
         for (int i = 0; i < count; ++i) {
             if (c.ToDo) {
-                doc.ToDos.Append(std::make_unique<std::string>("Eintrag " + std::to_string(i)));
+                full->ToDos.Append(std::make_unique<std::string>("Eintrag " + std::to_string(i)));
             } else {
                 auto t = std::make_unique<TTermin>(kDeutsch);
                 t->Description.Set("Termin " + std::to_string(i));
-                doc.Events.Append(std::move(t));
+                full->Events.Append(std::move(t));
             }
         }
+        g.OpenCalendar(std::move(full));
+        const TTerminDatei& doc = g.app->Document();
         ScriptedPrompter prompter;
         TViewDialog view(*g.app, prompter, nullptr);
         const bool opened = test::WhileModal(
@@ -323,7 +332,7 @@ TEST_F(ViewDialogTest, FullListsSayItBeforeTheEditorOpens) {
         const std::vector<std::pair<int, int>> expected =
             c.EditorOpens ? std::vector<std::pair<int, int>>{}
                           : std::vector<std::pair<int, int>>{{-2, MaxCollectionSize}};
-        EXPECT_EQ(errors, expected) << c.Name;
+        EXPECT_EQ(g.listErrors, expected) << c.Name;
         EXPECT_EQ(c.ToDo ? doc.ToDos.Count() : doc.Events.Count(), count) << c.Name;
     }
 }
@@ -384,7 +393,7 @@ TEST_F(ViewDialogTest, CurrentRemindersPrintTheCalendarAsTheEventListLeftIt) {
                                     },
                                     kIdOk));
          },
-         {"Friseur", "Geburtstag", "Zahnarzt"},
+         {"Geburtstag", "Friseur", "Zahnarzt"},
          {}},
         {"edit to another month",
          [](TViewDialog& view) {
@@ -437,6 +446,12 @@ TEST_F(ViewDialogTest, CurrentRemindersPrintTheCalendarAsTheEventListLeftIt) {
         }
         for (const std::string& gone : c.Gone) {
             EXPECT_EQ(text.find(gone), std::string::npos) << gone << "\n" << text;
+        }
+        // The main dialog shows the same reminders, in the order of the cases.
+        const std::vector<std::string> lines = Lines(main, TTermineDialog::kReminderList);
+        ASSERT_EQ(lines.size(), c.Printed.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_NE(lines[i].find(c.Printed[i]), std::string::npos) << lines[i];
         }
         main.hide();
     }
