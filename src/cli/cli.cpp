@@ -1,6 +1,7 @@
 #include "cli/cli.hpp"
 
 #include <array>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -182,12 +183,19 @@ int RunCommand(const CommandOptions& o, const CommandInput& in, OutputBuffer& ou
         std::ostringstream recorded;
         RecordingCanvas canvas(recorded, o.Device, o.Metrics);
         NoProgress progress;
+        std::optional<UserMessage> refused;
         if (o.Report == "reminders") {
             const auto reminders = BuildReminders(doc.Events, today, settings);
-            PrintReminders(canvas, progress, reminders, today, settings.LeadDays, settings.UsDate,
-                           print, setup.Language);
+            refused = PrintReminders(canvas, progress, reminders, today, settings.LeadDays,
+                                     settings.UsDate, print, setup.Language);
         } else {
-            PrintAllEvents(canvas, progress, doc.Events, settings.UsDate, print, setup.Language);
+            refused = PrintAllEvents(canvas, progress, doc.Events, settings.UsDate, print,
+                                     setup.Language);
+        }
+        // A margin without room for the columns prints nothing, as on paper.
+        if (refused) {
+            err << TerminalText(refused->Text) << '\n';
+            return 1;
         }
         out << recorded.str();
     } else if (o.Command == "reminders") {

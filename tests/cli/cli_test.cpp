@@ -285,6 +285,13 @@ TEST_F(CliTest, LayoutReadsThePrintSettings) {
     EXPECT_NE(d.Out.find("page\t1\t-118\n"), std::string::npos) << d.Out;
     EXPECT_NE(d.Out.find("line\t"), std::string::npos);
     EXPECT_EQ(d.Out.find("\tMärz\n"), std::string::npos);
+    // A margin that puts the columns off the page draws nothing.
+    const CliRun wide = Cli({"--margin", "100", "layout", "events", file});
+    EXPECT_EQ(wide.Status, 1);
+    EXPECT_EQ(wide.Out, "");
+    EXPECT_NE(wide.Err.find("Der linke Rand lässt auf der Seite keinen Platz für die Spalten."),
+              std::string::npos)
+        << wide.Err;
     const CliRun listed = Cli({"settings"});
     EXPECT_NE(listed.Out.find("\nDruckLinien=1\n"), std::string::npos) << listed.Out;
     EXPECT_NE(listed.Out.find("\nDruckMonate=0\n"), std::string::npos) << listed.Out;

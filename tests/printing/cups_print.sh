@@ -201,6 +201,15 @@ NOVEK_CUPS_QUEUE=TestPDF QT_QPA_PLATFORM=offscreen "$printing_test" \
     --gtest_filter='*DefaultQueue*' >"$dir/test.log" 2>&1 || { cat "$dir/test.log"; exit 1; }
 take dialog
 check "$dir/dialog.pdf" "Alle Termine" "Seite 1" "Heiligabend"
+# With a Letter queue as the default, the dialog's OK prints on Letter.
+lpadmin -d LetterPDF
+NOVEK_CUPS_QUEUE=LetterPDF QT_QPA_PLATFORM=offscreen "$printing_test" \
+    --gtest_filter='*DefaultQueue*' >"$dir/test.log" 2>&1 || { cat "$dir/test.log"; exit 1; }
+lpadmin -d TestPDF
+take dialog-letter
+pdfinfo "$dir/dialog-letter.pdf" | grep -q 'Page size: *612 x 792 pts' ||
+    { echo "FAIL: the dialog printed on: $(pdfinfo "$dir/dialog-letter.pdf" | grep 'Page size')"; fail=1; }
+check "$dir/dialog-letter.pdf" "Alle Termine" "Seite 1" "Heiligabend"
 
 # The real program under Xvfb: the event list's "&Druck...", "alle &Termine", OK.
 if [ -n "$novek" ] && command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then

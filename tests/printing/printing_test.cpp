@@ -205,6 +205,48 @@ TEST_F(PrintingTest, DruckDialogOkWritesTheSettings) {
     }
 }
 
+// A margin that puts the columns off the page is refused by OK, with a
+// message; the dialog stays and writes nothing. With no report chosen there
+// is nothing to lay out, and OK closes.
+TEST_F(PrintingTest, DruckDialogRefusesAMarginWithoutRoom) {
+    for (const char* margin : {"100", "-30"}) {
+        DialogFixture f;
+        ScriptedPrompter prompter;
+        ScriptedChoosers choosers;
+        choosers.PdfFile = f.Path("out.pdf");
+        TDruckDialog dialog({f.app->Settings(), prompter, choosers, kEnglish}, nullptr);
+        dialog.PrinterSetup();
+        prompter.Asked.clear();
+        dialog.SetChecked(kIdRemindersRadio, true);
+        dialog.SetText(kIdMarginEdit, margin);
+        dialog.open();
+        Done(dialog, kIdOkButton);
+        EXPECT_TRUE(dialog.isVisible()) << margin;
+        EXPECT_EQ(dialog.Choice, 0) << margin;
+        ASSERT_EQ(prompter.Asked.size(), 1u) << margin;
+        EXPECT_EQ(prompter.Asked[0].Text,
+                  "The left margin leaves no room for the columns on the page.");
+        EXPECT_EQ(prompter.Asked[0].Flags, kMbIconStop);
+        EXPECT_EQ(f.app->Settings().ReadSettingOr(kEnglish, kDruckRand, "<none>", 256), "<none>");
+
+        dialog.SetText(kIdMarginEdit, "2.5");
+        Done(dialog, kIdOkButton);
+        EXPECT_EQ(dialog.result(), kIdOkButton) << margin;
+        EXPECT_EQ(dialog.Choice, 1);
+        EXPECT_EQ(f.app->Settings().ReadSettingOr(kEnglish, kDruckRand, "<none>", 256), "2.5");
+    }
+    DialogFixture f;
+    ScriptedPrompter prompter;
+    ScriptedChoosers choosers;
+    choosers.PdfFile = f.Path("out.pdf");
+    TDruckDialog dialog({f.app->Settings(), prompter, choosers, kDeutsch}, nullptr);
+    dialog.PrinterSetup();
+    dialog.SetText(kIdMarginEdit, "100");
+    Done(dialog, kIdOkButton);
+    EXPECT_EQ(dialog.result(), kIdOkButton);
+    EXPECT_EQ(dialog.Choice, 0);
+}
+
 TEST_F(PrintingTest, FontsDialogShowsStoresAndKeepsChoices) {
     DialogFixture f;
     f.app->Settings().WriteSetting(kDeutsch, kDruckDatumFont, "Courier");
