@@ -95,8 +95,12 @@ for c in "en_US.UTF-8 -- 612 x 792" "de_DE.UTF-8 -- 595 x 842" "en_US.UTF-8 --pa
     "de_DE.UTF-8 --paper=letter 612 x 792" "C --paper=Legal 612 x 1008"; do
     read -r locale option size <<<"$c"
     [ "$option" = "--" ] && option=
+    # glibc's setlocale keeps a piece of the LOCPATH search path it builds,
+    # which LeakSanitizer would report as the program's.
     # shellcheck disable=SC2086
-    LOCPATH=$locales LC_ALL= LANG= LC_PAPER=$locale "$novek_print" --date 2026-12-22 $option \
+    LOCPATH=$locales LC_ALL= LANG= LC_PAPER=$locale \
+        ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+        "$novek_print" --date 2026-12-22 $option \
         reminders "$calendar" --pdf "$dir/paper.pdf"
     got=$(paper "$dir/paper.pdf")
     [ "$got" = "$size" ] || { echo "FAIL: LC_PAPER=$locale $option gave $got, not $size"; fail=1; }
