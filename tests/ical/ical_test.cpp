@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QString>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -793,6 +795,45 @@ TEST_F(IcalToolTest, TheRealProgramTakesTheLockOfARunningNovek) {
     }
     EXPECT_EQ(WEXITSTATUS(std::system(import.c_str())), 0) << Bytes("err.txt");
     EXPECT_NE(Bytes("cal.kal"), before);
+}
+
+// A second novek-ical that holds the lock is named as such, not as novek.
+TEST_F(IcalToolTest, TheRealProgramNamesAnotherImportThatHoldsTheLock) {
+    if (std::getenv("NOVEK_OWN_LOCK_FOLDER") == nullptr) {
+        GTEST_SKIP() << "the lock folder would be the user's own: no private mount here";
+    }
+    const std::string lockPath = InstanceLockPath(InstanceLockFolder());
+    // A process named novek-ical holds the lock as novek-ical's lock file
+    // does: flock(1) under that name keeps it while its child sleeps.
+    fs::copy_file("/usr/bin/flock", Path("novek-ical"));
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::setpgid(0, 0);
+        ::execl(Path("novek-ical").c_str(), "novek-ical", lockPath.c_str(), "sleep", "30",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    for (int i = 0; i < 200 && !fs::exists(lockPath); ++i) {
+        ::usleep(10000);
+    }
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    std::ofstream(lockPath) << holder << "\n\n" << host << "\n";
+    const std::string before = Bytes("cal.kal");
+    const std::string import = std::string("'") + NOVEK_ICAL_PROGRAM + "' import '" +
+                               Path("in.ics") + "' '" + Path("cal.kal") + "' >/dev/null 2>'" +
+                               Path("err.txt") + "'";
+    const auto started = std::chrono::steady_clock::now();
+    const int status = std::system(import.c_str());
+    const auto took = std::chrono::steady_clock::now() - started;
+    ::kill(-holder, SIGKILL);  // flock and its sleep
+    ::waitpid(holder, nullptr, 0);
+    fs::remove(lockPath);
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(Bytes("err.txt").find("another novek-ical is importing"), std::string::npos)
+        << Bytes("err.txt");
+    EXPECT_EQ(Bytes("cal.kal"), before);
 }
 
 TEST_F(IcalToolTest, TheMessageNamesWhatHoldsTheLock) {
