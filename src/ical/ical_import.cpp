@@ -1129,6 +1129,9 @@ ParsedICalendar ParseICalendar(std::string_view ics, std::string_view yearlyWord
         parsed.Error = "is larger than " + std::to_string(kMaxImportBytes >> 20) + " MiB";
         return parsed;
     }
+    if (ics.substr(0, 3) == "\xEF\xBB\xBF") {
+        ics.remove_prefix(3);  // the byte order mark that some programs write
+    }
     const Structure structure = ReadStructure(ics);
     if (!structure.Error.empty()) {
         parsed.Parsed = false;

@@ -413,6 +413,7 @@ TEST_F(IcalTest, FilesThatNestTooDeepOrEndTooEarlyAreRefused) {
     };
     const Case cases[] = {
         {nested(kMaxImportNesting - 2), true, ""},
+        {"\xEF\xBB\xBF" + nested(1), true, ""},
         {nested(kMaxImportNesting - 1), false, "nests components more than 32 deep"},
         {nested(300000), false, "nests components more than 32 deep"},
         {"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20300101\r\nEND:VEVENT\r\n", false,
@@ -928,6 +929,22 @@ TEST_F(IcalToolTest, DamagedOrForeignFilesChangeNothing) {
     EXPECT_NE(bad.Err.find("cannot be imported: holds no calendar"), std::string::npos) << bad.Err;
     EXPECT_EQ(Ical({"import", Path("none.ics"), Path("cal.kal")}).Status, 1);
     EXPECT_EQ(Bytes("cal.kal"), before);
+}
+
+TEST_F(IcalToolTest, ExportedAndImportedTheCalendarFileComesBackTheSame) {
+    TTerminDatei doc;
+    Add(doc, {24, 12, "jedes", "1", "", 0, "Heiligabend"});
+    Add(doc, {24, 12, "", "0", "3", 1, "Bescherung"});
+    Add(doc, {31, 4, "every", "1", "100", 0, "Kein April"});
+    Add(doc, {29, 2, "2028", "2", "", 0, "Schalttag 2028"});
+    doc.ToDos.Insert(std::make_unique<std::string>("Brot"));
+    ASSERT_TRUE(doc.SaveFile(Path("full.kal"), kDeutsch).Ok());
+    ASSERT_TRUE(TTerminDatei().SaveFile(Path("new.kal"), kDeutsch).Ok());
+    ASSERT_EQ(Ical({"export", Path("full.kal"), Path("out.ics")}).Status, 0);
+    const Run r = Ical({"import", Path("out.ics"), Path("new.kal")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out.find("skipped"), std::string::npos) << r.Out;
+    EXPECT_EQ(Bytes("new.kal"), Bytes("full.kal"));
 }
 
 TEST_F(IcalToolTest, ExportToAFileAndUsageErrors) {
