@@ -34,7 +34,8 @@ protected:
 
     // A helper with the activation variables of `env` only.
     static std::unique_ptr<QProcess> StartHelper(const QString& dir, qint64 startAt, int expected,
-                                                 const QStringList& env = {}) {
+                                                 const QStringList& env = {},
+                                                 const QStringList& more = {}) {
         auto proc = std::make_unique<QProcess>();
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
@@ -47,7 +48,8 @@ protected:
             }
         }
         proc->setProcessEnvironment(e);
-        proc->start(kHelper, {dir, QString::number(startAt), QString::number(expected)});
+        proc->start(kHelper,
+                    QStringList{dir, QString::number(startAt), QString::number(expected)} + more);
         return proc;
     }
 
@@ -237,6 +239,23 @@ TEST_F(SingleInstanceTest, StrayConnectionsAskForNothing) {
     EXPECT_TRUE(tokens.empty());
     send("in two\nlines\n");
     EXPECT_EQ(tokens, std::vector<QByteArray>{"in two"});
+}
+
+// The program takes the lock before it has a QCoreApplication (before it
+// opens the display). A later start that knocks in that moment is answered
+// once the application is there: its request waits in the socket's queue.
+TEST_F(SingleInstanceTest, ARequestBeforeTheApplicationExistsIsAnswered) {
+    ASSERT_TRUE(dir_.isValid());
+    auto first = StartHelper(dir_.path(), 0, 1, {}, {QStringLiteral("early")});
+    ASSERT_TRUE(first->waitForReadyRead(20000));
+    ASSERT_EQ(first->readLine(), "first\n");
+    auto second = StartHelper(dir_.path(), 0, 0, {QStringLiteral("XDG_ACTIVATION_TOKEN=early-1")});
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitCode(), 1);
+    EXPECT_EQ(second->readAllStandardOutput(), "second\n");
+    ASSERT_TRUE(first->waitForFinished(20000));
+    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_EQ(first->readAllStandardOutput(), "token:early-1\n");
 }
 
 // Every start of the user finds the lock of the running one, whatever its
