@@ -60,9 +60,8 @@ void NovekProgram::OpenDisplay() {
 NovekProgram::~NovekProgram() = default;
 
 int NovekProgram::Run() {
-    // A later start is refused before it connects to the display: it costs
-    // next to nothing then, and a display that takes no more clients cannot
-    // make it fail.
+    // A later start is refused before it connects to the display: it needs
+    // none then, and a display that takes no more clients cannot make it fail.
     instance_ = std::make_unique<SingleInstance>(SingleInstance::DefaultRuntimeDir());
     if (!instance_->Acquire()) {
         return kExitDeclined;
