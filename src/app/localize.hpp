@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "platform/localizable_dialog.hpp"
+#include "app/localizable_dialog.hpp"
 
 namespace novek {
 

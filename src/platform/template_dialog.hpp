@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/localizable_dialog.hpp"
 #include "platform/dialog_template.hpp"
-#include "platform/localizable_dialog.hpp"
 #include "text/line_block.hpp"
 
 class QWidget;

@@ -1,4 +1,5 @@
-// What a dialog offers to be relabelled in another language.
+// What a dialog offers to be relabelled in another language: the seam
+// through which LocalizeDialog relabels a dialog without knowing its widgets.
 #pragma once
 
 #include <cstdint>
