@@ -1,0 +1,43 @@
+# novek_write_layer_graph(FILE DIR...)
+# Writes the link graph of every library and program defined under the DIRs
+# (and their subdirectories) to FILE: one line per target,
+# "target: dependency...", the dependencies as its target_link_libraries
+# name them, where they are targets (ours, Qt's, libical's). The layer graph
+# in docs/architecture.md is rendered from it by scripts/layer_graph.py, and
+# a test fails when the two differ.
+function(novek_write_layer_graph file)
+    set(targets)
+    set(dirs ${ARGN})
+    while(dirs)
+        list(POP_FRONT dirs dir)
+        get_property(here DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+        list(APPEND targets ${here})
+        get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+        list(APPEND dirs ${subdirs})
+    endwhile()
+    list(SORT targets)
+    set(lines "")
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+        elseif(type MATCHES "LIBRARY$|^EXECUTABLE$")
+            get_target_property(links ${target} LINK_LIBRARIES)
+        else()
+            continue()
+        endif()
+        set(deps)
+        foreach(link IN LISTS links)
+            # Imported targets (Qt6::Core) may be visible only where they were found.
+            if(NOT link MATCHES "^\\$<" AND (TARGET ${link} OR link MATCHES "::"))
+                list(APPEND deps ${link})
+            endif()
+        endforeach()
+        list(SORT deps)
+        list(JOIN deps " " deps)
+        string(APPEND lines "${target}: ${deps}\n")
+    endforeach()
+    file(WRITE ${file}.new "${lines}")
+    file(COPY_FILE ${file}.new ${file} ONLY_IF_DIFFERENT)
+    file(REMOVE ${file}.new)
+endfunction()
