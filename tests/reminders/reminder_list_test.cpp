@@ -2,37 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/event_rows.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 
 namespace novek {
 namespace {
 
-struct EventRow {
-    int Day;
-    int Month;
-    const char* Year = "jedes";
-    const char* Duration = "1";
-    const char* Lead = "";
-    bool Holiday = false;
-    const char* Description = "";
-};
-
-TTerminListe MakeList(const std::vector<EventRow>& rows) {
-    TTerminListe list;
-    for (const auto& s : rows) {
-        auto t = std::make_unique<TTermin>(kDeutsch);
-        t->DayIndex = static_cast<std::int16_t>(s.Day - 1);
-        t->MonthIndex = static_cast<std::int16_t>(s.Month - 1);
-        t->YearText.Set(s.Year);
-        t->DurationText.Set(s.Duration);
-        t->LeadDaysText.Set(s.Lead);
-        t->Holiday = s.Holiday ? 1 : 0;
-        t->Description.Set(s.Description);
-        list.Insert(std::move(t));
-    }
-    return list;
-}
+using fixture::EventRow;
+using fixture::MakeList;
 
 // "date<TAB>label" of every line, in UTF-8, without the descriptions.
 std::vector<std::string> Lines(const std::vector<EventRow>& rows, const TodayDate& today,
@@ -95,6 +73,8 @@ TEST_F(ReminderListTest, SingleEventsAroundFriday15March2024) {
         {{15, 3, "jedes", ""}, 0, "15.03.   Fr\t*HEUTE*"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.event.Day << "." << c.event.Month << " back " << c.back);
         const auto lines = Lines({c.event}, march15, Settings(7, c.back));
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0], c.line ? c.line : "Es liegt nichts an.")

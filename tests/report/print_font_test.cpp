@@ -72,6 +72,7 @@ TEST(ParseFontString, Fields) {
          "x"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.Setting);
         std::string setting = c.Setting;
         TLogFont font;
         font.Weight = 123;

@@ -5,33 +5,15 @@
 #include <sstream>
 
 #include "report/recording_canvas.hpp"
+#include "support/event_rows.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 
 namespace novek {
 namespace {
 
-struct EventRow {
-    int Day;
-    int Month;
-    const char* Year = "jedes";
-    const char* Duration = "1";
-    const char* Description = "";
-};
-
-TTerminListe MakeList(const std::vector<EventRow>& rows) {
-    TTerminListe list;
-    for (const auto& s : rows) {
-        auto t = std::make_unique<TTermin>(kDeutsch);
-        t->DayIndex = static_cast<std::int16_t>(s.Day - 1);
-        t->MonthIndex = static_cast<std::int16_t>(s.Month - 1);
-        t->YearText.Set(s.Year);
-        t->DurationText.Set(s.Duration);
-        t->Description.Set(*Utf8ToCp1252(s.Description));
-        list.Insert(std::move(t));
-    }
-    return list;
-}
+using fixture::EventRow;
+using fixture::MakeList;
 
 // `count` events on consecutive days from 1 January, "E0", "E1", ...
 TTerminListe Numbered(int count, int month = 1) {
@@ -41,7 +23,11 @@ TTerminListe Numbered(int count, int month = 1) {
         names.push_back("E" + std::to_string(k));
     }
     for (int k = 0; k < count; ++k) {
-        rows.push_back({1 + k % 28, month + k / 28, "jedes", "1", names[k].c_str()});
+        rows.push_back({.Day = 1 + k % 28,
+                        .Month = month + k / 28,
+                        .Year = "jedes",
+                        .Duration = "1",
+                        .Description = names[k].c_str()});
     }
     return MakeList(rows);
 }
@@ -140,7 +126,8 @@ std::vector<std::string> Rows(const std::vector<Op>& ops) {
 }
 
 TEST(Report, WorkedExampleAllEvents) {
-    const TTerminListe list = MakeList({{24, 12, "1996", "3", "Weihnachten"}});
+    const TTerminListe list = MakeList(
+        {{.Day = 24, .Month = 12, .Year = "1996", .Duration = "3", .Description = "Weihnachten"}});
     const auto ops = AllEvents(list, Print(true));
     ASSERT_GE(ops.size(), 12u);
     EXPECT_EQ(ops[0], (Op{"doc", "Alle Termine"}));
@@ -170,7 +157,8 @@ TEST(Report, WorkedExampleAllEvents) {
 }
 
 TEST(Report, WorkedExampleWithoutLines) {
-    const TTerminListe list = MakeList({{24, 12, "jedes", "14", "X"}});
+    const TTerminListe list =
+        MakeList({{.Day = 24, .Month = 12, .Year = "jedes", .Duration = "14", .Description = "X"}});
     const auto ops = AllEvents(list, Print(false));
     // L = 67, g = 6: header bottom trunc(120 + 67) = 187.
     EXPECT_EQ(ops[4], (Op{"text", "date", "8", "0", "181", "Datum"}));
@@ -259,10 +247,11 @@ TEST(Report, EventDates) {
 }
 
 TEST(Report, MonthNamesBeforeEachNewMonth) {
-    const TTerminListe list = MakeList({{3, 3, "jedes", "1", "a"},
-                                        {9, 3, "jedes", "1", "b"},
-                                        {1, 4, "jedes", "1", "c"},
-                                        {29, 2, "jedes", "1", "leap"}});
+    const TTerminListe list = MakeList(
+        {{.Day = 3, .Month = 3, .Year = "jedes", .Duration = "1", .Description = "a"},
+         {.Day = 9, .Month = 3, .Year = "jedes", .Duration = "1", .Description = "b"},
+         {.Day = 1, .Month = 4, .Year = "jedes", .Duration = "1", .Description = "c"},
+         {.Day = 29, .Month = 2, .Year = "jedes", .Duration = "1", .Description = "leap"}});
     const auto ops = AllEvents(list, Print(true, true));
     EXPECT_EQ(Rows(ops),
               (std::vector<std::string>{"Februar", "leap", "März", "a", "b", "April", "c"}));
@@ -279,10 +268,16 @@ TEST(Report, MonthNameThatDoesNotFitOpensTheNextPage) {
         names.push_back("E" + std::to_string(k));
     }
     for (int k = 0; k < 33; ++k) {
-        rows.push_back({1, 1, "jedes", "1", names[k].c_str()});
+        rows.push_back({.Day = 1,
+                        .Month = 1,
+                        .Year = "jedes",
+                        .Duration = "1",
+                        .Description = names[k].c_str()});
     }
-    rows.push_back({1, 2, "jedes", "1", names[33].c_str()});
-    rows.push_back({2, 2, "jedes", "1", names[34].c_str()});
+    rows.push_back(
+        {.Day = 1, .Month = 2, .Year = "jedes", .Duration = "1", .Description = names[33].c_str()});
+    rows.push_back(
+        {.Day = 2, .Month = 2, .Year = "jedes", .Duration = "1", .Description = names[34].c_str()});
     const TTerminListe list = MakeList(rows);
     const auto ops = AllEvents(list, Print(true, true));
     ASSERT_EQ(CountPages(ops), 2);
@@ -301,7 +296,9 @@ TEST(Report, MonthNameThatDoesNotFitOpensTheNextPage) {
 TEST(Report, FontsTooLargeForAPageStillPrintEveryRow) {
     // One slot per page: the month name opens a page on its own.
     const TTerminListe list =
-        MakeList({{1, 1, "jedes", "1", "a"}, {2, 1, "jedes", "1", "b"}, {1, 5, "jedes", "1", "c"}});
+        MakeList({{.Day = 1, .Month = 1, .Year = "jedes", .Duration = "1", .Description = "a"},
+                  {.Day = 2, .Month = 1, .Year = "jedes", .Duration = "1", .Description = "b"},
+                  {.Day = 1, .Month = 5, .Year = "jedes", .Duration = "1", .Description = "c"}});
     const auto ops = AllEvents(list, Print(true, true), {2400, 600, 300, 300}, {80, 22, 300, 300});
     EXPECT_EQ(CountPages(ops), 5);
     EXPECT_EQ(Rows(ops), (std::vector<std::string>{"Januar", "a", "b", "Mai", "c"}));
@@ -413,6 +410,7 @@ TEST(Report, MarginWithoutRoomForTheColumnsIsRefused) {
     } cases[] = {{"1.0", true},  {"-1", true}, {"16", true},  {"17", false},
                  {"100", false}, {"-4", true}, {"-5", false}, {"-30", false}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Margin);
         std::ostringstream out;
         RecordingCanvas canvas(out, {}, {});
         CountingProgress progress;
@@ -434,8 +432,9 @@ TEST(Report, MarginWithoutRoomForTheColumnsIsRefused) {
 }
 
 TEST(Report, RemindersColumnsAndTitle) {
-    const TTerminListe list =
-        MakeList({{24, 12, "jedes", "1", "Heiligabend"}, {25, 12, "1996", "2", "Weihnachten"}});
+    const TTerminListe list = MakeList(
+        {{.Day = 24, .Month = 12, .Year = "jedes", .Duration = "1", .Description = "Heiligabend"},
+         {.Day = 25, .Month = 12, .Year = "1996", .Duration = "2", .Description = "Weihnachten"}});
     ReminderSettings rs;
     rs.LeadDays = 1;
     const TodayDate today = TodayDate::FromDate(1996, 12, 24);
@@ -473,7 +472,8 @@ TEST(Report, EmptyReminderListStillOpensAndClosesTheProgress) {
 }
 
 TEST(Report, TextsOfEveryLanguage) {
-    const TTerminListe list = MakeList({{1, 3, "jedes", "1", "x"}});
+    const TTerminListe list =
+        MakeList({{.Day = 1, .Month = 3, .Year = "jedes", .Duration = "1", .Description = "x"}});
     for (std::int16_t language = 0; language < 6; ++language) {
         const auto ops = AllEvents(list, Print(true, true), {}, {}, false, language);
         const auto utf8 = [language](std::uint16_t id) {
