@@ -10,6 +10,7 @@
 #include "app/localize.hpp"
 #include "dialog_fixture.hpp"
 #include "dialogs/setup_dialog.hpp"
+#include "support/localized_texts.hpp"
 
 namespace novek {
 namespace {
@@ -141,9 +142,7 @@ TEST(MainDialog, ChangeOfLanguageInTheSetupRelabelsEverything) {
     driver.stop();
     ASSERT_TRUE(sawSetup);
     EXPECT_EQ(f.app->Setup().Language, kEnglish);
-    EXPECT_EQ(d.windowTitle().toStdString(), "What´s up?");
-    EXPECT_EQ(d.ControlText(TTermineDialog::kEventsButton), "&Edit...");
-    EXPECT_EQ(d.ControlText(TTermineDialog::kToDoButton), "&ToDo...");
+    fixture::ExpectLabelled(d, TTermineDialog::kLocalizationBlock, kEnglish);
     EXPECT_EQ(d.ControlText(TTermineDialog::kTitleText), "Friday 15.3.2024 ");
     EXPECT_EQ(d.ControlText(TTermineDialog::kWeekText), "Wk11");
     EXPECT_EQ(d.ControlText(TTermineDialog::kDayOfYearText), "#75,ly");

@@ -11,6 +11,7 @@
 
 #include "dialog_fixture.hpp"
 #include "platform/qt_test_support.hpp"
+#include "support/localized_texts.hpp"
 
 namespace novek {
 namespace {
@@ -59,7 +60,7 @@ TEST_F(SetupDialogTest, ShowsTheSettingsAndStartsWithEraseOff) {
     f.ChangeSetup([](TSetupTransfer& s) { s.Language = kEnglish; });
     TSetupDialog english(*f.app, prompter, nullptr, true);
     EXPECT_EQ(english.ListSelection(TSetupDialog::kLanguageList), kEnglish);
-    EXPECT_EQ(english.ControlText(TSetupDialog::kEraseCheck), "&erase calendar");
+    fixture::ExpectLabelled(english, TSetupDialog::kLocalizationBlock, kEnglish);
 }
 
 TEST_F(SetupDialogTest, CapsLeadAndBackDaysAtOnce) {
@@ -126,6 +127,7 @@ TEST_F(SetupDialogTest, ValidationBranches) {
         {"foreign file", "fremd.kal", true, true, false, {}, false, 1, "Problem!"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         DialogFixture g;
         g.Start(kToday);
         g.AddEvent(15, 3, "Geburtstag");

@@ -12,6 +12,7 @@
 #include "dialog_fixture.hpp"
 #include "dialogs/main_dialog.hpp"
 #include "platform/qt_test_support.hpp"
+#include "support/localized_texts.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
 
@@ -112,6 +113,7 @@ TEST_F(ToDoDialogTest, NewEntry) {
         {"Erledigt adds nothing", {}, "Milch", Press::Done, {}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         DialogFixture g;
         AddAll(g, c.before);
         // Each new entry starts empty, whatever an earlier dialog took.
@@ -167,6 +169,7 @@ TEST_F(ToDoDialogTest, EditFindsTheEntryByItsTextNotByItsLine) {
          "Birne"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         DialogFixture g;
         AddAll(g, entries);
         const std::vector<std::string> lines = ShownLines(g);
@@ -235,21 +238,11 @@ TEST_F(ToDoDialogTest, EditTakesAtMostEightyCharacters) {
 }
 
 TEST_F(ToDoDialogTest, IsLabelledInTheCurrentLanguage) {
-    const struct {
-        Language language;
-        const char* caption;
-        const char* label;
-        const char* done;
-    } cases[] = {
-        {kDeutsch, "ToDo-Eintrag", "&Eintrag:", "E&rledigt"},
-        {kEnglish, "ToDo-Entry", "&Entry:", "&Done"},
-    };
-    for (const auto& c : cases) {
+    for (std::int16_t language = 0; language <= kPlattdeutsch; ++language) {
+        SCOPED_TRACE(::testing::Message() << "language " << language);
         std::string buffer;
-        TToDoDialog dialog(buffer, c.language, nullptr);
-        EXPECT_EQ(dialog.windowTitle().toStdString(), c.caption);
-        EXPECT_EQ(dialog.ControlText(TToDoDialog::kEntryLabel), c.label);
-        EXPECT_EQ(dialog.ControlText(TToDoDialog::kIdDone), c.done);
+        TToDoDialog dialog(buffer, language, nullptr);
+        fixture::ExpectLabelled(dialog, TToDoDialog::kLocalizationBlock, language);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "dialogs/todo_dialog.hpp"
 #include "platform/qt_prompter.hpp"
 #include "platform/qt_test_support.hpp"
+#include "support/localized_texts.hpp"
 #include "support/scripted_choosers.hpp"
 
 namespace novek {
@@ -90,6 +91,7 @@ TEST_F(ViewDialogTest, NewEvent) {
         {"lead days capped", "Urlaub", "999", kIdOk, 1, "365"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         DialogFixture g;
         g.Start(kFriday);
         g.AddEvent(20, 6, "Sommer");
@@ -354,10 +356,9 @@ TEST_F(ViewDialogTest, SetupFromTheEventListRelabelsBothDialogs) {
                                      setup->ListSetSelection(TSetupDialog::kLanguageList, kEnglish);
                                      setup->accept();
                                  }));
-    EXPECT_EQ(view.windowTitle().toStdString(), "Edit events");
-    EXPECT_EQ(view.ControlText(TViewDialog::kDeleteButton), "&Delete");
+    fixture::ExpectLabelled(view, TViewDialog::kLocalizationBlock, kEnglish);
     EXPECT_EQ(Lines(view, TViewDialog::kEventList)[0], "01/01/25\tD01\tNeujahr");
-    EXPECT_EQ(main.windowTitle().toStdString(), "What´s up?");
+    fixture::ExpectLabelled(main, TTermineDialog::kLocalizationBlock, kEnglish);
     EXPECT_EQ(main.ControlText(TTermineDialog::kTitleText), "Friday 3/15/2024 ");
     EXPECT_EQ(Lines(main, TTermineDialog::kReminderList)[0],
               "03/15   Fr\t*Today*\tGeburtstag Jörg");
@@ -518,6 +519,7 @@ TEST_F(ViewDialogTest, KeyboardInAListOpensItsLinesAndNeverClosesTheDialog) {
         {"event_list", &view, TViewDialog::kEventList, "Neujahr"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         c.Dialog->show();
         QApplication::setActiveWindow(c.Dialog);
         auto* list = qobject_cast<QListView*>(c.Dialog->Control(c.List));
