@@ -277,6 +277,7 @@ TEST_F(SettingsTest, FailedSettingsWriteCarriesItsMessage) {
         {kEnglish, "Error saving the settings.\rNo write access possible on "},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "language " << c.Language);
         const IoResult r = WriteShutdownSettings(store, TSetupTransfer{}, today, c.Language);
         EXPECT_EQ(r.Status, IoStatus::CannotWrite);
         EXPECT_EQ(r.Errno, ENOTDIR);

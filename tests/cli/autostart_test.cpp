@@ -117,6 +117,7 @@ TEST(AutostartEntryText, ExecQuotesWhatTheDesktopRulesReserve) {
         {"/opt/x\"y/novek", "Exec=\"/opt/x\\\\\"y/novek\" /E"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path);
         const auto entry = AutostartEntry(c.Path);
         ASSERT_TRUE(entry);
         EXPECT_NE(entry->find("\n" + c.Exec + "\n"), std::string::npos) << *entry;

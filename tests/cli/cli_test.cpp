@@ -331,6 +331,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
         {"--months", "yes", "layout", "events", file},
     };
     for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
         const CliRun r = Cli(args);
         EXPECT_EQ(r.Status, 2) << (args.empty() ? "" : args[0]);
         EXPECT_EQ(r.Out, "");

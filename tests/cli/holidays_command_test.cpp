@@ -132,6 +132,7 @@ TEST_F(HolidaysCommandTest, UsageErrorsAndUnknownRegionsExitWithTwo) {
         {"events", file, "--file", file},
     };
     for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
         const HolidaysRun run = Cli(args);
         EXPECT_EQ(run.Status, 2) << ::testing::PrintToString(args);
         EXPECT_EQ(run.Out, "");

@@ -32,6 +32,7 @@ TEST_F(AboutDialogTest, GreetingsCycleThroughAllSeventyOneLines) {
     TAboutDialog dialog(kDeutsch, nullptr);
     const std::vector<int> first = {70, 71, 1, 2};
     for (int expected : first) {
+        SCOPED_TRACE(::testing::Message() << "the tick to line " << expected);
         dialog.Tick();
         EXPECT_EQ(dialog.GreetingIndex(), expected);
     }

@@ -253,6 +253,8 @@ TEST_F(IcalTest, OneTimeEventsThatNovekWouldPurgeAreNotAdded) {
                           {TodayDate::FromDate(2025, 9, 2), false},
                           {TodayDate::FromDate(2026, 6, 1), false}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "today " << c.Today.Year << "-" << c.Today.Month << "-" << c.Today.Day);
         TTerminDatei doc;
         const ImportReport r = ImportICalendar(Fixture("birthdays.ics"), doc, "jedes", c.Today);
         EXPECT_EQ(Find(Meanings(doc), "Sommerurlaub") != nullptr, c.Added) << c.Today.Day;

@@ -27,6 +27,7 @@ TEST(EventListLine, Pieces) {
     };
     TTerminListe list;
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
         TTermin t(kDeutsch);
         t.DayIndex = static_cast<std::int16_t>(c.day - 1);
         t.MonthIndex = static_cast<std::int16_t>(c.month - 1);

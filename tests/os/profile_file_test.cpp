@@ -407,6 +407,7 @@ TEST_F(ProfileFileTest, RefusesWhatALineCannotHold) {
     const std::string ok = "1";
     const std::string bad[] = {"a\rb", "a\nb", std::string("a\0b", 3)};
     for (const std::string& v : bad) {
+        SCOPED_TRACE(::testing::PrintToString(v));
         EXPECT_EQ(file.WriteProfileString("Novek", "Vorlauf", &v).Status, IoStatus::NotStorable);
         EXPECT_EQ(file.WriteProfileString("Novek", "Vorlauf", &v, ValueEncoding::Native).Status,
                   IoStatus::NotStorable);
@@ -572,6 +573,7 @@ TEST_F(ProfileFileTest, BatchReplacesTheFileOnce) {
     const std::vector<std::pair<std::string, std::string>> values = {
         {"Vorlauf", "14"}, {"Nachlauf", "3"}, {"Feiertage", "10000001"}, {"USDatum", "1"}};
     for (const auto& [key, value] : values) {
+        SCOPED_TRACE(key);
         ASSERT_TRUE(file.WriteProfileString("Novek", key, &value).Ok());
         EXPECT_EQ(ReadRaw(Path), old);  // nothing on disk yet
         std::string out;

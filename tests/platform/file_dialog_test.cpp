@@ -40,6 +40,7 @@ TEST_F(FileDialogTest, OffersCalendarFilesInTheFolderOfTheStartPath) {
         {"missing_file_in_existing_folder", QStringLiteral("neu.kal")},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         std::optional<std::string> chosen;
         const bool acted = novek::test::WhileModal(
             [&] { chosen = ChooseCalendarFile(nullptr, "Datei w\xE4hlen", Native(c.Start)); },

@@ -740,6 +740,7 @@ TEST_F(PrintingTest, UnwritablePdfNamesTheFileAndTheReason) {
         {readOnly + "/out.pdf", readOnly + "/out.pdf", "No permission to write there.", true},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
         if (c.NeedsNonRoot && ::geteuid() == 0) {
             continue;  // root writes into a read-only folder; CI runs this as nobody too
         }
