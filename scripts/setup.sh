@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev clang-format
+    clang libclang-rt-14-dev clang-format clang-tidy
     qt6-base-dev fonts-dejavu-core libx11-dev
     xvfb xdotool x11-utils faketime desktop-file-utils qt6-translations-l10n
     fonts-liberation2 cups cups-bsd cups-client cups-filters printer-driver-cups-pdf poppler-utils
