@@ -35,7 +35,7 @@ PY
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 printf '%-16s' input
-for ical in "$@"; do printf '%28s' "$(basename "$(dirname "$(dirname "$(dirname "$ical")")")")"; done
+for ical in "$@"; do printf '%28s' "${ical: -27}"; done
 printf '\n'
 for input in line8 line60 events700k nested; do
     printf '%-16s' "$input"

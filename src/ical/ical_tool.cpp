@@ -31,10 +31,10 @@ constexpr std::string_view kUsage =
     "       novek-ical contacts IN.vcf FILE [--dry-run]\n"
     "\n"
     "export  writes the calendar FILE (.kal) as iCalendar (RFC 5545) to OUT.ics,\n"
-    "        or to standard output: all-day events on the days where Novek shows\n"
-    "        them, yearly events repeating yearly, own lead days as alarms at the\n"
-    "        notification time (NotifyTime), the holiday flag as the category\n"
-    "        HOLIDAY, the to-do list as VTODOs.\n"
+    "        or to standard output (without OUT.ics, or -): all-day events on the\n"
+    "        days where Novek shows them, yearly events repeating yearly, own lead\n"
+    "        days as alarms at the notification time (NotifyTime), the holiday\n"
+    "        flag as the category HOLIDAY, the to-do list as VTODOs.\n"
     "import  adds to the calendar FILE what it can hold of IN.ics (at most 64 MiB)\n"
     "        and reports what it skipped and why. Refuses to write while novek\n"
     "        or another import is running.\n"
@@ -47,7 +47,8 @@ constexpr std::string_view kUsage =
     "        again. Refuses to write while novek is running; --dry-run as above.\n"
     "\n"
     "Exit status: 0 success, 1 a file that cannot be read, used or written, or\n"
-    "novek is running (no file is changed then), 2 a usage error.\n";
+    "novek or another import is running (no file is changed then), 2 a usage\n"
+    "error.\n";
 
 // The settings' language: the calendar's messages and the yearly word of
 // imported events come in it, as in the program.
@@ -329,8 +330,13 @@ int RunIcal(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     // across midnight.
     const TodayDate today = TodayDate::FromSystemClock();
     if (exportOk) {
-        return Export(positional[1], positional.size() == 3 ? &positional[2] : nullptr, today,
-                      language, out, err);
+        // Standard output by its name is the stream itself, also where it
+        // is redirected into a file (which a replacement would truncate,
+        // or append to no more).
+        const bool toStdout =
+            positional.size() == 2 || positional[2] == "-" || positional[2] == "/dev/stdout";
+        return Export(positional[1], toStdout ? nullptr : &positional[2], today, language, out,
+                      err);
     }
     if (contactsOk) {
         return Contacts(positional[1], positional[2], run.DryRun, today, language, out, err, lock);

@@ -893,6 +893,11 @@ TEST_F(IcalToolTest, ReadOnlyCalendarIsNotReportedAsAdded) {
 TEST_F(IcalToolTest, ExportWritesIntoDevicesAsTheyAre) {
     const Run null = Ical({"export", Path("cal.kal"), "/dev/null"});
     EXPECT_EQ(null.Status, 0) << null.Err;
+    for (const char* out : {"/dev/stdout", "-"}) {
+        const Run stdOut = Ical({"export", Path("cal.kal"), out});
+        EXPECT_EQ(stdOut.Status, 0) << stdOut.Err;
+        EXPECT_NE(stdOut.Out.find("SUMMARY:Geburtstag Jörg\r\n"), std::string::npos) << out;
+    }
     // A pipe, as /dev/stdout is under a shell's pipeline.
     ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
     std::string got;
