@@ -618,8 +618,6 @@ bool IsHolidayName(std::string_view utf8) {
                                          "f\xe9ri\xe9s",
                                          "jour ferie",
                                          "jours feries",
-                                         "ferie",
-                                         "feries",
                                          "festivit\xe0",
                                          "festivita",
                                          "festivo",
@@ -668,8 +666,8 @@ bool HasHolidayCategory(icalcomponent* ev) {
 // Deutschland", "Holidays in Spain").
 bool NamesHolidays(std::string_view name) {
     const std::string lower = LowerCp1252(name);
-    for (const char* word : {"holiday", "feiertag", "f\xe9ri\xe9", "ferie", "festivi", "festivo",
-                             "feriado", "fierdag"}) {
+    for (const char* word :
+         {"holiday", "feiertag", "f\xe9ri\xe9", "festivi", "festivo", "feriado", "fierdag"}) {
         if (lower.find(word) != std::string::npos) {
             return true;
         }
