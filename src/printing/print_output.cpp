@@ -90,7 +90,11 @@ UserMessage QueueMessage(std::int16_t language, const std::string& queue,
             message.Text += "\r" + MessageText(language, kTextQueueRefusesJobs) + queue;
             break;
         case QueueState::NoServer:
-            message.Text += "\r" + queue + ": " + lookUp.Reason;
+            message.Text +=
+                "\r" + MessageText(language, kTextPrintServerUnreachable) + PrintServerName();
+            if (!lookUp.Reason.empty()) {
+                message.Text += "\r" + queue + ": " + lookUp.Reason;
+            }
             break;
         case QueueState::Accepting:
             break;

@@ -39,6 +39,11 @@ bool IsPrinterAttribute(const char* option) {
 
 }  // namespace
 
+std::string PrintServerName() {
+    const char* server = cupsServer();
+    return server != nullptr ? server : "";
+}
+
 bool IsQueueName(std::string_view name) {
     if (name.empty() || name.size() > 127 || name.front() == '/' || name.back() == '/' ||
         std::count(name.begin(), name.end(), '/') > 1) {
@@ -57,10 +62,17 @@ QueueLookUp LookUpQueue(const std::string& queue) {
     cups_dest_t* dest = NamedDest(queue);
     if (dest == nullptr) {
         const ipp_status_t status = cupsLastError();
-        if (status == IPP_STATUS_ERROR_NOT_FOUND || status == IPP_STATUS_OK) {
-            return {QueueState::Unknown, {}};
+        if (status != IPP_STATUS_ERROR_NOT_FOUND && status != IPP_STATUS_OK) {
+            return {QueueState::NoServer, LastReason()};
         }
-        return {QueueState::NoServer, LastReason()};
+        // libcups says "not found" also when no server answers at all.
+        http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                                    1, 5000, nullptr);
+        if (http == nullptr) {
+            return {QueueState::NoServer, {}};
+        }
+        httpClose(http);
+        return {QueueState::Unknown, {}};
     }
     const char* accepting =
         cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);

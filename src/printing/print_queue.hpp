@@ -15,13 +15,16 @@ enum class QueueState {
     Accepting,
     Refusing,  // the queue exists but takes no jobs (cupsreject)
     Unknown,   // the server knows no queue of that name
-    NoServer,  // the print server cannot be asked
+    NoServer,  // the print server cannot be reached, or did not answer
 };
 
 struct QueueLookUp {
     QueueState State = QueueState::Unknown;
-    std::string Reason;  // the server's words when it was asked and failed
+    std::string Reason;  // the server's words when it answered with an error
 };
+
+// The print server that libcups asks (CUPS_SERVER, else the system's).
+std::string PrintServerName();
 
 // True for a name that a print server could know: "QUEUE" or
 // "QUEUE/INSTANCE", printable, without blanks, '#', quotes or backslashes.

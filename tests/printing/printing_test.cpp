@@ -806,6 +806,13 @@ TEST_F(PrintingTest, UnknownQueueIsNotPrintedOn) {
     EXPECT_TRUE(message->Text.starts_with("Kein Zugriff auf konfigurierten Drucker!"))
         << message->Text;
     EXPECT_EQ(ran, 0);
+    // No print server answers here: the message says so and names it,
+    // rather than calling the queue unknown.
+    const QueueLookUp lookUp = LookUpQueue("Office");
+    EXPECT_EQ(lookUp.State, QueueState::NoServer);
+    EXPECT_EQ(QueueMessage(kDeutsch, "Office", lookUp).Text,
+              "Kein Zugriff auf konfigurierten Drucker!\rDer Druckserver ist nicht zu erreichen: "
+              "/nonexistent/novek-test/cups.sock");
 }
 
 TEST_F(PrintingTest, PrintCommandDisablesTheEventListAndPrints) {

@@ -340,7 +340,7 @@ const std::vector<Place>& Places() {
         Loaded(1055, 1055, 255, "description heading, the last column"),
         Loaded(1056, 1056, 255, "when heading: column 3 starts 12 average widths later")
             .Within(PrintColumns(12)),
-        Loaded(1060, 1069, 255, "print messages: queues, files and margins, each loaded with 255"),
+        Loaded(1060, 1070, 255, "print messages: queues, files and margins, each loaded with 255"),
         Loaded(1356, 1356, 255, "progress text: control 201 is 100 du wide")
             .Within(Du(WidthOf(ProgressTemplate(), 201))),
 
