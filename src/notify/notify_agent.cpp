@@ -44,6 +44,9 @@ const QString kLoginPath = QStringLiteral("/org/freedesktop/login1");
 const QString kLoginInterface = QStringLiteral("org.freedesktop.login1.Manager");
 
 constexpr std::size_t kMaxStateBytes = 4 * 1024 * 1024;
+constexpr int kMaxInFlight = 8;
+// How far beyond the reminder window the kept part of the calendar reaches.
+constexpr int kKeptDaysAhead = 31;
 
 QString Q(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -158,26 +161,41 @@ void NotifyAgent::ReadFiles() {
             .value_or(*ParseNotifyTime(LoadText(language_, kTextDefaultNotifyTime, 32)));
     laterMinutes_ = LaterMinutes(store.ReadDefaulted(language_, kNotifyLater, 32));
 
-    const std::string calendar = start.Setup.FileName;
-    const FileStamp stamp = StampOf(calendar);
-    if (calendar == calendarPath_ && stamp == calendarStamp_ && document_) {
+    calendarPath_ = start.Setup.FileName;
+    LoadCalendar(moment);
+}
+
+void NotifyAgent::LoadCalendar(const LocalMoment& moment) {
+    const FileStamp stamp = StampOf(calendarPath_);
+    const bool replaced = stamp != calendarStamp_ || calendarPath_ != loadedPath_;
+    if (!replaced && document_ && loadedDay_ == moment.Day) {
         return;
     }
-    calendarPath_ = calendar;
     calendarStamp_ = stamp;
-    if (calendar.empty()) {
+    loadedPath_ = calendarPath_;
+    if (calendarPath_.empty()) {
         document_.reset();
         return;
     }
+    // Only what can come due within a month is kept: a large calendar then
+    // costs the agent little memory, and a new day reads the file again.
+    ReminderSettings window = reminderSettings_;
+    window.LeadDays = static_cast<std::int16_t>(window.LeadDays + kKeptDaysAhead);
+    const TodayDate today = moment.Today;
+    const KeepEvent keep = [&window, &today](const TTermin& event) {
+        return IsDue(event, today, window);
+    };
     auto doc = std::make_unique<TTerminDatei>();
-    const IoResult loaded = doc->LoadFile(calendar, moment.Today, language_);
-    if (loaded.Message) {
-        SayOnStderr(TerminalText(loaded.Message->Text));
-    }
+    const IoResult loaded = doc->LoadFile(calendarPath_, today, language_, keep);
     if (doc->IsUsable() && loaded.Ok()) {
+        if (loaded.Message && replaced) {
+            SayOnStderr(TerminalText(loaded.Message->Text));
+        }
         document_ = std::move(doc);
-    } else if (loaded.Message) {
+        loadedDay_ = moment.Day;
+    } else if (replaced && loaded.Message) {
         // The last good calendar stays in effect; the user hears why once.
+        SayOnStderr(TerminalText(loaded.Message->Text));
         pendingMessage_ = *loaded.Message;
     }
 }
@@ -262,6 +280,7 @@ void NotifyAgent::Evaluate() {
     bodyMarkup_ = caps.type() == QDBusMessage::ReplyMessage && !caps.arguments().isEmpty() &&
                   caps.arguments().first().toStringList().contains(QStringLiteral("body-markup"));
 
+    LoadCalendar(moment);
     if (pendingMessage_) {
         SendMessage(*pendingMessage_);
         pendingMessage_.reset();
@@ -299,34 +318,57 @@ void NotifyAgent::Send(const Notice& notice, bool eventActions) {
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Novek") << 0u << QStringLiteral("novek") << Q(notice.Summary)
          << BodyText(notice.Body, bodyMarkup_) << actions << hints << -1;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    watcher->setProperty("novekKey", Q(notice.Key));
-    ++pendingReplies_;
     // Until the server has answered, the notice counts as shown, so that an
     // evaluation in between does not send it again; a refusal takes it back.
-    const NotifyState before = state_;
-    MarkShown(state_, notice, LocalMomentOf(std::time(nullptr)).Day);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, before, notice](QDBusPendingCallWatcher* w) {
-                QDBusPendingReply<uint> reply = *w;
-                if (reply.isError()) {
-                    SayOnStderr("novek-notify: " + reply.error().message().toStdString());
-                    if (!notice.Key.empty()) {
-                        const auto it = before.Occurrences.find(notice.Key);
-                        if (it == before.Occurrences.end()) {
-                            state_.Occurrences.erase(notice.Key);
-                        } else {
-                            state_.Occurrences[notice.Key] = it->second;
-                        }
-                    } else {
-                        state_.DigestDay = before.DigestDay;
-                        state_.DigestKeys = before.DigestKeys;
-                    }
-                } else if (!notice.Key.empty() || !notice.DigestKeys.empty()) {
-                    shown_[reply.value()] = notice.Key;
+    std::optional<OccurrenceState> before;
+    if (const auto it = state_.Occurrences.find(notice.Key);
+        !notice.Key.empty() && it != state_.Occurrences.end()) {
+        before = it->second;
+    }
+    const DayNumber digestDayBefore = state_.DigestDay;
+    const DayNumber today = LocalMomentOf(std::time(nullptr)).Day;
+    MarkShown(state_, notice, today);
+    Enqueue(call, [this, before, digestDayBefore, notice](QDBusPendingCallWatcher* w) {
+        QDBusPendingReply<uint> reply = *w;
+        if (reply.isError()) {
+            SayOnStderr("novek-notify: " + reply.error().message().toStdString());
+            if (!notice.Key.empty()) {
+                if (before) {
+                    state_.Occurrences[notice.Key] = *before;
+                } else {
+                    state_.Occurrences.erase(notice.Key);
                 }
-                OnReply(w);
-            });
+            } else if (digestDayBefore != state_.DigestDay) {
+                state_.DigestDay = digestDayBefore;
+                state_.DigestKeys.clear();
+            } else {
+                for (const std::string& key : notice.DigestKeys) {
+                    state_.DigestKeys.erase(key);
+                }
+            }
+        } else if (!notice.Key.empty() || !notice.DigestKeys.empty()) {
+            shown_[reply.value()] = notice.Key;
+        }
+        OnReply(w);
+    });
+}
+
+void NotifyAgent::Enqueue(const QDBusMessage& call, ReplyHandler onReply) {
+    ++pendingReplies_;
+    outbox_.emplace_back(call, std::move(onReply));
+    Pump();
+}
+
+void NotifyAgent::Pump() {
+    // A few calls at a time: a round of a hundred notifications then needs
+    // no hundred messages and watchers at once.
+    while (inFlight_ < kMaxInFlight && !outbox_.empty()) {
+        auto [call, onReply] = std::move(outbox_.front());
+        outbox_.pop_front();
+        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, std::move(onReply));
+        ++inFlight_;
+    }
 }
 
 void NotifyAgent::SendMessage(const UserMessage& message) {
@@ -340,14 +382,14 @@ void NotifyAgent::SendMessage(const UserMessage& message) {
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Novek") << 0u << QStringLiteral("novek") << Q(n.Summary)
          << BodyText(n.Body, bodyMarkup_) << QStringList() << hints << -1;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    ++pendingReplies_;
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, &NotifyAgent::OnReply);
+    Enqueue(call, [this](QDBusPendingCallWatcher* w) { OnReply(w); });
 }
 
 void NotifyAgent::OnReply(QDBusPendingCallWatcher* call) {
     call->deleteLater();
     --pendingReplies_;
+    --inFlight_;
+    Pump();
     if (pendingReplies_ == 0) {
         SaveState();
         if (once_) {

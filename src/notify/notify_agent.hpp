@@ -6,13 +6,17 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <ctime>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "model/termin_datei.hpp"
 #include "notify/notify_plan.hpp"
@@ -60,6 +64,8 @@ private:
 
     // Reads the settings and, when it was replaced, the calendar.
     void ReadFiles();
+    // Reads the calendar when it was replaced or the day has changed since.
+    void LoadCalendar(const LocalMoment& moment);
     void WatchFolders();
     void OnFolderChanged();
     bool ServerPresent();
@@ -68,6 +74,9 @@ private:
     void Evaluate();
     void Send(const Notice& notice, bool eventActions);
     void SendMessage(const UserMessage& message);
+    using ReplyHandler = std::function<void(QDBusPendingCallWatcher*)>;
+    void Enqueue(const QDBusMessage& call, ReplyHandler onReply);
+    void Pump();
     void OnReply(QDBusPendingCallWatcher* call);
     void ArmTimer(std::time_t at);
     void OnTimer();
@@ -97,6 +106,8 @@ private:
     std::unique_ptr<TTerminDatei> document_;
     FileStamp settingsStamp_;
     FileStamp calendarStamp_;
+    std::string loadedPath_;
+    DayNumber loadedDay_ = 0;
     std::optional<UserMessage> pendingMessage_;
 
     std::string statePath_;
@@ -105,7 +116,9 @@ private:
     // Notifications on the server: id -> occurrence key (empty: the digest).
     std::map<uint, std::string> shown_;
     std::map<uint, QString> tokens_;
-    int pendingReplies_ = 0;
+    int pendingReplies_ = 0;  // queued or on their way
+    int inFlight_ = 0;
+    std::deque<std::pair<QDBusMessage, ReplyHandler>> outbox_;
 };
 
 }  // namespace novek

@@ -88,8 +88,10 @@ EOF
 chmod +x "$work/bin/novek"
 export PATH=$work/bin:$PATH
 
+# The file times stay real (NO_FAKE_STAT): the agent tells a replaced file by
+# them, and a moved clock does not move the times of files already written.
 agent_env=(env LD_PRELOAD="$libfaketime${LD_PRELOAD:+:$LD_PRELOAD}" FAKETIME_TIMESTAMP_FILE="$clock"
-           FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1)
+           FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1)
 agent_pid=
 start_agent() {
     "${agent_env[@]}" "$notify" "$@" 2>>"$work/agent.err" &

@@ -4,6 +4,7 @@ the session bus, records every Notify call as a line of JSON, and on request
 of the test presses an action or closes a notification, as a user would."""
 import json
 import sys
+import time
 
 import dbus
 import dbus.service
@@ -24,7 +25,7 @@ class Server(dbus.service.Object):
     def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout):
         nid = self.next_id
         self.next_id += 1
-        record = {"id": nid, "app": str(app), "icon": str(icon), "summary": str(summary),
+        record = {"id": nid, "t_ns": time.time_ns(), "app": str(app), "icon": str(icon), "summary": str(summary),
                   "body": str(body), "actions": [str(a) for a in actions],
                   "desktop_entry": str(hints.get("desktop-entry", ""))}
         with open(self.log_path, "a", encoding="utf-8") as f:
