@@ -254,6 +254,10 @@ bool NotifyAgent::ServerPresent() {
 
 void NotifyAgent::OnServerRegistered() {
     serverMissingSaid_ = false;
+    // A new server numbers its notifications afresh: an id of the old one
+    // would name someone else's notification now.
+    shown_.clear();
+    tokens_.clear();
     Evaluate();
 }
 
