@@ -1,20 +1,101 @@
 #include "dialogs/main_dialog.hpp"
 
+#include <QFontMetrics>
 #include <QTimerEvent>
+#include <algorithm>
 
 #include "app/localize.hpp"
 #include "dialog_templates.hpp"
 #include "dialogs/setup_dialog.hpp"
 #include "dialogs/todo_dialog.hpp"
 #include "dialogs/view_dialog.hpp"
+#include "model/calendar.hpp"
+#include "platform/cp1252_validator.hpp"
 #include "text/catalogue.hpp"
+#include "text/str_to_num.hpp"
 #include "text/text_ids.hpp"
 
 namespace novek {
 
 namespace {
 constexpr int kRollingLines = 4;  // the lines that the to-do list shows at once
+
+// The most days a label counts: back, at most the longest back window; ahead,
+// the most lead days an event's own three-digit text can give.
+constexpr int kMostDaysBack = MaxBackDays;
+constexpr int kMostDaysAhead = 999;
+// A reminder keeps at most this many characters of its label.
+constexpr std::size_t kLabelLength = 10;
+
+// The widest of `texts` (Windows-1252) in `metrics`.
+std::string Widest(const std::vector<std::string>& texts, const QFontMetrics& metrics) {
+    std::string widest;
+    int width = -1;
+    for (const std::string& text : texts) {
+        const int w = metrics.horizontalAdvance(FromCp1252(text));
+        if (w > width) {
+            width = w;
+            widest = text;
+        }
+    }
+    return widest;
+}
+
 }  // namespace
+
+std::vector<std::string> ReminderLabelWords(std::int16_t language, const QFontMetrics& metrics) {
+    std::vector<std::string> words;
+    for (const std::uint16_t id :
+         {kTextTwoDaysAgo, kTextYesterday, kTextToday, kTextTomorrow, kTextInTwoDays}) {
+        words.push_back(LoadText(language, id, kLabelLength));
+    }
+    const std::string daysAgo = LoadText(language, kTextDaysAgo, kLabelLength);
+    for (int days = 3; days <= kMostDaysBack; ++days) {
+        words.push_back(FormatInt(daysAgo, days).substr(0, kLabelLength));
+    }
+    const std::string inDays = LoadText(language, kTextInDays, kLabelLength);
+    for (int days = 3; days <= 99; ++days) {
+        words.push_back(FormatInt(inDays, days).substr(0, kLabelLength));
+    }
+    // Of the three-digit counts, the one of the widest digits: digits stand
+    // side by side unkerned, so no other is wider.
+    std::vector<std::string> digits;
+    for (int d = 0; d <= 9; ++d) {
+        digits.push_back(FormatInt("%d", d));
+    }
+    const std::string widestDigit = Widest(digits, metrics);
+    const std::string widestLead = Widest({digits.begin() + 1, digits.end()}, metrics);
+    const int widest3 = StrToNum(widestLead + widestDigit + widestDigit);
+    words.push_back(FormatInt(inDays, std::min(widest3, kMostDaysAhead)).substr(0, kLabelLength));
+    return words;
+}
+
+std::vector<std::string> ReminderColumnFloor(std::int16_t language, bool usDate,
+                                             const QFontMetrics& metrics) {
+    // The widest day of the month beside the widest month, as a date text;
+    // a day that no month has only widens the column by a pixel.
+    std::vector<std::string> days;
+    for (int day = 1; day <= 31; ++day) {
+        days.push_back(DayMonthText(day, 1, usDate));
+    }
+    std::vector<std::string> months;
+    for (int month = 1; month <= 12; ++month) {
+        months.push_back(DayMonthText(1, month, usDate));
+    }
+    const auto indexOf = [](const std::vector<std::string>& texts, const std::string& text) {
+        return static_cast<int>(std::find(texts.begin(), texts.end(), text) - texts.begin());
+    };
+    const std::string day = DayMonthText(indexOf(days, Widest(days, metrics)) + 1,
+                                         indexOf(months, Widest(months, metrics)) + 1, usDate);
+    std::vector<std::string> weekdays;
+    for (std::uint16_t w = 0; w < 7; ++w) {
+        weekdays.push_back(LoadText(language, static_cast<std::uint16_t>(kTextSundayShort + w), 2));
+    }
+    // A date text is one day and its weekday, or a span of two days.
+    const std::string date =
+        Widest({day + "   " + Widest(weekdays, metrics), day + "-" + day}, metrics);
+    return {date, Widest(ReminderLabelWords(language, metrics), metrics)};
+}
 
 TTermineDialog::TTermineDialog(TTerminApp& app, Prompter& prompter, QWidget* parent,
                                PrintChoosers& choosers)
@@ -64,6 +145,15 @@ void TTermineDialog::ShowHeader() {
 }
 
 void TTermineDialog::BuildReminderList() {
+    // The columns hold the widest date and label of the language, so that
+    // the descriptions start at the same place whatever is due.
+    const FloorKey key{app_.Language(), app_.Setup().UsDate};
+    if (!floorKey_ || *floorKey_ != key) {
+        floorKey_ = key;
+        ListSetColumnFloor(
+            kReminderList,
+            ReminderColumnFloor(key.first, key.second, Control(kReminderList)->fontMetrics()));
+    }
     ListClear(kReminderList);
     reminders_ =
         BuildReminders(app_.Document().Events, app_.Today(), app_.ReminderSettingsInEffect());

@@ -4,15 +4,29 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/terminapp.hpp"
 #include "platform/template_dialog.hpp"
 #include "printing/druck_dialog.hpp"
 #include "reminders/reminder_list.hpp"
 
+class QFontMetrics;
+
 namespace novek {
 
 class TViewDialog;
+
+// The labels a reminder line can carry in the language, among them the
+// widest in `metrics`: the fixed words and the day counts back and ahead.
+std::vector<std::string> ReminderLabelWords(std::int16_t language, const QFontMetrics& metrics);
+// The widest date text and the widest label in `metrics`: what the first two
+// columns of the reminder list must hold.
+std::vector<std::string> ReminderColumnFloor(std::int16_t language, bool usDate,
+                                             const QFontMetrics& metrics);
 
 // It shows the calendar as the application tells it of every change.
 class TTermineDialog : public TemplateDialog, private CalendarObserver {
@@ -75,6 +89,9 @@ private:
     ReminderCollection reminders_;
     std::int16_t topIndex_ = 0;
     std::int16_t direction_ = 1;  // where the rolling list moves next
+    // The language and date form that the columns were last made to hold.
+    using FloorKey = std::pair<std::int16_t, bool>;
+    std::optional<FloorKey> floorKey_;
     int timerId_ = 0;
 };
 

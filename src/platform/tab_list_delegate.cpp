@@ -127,12 +127,25 @@ void TabListDelegate::Measure(std::string_view line, const QWidget& list) {
     }
 }
 
+void TabListDelegate::SetColumnFloor(const std::vector<std::string>& widest, const QWidget& list) {
+    floor_.clear();
+    for (const std::string& text : widest) {
+        floor_.push_back(TextWidth(list, text));
+    }
+}
+
 std::vector<int> TabListDelegate::EffectiveStops(const QFontMetrics& metrics) const {
     std::vector<int> stops = TabStopPixels(stops_, metrics.averageCharWidth());
     const int gap = metrics.horizontalAdvance(QLatin1Char(' '));
     int columnStart = 0;
-    for (std::size_t k = 0; k < stops.size() && k < widest_.size(); ++k) {
-        stops[k] = std::max(stops[k], columnStart + widest_[k] + gap);
+    for (std::size_t k = 0; k < stops.size(); ++k) {
+        int widest = k < widest_.size() ? widest_[k] : 0;
+        if (k < floor_.size()) {
+            widest = std::max(widest, floor_[k]);
+        }
+        if (widest > 0) {
+            stops[k] = std::max(stops[k], columnStart + widest + gap);
+        }
         columnStart = stops[k];
     }
     return stops;

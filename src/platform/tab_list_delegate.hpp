@@ -48,6 +48,10 @@ public:
         widest_.clear();
         recent_.clear();
     }
+    // Texts (Windows-1252) that the columns before the stops must hold,
+    // whichever lines the list shows: the widest text each column can take,
+    // so that a stop never moves with the lines. Kept over ResetMeasure.
+    void SetColumnFloor(const std::vector<std::string>& widest, const QWidget& list);
 
     // Where the columns of `text` start, in pixels from the line's text edge.
     std::vector<int> ColumnX(const QString& text, const QFontMetrics& metrics) const;
@@ -86,6 +90,7 @@ private:
 
     std::vector<int> stops_;
     std::vector<int> widest_;          // per column before a stop, in pixels
+    std::vector<int> floor_;           // the same for the texts of SetColumnFloor
     std::vector<RecentTexts> recent_;  // per column before a stop
     QFont tableFont_;
     int tableDpi_ = 0;

@@ -742,6 +742,17 @@ void TemplateDialog::ListSetTabStops(int id, const std::vector<int>& stops) {
     list->viewport()->update();
 }
 
+void TemplateDialog::ListSetColumnFloor(int id, const std::vector<std::string>& widest) {
+    auto* list = impl_->As<ListBoxView>(id);
+    if (list == nullptr) {
+        return;
+    }
+    if (auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate())) {
+        delegate->SetColumnFloor(widest, *list);
+        list->viewport()->update();
+    }
+}
+
 void TemplateDialog::ComboSetItems(int id, const std::vector<std::string>& items) {
     auto* combo = impl_->As<QComboBox>(id);
     if (combo == nullptr) {

@@ -79,6 +79,9 @@ public:
     void ListSetTopIndex(int id, int index);
     // Tab stops in the list box's dialog units, as the old list boxes took them.
     void ListSetTabStops(int id, const std::vector<int>& stops);
+    // The widest text that each column before a stop can hold (Windows-1252):
+    // a stop that one of them would pass moves right, whatever the lines.
+    void ListSetColumnFloor(int id, const std::vector<std::string>& widest);
 
     // Combo boxes: the entries offered; the text is set and read with
     // SetText and ControlText. SetText also selects the first entry that

@@ -5,12 +5,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QListView>
 #include <QTimer>
 
 #include "app/localize.hpp"
 #include "dialog_fixture.hpp"
 #include "dialogs/setup_dialog.hpp"
+#include "platform/cp1252_validator.hpp"
+#include "platform/tab_list_delegate.hpp"
 #include "support/localized_texts.hpp"
+#include "text/str_to_num.hpp"
 
 namespace novek {
 namespace {
@@ -44,6 +48,71 @@ TEST(MainDialog, HeaderRemindersAndToDos) {
     // The list box sorts as a person expects, not by byte value.
     EXPECT_EQ(Lines(d, TTermineDialog::kToDoList),
               (std::vector<std::string>{"Äpfel", "Apfelsaft", "brot"}));
+}
+
+// The reminder list's columns hold every label of the language and the widest
+// date: the descriptions start at one place whatever is due, in every
+// language and in the fonts a desktop offers. The words come from the
+// catalogue, each as a reminder keeps it (at most ten characters).
+TEST(MainDialog, ColumnsHoldTheWidestWordOfTheLanguage) {
+    const QFont saved = QApplication::font();
+    const struct {
+        const char* Family;
+        int Points;
+    } fonts[] = {{"DejaVu Sans", 9}, {"DejaVu Sans", 10}, {"Liberation Sans", 10}};
+    for (const auto& font : fonts) {
+        QApplication::setFont(QFont(QString::fromLatin1(font.Family), font.Points));
+        for (std::int16_t language = kDeutsch; language <= kPlattdeutsch; ++language) {
+            std::vector<std::string> words;
+            for (const std::uint16_t id : {1004, 1005, 1006, 1024, 1025}) {
+                words.push_back(LoadText(language, id, 10));
+            }
+            for (int n = 3; n <= 999; ++n) {
+                words.push_back(FormatInt(LoadText(language, 1007, 10), n).substr(0, 10));
+                if (n <= 31) {
+                    words.push_back(FormatInt(LoadText(language, 1026, 10), n).substr(0, 10));
+                }
+            }
+            std::vector<int> descriptionX;
+            for (const bool withToday : {true, false}) {
+                DialogFixture f;
+                f.Start(kFriday);
+                f.ChangeSetup([&](TSetupTransfer& s) { s.Language = language; });
+                if (withToday) {
+                    f.AddEvent(15, 3, "heute");
+                }
+                f.AddEvent(20, 3, "in fünf Tagen");
+                ScriptedPrompter prompter;
+                TTermineDialog d(*f.app, prompter);
+                auto* list = qobject_cast<QListView*>(d.Control(TTermineDialog::kReminderList));
+                ASSERT_NE(list, nullptr);
+                auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate());
+                ASSERT_NE(delegate, nullptr);
+                const QFontMetrics fm = list->fontMetrics();
+                const std::string where = std::string(font.Family) + " " +
+                                          std::to_string(font.Points) + "pt, language " +
+                                          std::to_string(language);
+                for (int i = 0; i < d.ListCount(TTermineDialog::kReminderList); ++i) {
+                    const QString line = FromCp1252(d.ListText(TTermineDialog::kReminderList, i));
+                    const std::vector<int> x = delegate->ColumnX(line, fm);
+                    ASSERT_EQ(x.size(), 3u) << where;
+                    descriptionX.push_back(x[2]);
+                    for (const std::string& word : words) {
+                        EXPECT_LT(x[1] + fm.horizontalAdvance(FromCp1252(word)), x[2])
+                            << where << ": \"" << Cp1252ToUtf8(word) << "\"";
+                    }
+                    for (const char* date : {"28.08.   Mi", "29.08.-30.09.", "08/28-09/30"}) {
+                        EXPECT_LT(fm.horizontalAdvance(QString::fromLatin1(date)), x[1])
+                            << where << ": " << date;
+                    }
+                }
+            }
+            ASSERT_EQ(descriptionX.size(), 3u);
+            EXPECT_EQ(descriptionX[0], descriptionX[1]) << font.Family << " " << language;
+            EXPECT_EQ(descriptionX[0], descriptionX[2]) << font.Family << " " << language;
+        }
+    }
+    QApplication::setFont(saved);
 }
 
 TEST(MainDialog, EmptyListsShowTheirPlaceholders) {
