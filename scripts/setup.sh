@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format clang-tidy
     qt6-base-dev fonts-dejavu-core libx11-dev
-    xvfb xdotool x11-utils faketime desktop-file-utils qt6-translations-l10n
+    xvfb xdotool x11-utils faketime desktop-file-utils qt6-translations-l10n shared-mime-info
     fonts-liberation2 cups cups-bsd cups-client cups-filters printer-driver-cups-pdf poppler-utils
     libcups2-dev locales openbox imagemagick
     libical-dev appstream librsvg2-bin

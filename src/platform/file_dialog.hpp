@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 
+#include <QString>
+
+class QModelIndex;
 class QWidget;
 
 namespace novek {
@@ -12,5 +15,9 @@ namespace novek {
 // Returns the chosen absolute path as the file system's bytes, or nothing.
 std::optional<std::string> ChooseCalendarFile(QWidget* parent, const std::string& caption,
                                               const std::string& startPath);
+
+// The text that the chooser's detailed view shows at `index`: sizes and dates
+// in Qt's default locale, the program's language, whatever the environment's.
+QString ChooserColumnText(const QModelIndex& index);
 
 }  // namespace novek

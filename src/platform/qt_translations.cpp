@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include "text/catalogue.hpp"
@@ -30,7 +31,18 @@ QString QtTranslationLocale(std::int16_t language) {
     }
 }
 
+QLocale LanguageLocale(std::int16_t language) {
+    const QString name = QtTranslationLocale(language);
+    const QLocale wanted = name.isEmpty() ? QLocale(QLocale::English) : QLocale(name);
+    // The user's own locale where it speaks the language: it knows the country.
+    const QLocale system = QLocale::system();
+    return system.language() == wanted.language() ? system : wanted;
+}
+
 void UseQtTranslations(std::int16_t language) {
+    // Qt's own widgets (the file chooser's dates, sizes and file types) speak
+    // the program's language, not that of the environment.
+    QLocale::setDefault(LanguageLocale(language));
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) {
         return;

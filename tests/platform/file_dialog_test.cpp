@@ -7,10 +7,16 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
 
 #include "platform/qt_test_support.hpp"
+#include "platform/qt_translations.hpp"
+#include "text/catalogue.hpp"
 
 namespace novek {
 namespace {
@@ -71,6 +77,98 @@ TEST_F(FileDialogTest, OffersCalendarFilesInTheFolderOfTheStartPath) {
             << c.Name;
         EXPECT_TRUE(QFileInfo(QFile::decodeName(QByteArray::fromStdString(*chosen))).isAbsolute());
     }
+}
+
+// In the program's language, whatever the environment's: dates and sizes in
+// its locale, file types from the MIME database in its words, and every
+// column of the detailed view wide enough for what it shows.
+TEST_F(FileDialogTest, SpeaksTheProgramsLanguageAndFitsItsColumns) {
+    if (QLocale::system().language() != QLocale::C &&
+        QLocale::system().language() != QLocale::English) {
+        GTEST_SKIP() << "the expected texts are those of the languages' main locales";
+    }
+    QFile text(dir_.filePath(QStringLiteral("notizen.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(1536, 'x'));
+    text.close();
+    QFile calendar(dir_.filePath(QStringLiteral("termine.kal")));
+    ASSERT_TRUE(calendar.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(calendar.setFileTime(QDateTime(QDate(2024, 3, 15), QTime(10, 0)),
+                                     QFileDevice::FileModificationTime));
+    calendar.close();
+    const struct {
+        std::int16_t Language;
+        const char* Date;
+        const char* TextType;
+    } cases[] = {
+        {kDeutsch, "15.03.24 10:00", "Einfaches Textdokument"},
+        {kFrancais, "15/03/2024 10:00", "document texte brut"},
+        {kItaliano, "15/03/24 10:00", "Documento in testo semplice"},
+        {kEspanol, "15/3/24 10:00", "documento de texto sencillo"},
+        {kPlattdeutsch, "15.03.24 10:00", "Einfaches Textdokument"},
+    };
+    for (const auto& c : cases) {
+        UseQtTranslations(c.Language);
+        const bool acted = novek::test::WhileModal(
+            [&] { ChooseCalendarFile(nullptr, "", Native("termine.kal")); },
+            [&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                dialog->setNameFilter(QStringLiteral("*"));
+                auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+                ASSERT_NE(view, nullptr);
+                dialog->setViewMode(QFileDialog::Detail);
+                const auto rowOf = [&](const QString& name) {
+                    const QModelIndex root = view->rootIndex();
+                    for (int r = 0; r < view->model()->rowCount(root); ++r) {
+                        if (view->model()->index(r, 0, root).data().toString() == name) {
+                            return view->model()->index(r, 0, root);
+                        }
+                    }
+                    return QModelIndex();
+                };
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return rowOf(QStringLiteral("termine.kal")).isValid() &&
+                           rowOf(QStringLiteral("notizen.txt")).isValid();
+                }));
+                // What the model learns in the background (sizes, types)
+                // arrives as it comes; then the columns fit.
+                QTest::qWait(200);
+                const QModelIndex kal = rowOf(QStringLiteral("termine.kal"));
+                const QModelIndex txt = rowOf(QStringLiteral("notizen.txt"));
+                EXPECT_EQ(ChooserColumnText(kal.siblingAtColumn(3)).toStdString(), c.Date)
+                    << c.Language;
+                EXPECT_EQ(ChooserColumnText(txt.siblingAtColumn(2)).toStdString(), c.TextType)
+                    << c.Language;
+                EXPECT_EQ(ChooserColumnText(txt.siblingAtColumn(1)),
+                          QLocale().formattedDataSize(1536))
+                    << c.Language;
+                EXPECT_NE(QLocale().formattedDataSize(1536), QStringLiteral("1.50 KiB"))
+                    << c.Language;  // not the English of the environment
+                // The view draws these texts, not the model's own.
+                EXPECT_NE(view->itemDelegateForColumn(1), nullptr);
+                EXPECT_NE(view->itemDelegateForColumn(3), nullptr);
+                QHeaderView* header = view->header();
+                const QFontMetrics fm(view->font());
+                for (const QModelIndex& row : {kal, txt}) {
+                    for (int column = 1; column < header->count(); ++column) {
+                        const QString shown = ChooserColumnText(row.siblingAtColumn(column));
+                        EXPECT_LT(fm.horizontalAdvance(shown), header->sectionSize(column))
+                            << c.Language << " column " << column << " \"" << shown.toStdString()
+                            << "\"";
+                    }
+                }
+                // The columns fit beside the names, within the view.
+                int total = 0;
+                for (int column = 0; column < header->count(); ++column) {
+                    total += header->sectionSize(column);
+                }
+                EXPECT_LE(total, view->viewport()->width() + 1) << c.Language;
+                qobject_cast<QDialog*>(modal)->reject();
+            });
+        EXPECT_TRUE(acted) << c.Language;
+    }
+    UseQtTranslations(kEnglish);
 }
 
 TEST_F(FileDialogTest, CancelChoosesNothing) {
