@@ -13,37 +13,39 @@ const DialogTemplate& TermineTemplate() {
         d.Caption = "Was liegt an?";
         d.X = 56;
         d.Y = 45;
-        d.W = 268;
+        d.W = 274;
         d.H = 169;
-        ControlTemplate reminders = C(701, K::ListBox, "", 8, 23, 250, 80);
+        ControlTemplate reminders = C(701, K::ListBox, "", 8, 23, 256, 80);
         reminders.TabStops = true;
         reminders.VScroll = true;
         reminders.EnterOpens = true;
-        ControlTemplate todos = C(706, K::ListBox, "", 8, 107, 250, 32);
+        ControlTemplate todos = C(706, K::ListBox, "", 8, 107, 256, 32);
         todos.Sorted = true;
         todos.VScroll = true;
         todos.EnterOpens = true;
         // The header's three texts share its panel differently than they were
         // drawn (10/27, 37/193, 230/27): "#366,AB" needs the room in the wider
         // sans-serif fonts; the centred date has plenty.
-        ControlTemplate title = Aligned(C(704, K::Static, "", 41, 8, 185, 8), TextAlign::Center);
+        ControlTemplate title = Aligned(C(704, K::Static, "", 41, 8, 191, 8), TextAlign::Center);
         title.NoPrefix = true;
+        // Wider than it was drawn (268), for buttons 707 and 703 three units
+        // wider than drawn (32): "Attività..." and "Ajustes..." keep a blank
+        // clear of their frames; the OK button and the right edge move along.
         d.Controls = {
-            C(1, K::DefaultPushButton, "&Ok", 231, 145, 32, 20),
+            C(1, K::DefaultPushButton, "&Ok", 237, 145, 32, 20),
             C(702, K::PushButton, "&Termine", 5, 145, 32, 20),
-            C(707, K::PushButton, "To&Do...", 38, 145, 32, 20),
-            C(703, K::PushButton, "&Setup...", 71, 145, 32, 20),
+            C(707, K::PushButton, "To&Do...", 38, 145, 35, 20),
+            C(703, K::PushButton, "&Setup...", 74, 145, 35, 20),
             reminders,
             todos,
-            C(-1, K::ShadePanel, "", 9, 6, 250, 13),
+            C(-1, K::ShadePanel, "", 9, 6, 256, 13),
             title,
             C(708, K::Static, "KW99", 10, 8, 31, 8),
-            Aligned(C(709, K::Static, "#999,SJ", 226, 8, 31, 8), TextAlign::Right),
-            // The sentence's panel reaches closer to the buttons than it was
-            // drawn (107,150 121x11; the text 109,151 116x9), for the longest
-            // sentences.
-            C(777, K::ShadePanel, "", 105, 150, 124, 11),
-            C(705, K::Static, "Text", 106, 151, 122, 9),
+            Aligned(C(709, K::Static, "#999,SJ", 232, 8, 31, 8), TextAlign::Right),
+            // The sentence's panel is wider than it was drawn (107,150 121x11;
+            // the text 109,151 116x9), for the longest sentences.
+            C(777, K::ShadePanel, "", 111, 150, 124, 11),
+            C(705, K::Static, "Text", 112, 151, 122, 9),
         };
         return d;
     }();

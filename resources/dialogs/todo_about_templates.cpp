@@ -12,7 +12,7 @@ const DialogTemplate& ToDoTemplate() {
         d.Caption = "ToDo-Eintrag";
         // Relative to the main dialog: centred over it and above its to-do
         // list, so that the list stays in view while an entry is edited.
-        d.X = -11;
+        d.X = -8;
         d.Y = 40;
         d.W = 291;
         d.H = 58;
@@ -35,7 +35,7 @@ const DialogTemplate& AboutTemplate() {
         d.Name = "ABOUT";
         d.Caption = "Über Zuzivor Edivivarivuriv";
         // Relative to the event list, which opens it: centred over it.
-        d.X = -34;
+        d.X = -23;
         d.Y = 13;
         d.W = 309;
         d.H = 126;

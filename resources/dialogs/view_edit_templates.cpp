@@ -13,22 +13,25 @@ const DialogTemplate& ViewTemplate() {
         d.Caption = "Terminkalender";
         d.X = 20;
         d.Y = 15;
-        d.W = 241;
+        d.W = 262;
         d.H = 152;
+        // Wider than it was drawn (241), for buttons of 35 units rather than
+        // 32: "Imprimer", "À propos" and "Nouveau" keep a blank clear of their
+        // frames. The list widens with the dialog.
         // The list never sorts: line i is event i of the calendar.
-        ControlTemplate list = C(501, K::ListBox, "", 11, 9, 219, 113);
+        ControlTemplate list = C(501, K::ListBox, "", 11, 9, 240, 113);
         list.TabStops = true;
         list.VScroll = true;
         list.EnterOpens = true;
         d.Controls = {
             list,
-            C(502, K::PushButton, "&Neu", 6, 128, 32, 21),
-            C(503, K::PushButton, "&Edit", 39, 128, 32, 21),
-            C(504, K::PushButton, "&Löschen", 72, 128, 32, 21),
-            C(507, K::PushButton, "&Druck", 105, 128, 32, 20),
-            C(506, K::PushButton, "&Über..", 138, 128, 32, 20),
-            C(505, K::PushButton, "&Setup", 171, 128, 32, 21),
-            C(1, K::DefaultPushButton, "&OK", 204, 128, 32, 21),
+            C(502, K::PushButton, "&Neu", 6, 128, 35, 21),
+            C(503, K::PushButton, "&Edit", 42, 128, 35, 21),
+            C(504, K::PushButton, "&Löschen", 78, 128, 35, 21),
+            C(507, K::PushButton, "&Druck", 114, 128, 35, 20),
+            C(506, K::PushButton, "&Über..", 150, 128, 35, 20),
+            C(505, K::PushButton, "&Setup", 186, 128, 35, 21),
+            C(1, K::DefaultPushButton, "&OK", 222, 128, 35, 21),
         };
         return d;
     }();

@@ -38,7 +38,8 @@ struct Entry {
     bool NoPrefix = false;
     bool Sorted = false;
     int LabelFor = 0;
-    QString RawText;  // Static: the text as given, '&' included
+    QRect TemplateRect;  // in pixels, before a button grew for its text
+    QString RawText;     // Static: the text as given, '&' included
 };
 
 bool TakesFocus(ControlKind kind) {
@@ -205,6 +206,7 @@ void TemplateDialog::Impl::AddControl(const ControlTemplate& c) {
         // The frame is measured on the widget's own style and font.
         rect.setHeight(list->IntegralHeight(rect.height()));
     }
+    entry.TemplateRect = rect;
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
         rect = WideEnough(*button, rect);
     }
@@ -312,8 +314,9 @@ QWidget* TemplateDialog::Impl::CreateButton(const ControlTemplate& c) {
 }
 
 // A push button keeps its template's place unless its text would not fit
-// there (Qt's Cancel in some languages): then it grows evenly to both sides,
-// by what its text needs and a dialog unit's margin on either side.
+// there (Qt's Cancel in some languages, a long label of one): then it grows
+// evenly to both sides, by what its text needs with a blank clear of the
+// frame on either side.
 QRect TemplateDialog::Impl::WideEnough(const QPushButton& button, QRect rect) const {
     const QString text = WithoutAccessKey(button.text());
     if (text.isEmpty()) {
@@ -324,7 +327,9 @@ QRect TemplateDialog::Impl::WideEnough(const QPushButton& button, QRect rect) co
     opt.rect = QRect(QPoint(0, 0), rect.size());
     opt.text = button.text();
     const QRect room = button.style()->subElementRect(QStyle::SE_PushButtonContents, &opt, &button);
-    const int need = button.fontMetrics().horizontalAdvance(text) + 2 * X(1);
+    const QFontMetrics metrics = button.fontMetrics();
+    const int need =
+        metrics.horizontalAdvance(text) + 2 * metrics.horizontalAdvance(QLatin1Char(' '));
     const int extra = need - room.width();
     if (extra <= 0) {
         return rect;
@@ -550,6 +555,9 @@ void TemplateDialog::SetText(int id, const std::string& text) {
         label->setText(showsAsIs ? value : WithoutAccessKey(value));
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(value);
+        if (auto* push = qobject_cast<QPushButton*>(button)) {
+            push->setGeometry(impl_->WideEnough(*push, entry->TemplateRect));
+        }
     } else if (entry->Kind == ControlKind::GroupBox) {
         entry->RawText = value;
         if (auto* caption = widget->findChild<QLabel*>(QStringLiteral("caption"))) {

@@ -88,8 +88,15 @@ void ControlFaults(const TemplateDialog& dialog, const DialogTemplate& tmpl, std
             }
             const QRect room = button->style()->subElementRect(element, &opt, button);
             const int need = fm.horizontalAdvance(text);
-            if (need > room.width()) {
-                faults.push_back(Describe(tmpl, c, text, "clipped", need, room.width()));
+            // A push button's text keeps clear of its frame: a blank on either
+            // side, inside the room the style gives its contents.
+            const int margin = element == QStyle::SE_PushButtonContents
+                                   ? fm.horizontalAdvance(QLatin1Char(' '))
+                                   : 0;
+            if (need + 2 * margin > room.width()) {
+                faults.push_back(Describe(tmpl, c, text,
+                                          margin > 0 ? "touches its frame" : "clipped",
+                                          need + 2 * margin, room.width()));
             } else if (fm.height() > room.height() + 2) {
                 faults.push_back(Describe(tmpl, c, text, "cut off", fm.height(), room.height()));
             }

@@ -313,7 +313,9 @@ void ExpectButtonAt(const TemplateDialog& dialog, int id, QRect units, const std
     const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button);
     QString shown = button->text();
     shown.remove(QLatin1Char('&'));
-    EXPECT_GT(button->fontMetrics().horizontalAdvance(shown) + 2, room.width()) << what;
+    // (with a blank clear of the frame on either side, as every button keeps)
+    const int blank = button->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    EXPECT_GT(button->fontMetrics().horizontalAdvance(shown) + 2 * blank, room.width()) << what;
 }
 
 TEST_F(PrintingTest, TemplateButtonsKeepTheirTextsAndPlaces) {
