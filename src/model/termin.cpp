@@ -34,7 +34,13 @@ namespace {
 // its own on the heap: deleting one then needs no search and no lock.
 constexpr std::size_t kPrefix = std::max(sizeof(TerminBlock::Storage*), alignof(TTermin));
 static_assert(kPrefix % alignof(TTermin) == 0 && sizeof(TTermin) % alignof(TTermin) == 0);
-constexpr std::size_t kSlot = kPrefix + sizeof(TTermin);
+// A slot is rounded up to the pointer's alignment, so that the pointer in
+// front of every slot's event is aligned too: without a vtable an event is
+// 74 bytes, aligned to 2.
+constexpr std::size_t kSlotAlign = alignof(TerminBlock::Storage*);
+constexpr std::size_t kSlot =
+    (kPrefix + sizeof(TTermin) + kSlotAlign - 1) / kSlotAlign * kSlotAlign;
+static_assert(kPrefix % kSlotAlign == 0 && kSlot % kSlotAlign == 0);
 
 // Blocks whose storage is still held, for the tests.
 std::atomic<std::size_t> gOutstanding{0};
