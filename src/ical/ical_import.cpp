@@ -625,11 +625,9 @@ bool IsHolidayName(std::string_view utf8) {
                                          "giorno festivo",
                                          "giorni festivi",
                                          "festivos",
-                                         "d\xed"
-                                         "a festivo",
+                                         "d\355a festivo",
                                          "dia festivo",
-                                         "d\xed"
-                                         "as festivos",
+                                         "d\355as festivos",
                                          "dias festivos",
                                          "feriado",
                                          "feriados",

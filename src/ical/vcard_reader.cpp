@@ -130,7 +130,7 @@ std::string NameOf(EVCard* card) {
             const auto* s = static_cast<const GString*>(v->data);
             fields.emplace_back(s != nullptr ? std::string(s->str, s->len) : std::string());
         }
-        std::string family = fields.size() > 0 ? Trimmed(fields[0]) : std::string();
+        std::string family = !fields.empty() ? Trimmed(fields[0]) : std::string();
         std::string given = fields.size() > 1 ? Trimmed(fields[1]) : std::string();
         std::string name = given;
         if (!family.empty()) {
