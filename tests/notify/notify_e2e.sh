@@ -66,10 +66,11 @@ pids+=($!)
 set_clock() { echo "@$1" >"$clock"; }
 # The key names are those of the language; NotifyTime is the same in all.
 settings() {
+    local target=${3:-$ini}
     if [ "$1" = 0 ]; then
-        printf '[Novek]\nLanguage=0\nDateiname=%s\nVorlauf=7\n%s' "$calendar" "${2:-}" >"$ini"
+        printf '[Novek]\nLanguage=0\nDateiname=%s\nVorlauf=7\n%s' "$calendar" "${2:-}" >"$target"
     else
-        printf '[Novek]\nLanguage=%s\nFilename=%s\nAhead=7\n%s' "$1" "$calendar" "${2:-}" >"$ini"
+        printf '[Novek]\nLanguage=%s\nFilename=%s\nAhead=7\n%s' "$1" "$calendar" "${2:-}" >"$target"
     fi
 }
 # 15 March 2024 is a Friday.
@@ -268,12 +269,19 @@ grep -q "Geburtstag\|$(printf 'Geburtstag Anna' | od -An -tx1 | tr -d ' \n')" "$
 
 # --- 4. waits for the notification time; the calendar saved while it runs ----
 
+# It starts waiting for 10:00; the settings are then saved with 08:00 (a
+# replacement of the file, as novek saves them), which it reads at once.
 rm -rf "$XDG_STATE_HOME"
+settings 0 "NotifyTime=10:00"
 set_clock "2024-03-17 07:59:54"
 n=$(count)
 start_agent
 sleep 2
 expect_eq "$(count)" "$n" "before the notification time"
+settings 0 "NotifyTime=08:00" "$ini.tmp"
+mv "$ini.tmp" "$ini"
+sleep 1
+expect_eq "$(count)" "$n" "before the notification time of the new settings"
 wait_count $((n + 2)) 120
 expect_eq "$(summaries_from $((n + 1)))" "Ben | Demnächst" "at the notification time"
 n=$(count)
