@@ -203,8 +203,12 @@ kill "$dunst_pid"; wait "$dunst_pid" 2>/dev/null || true
 rm -rf "$XDG_STATE_HOME"
 : >"$work/agent.err"
 
-# --- 2. no server, then one appears; --once without one ------------------------
+# --- 2. no bus; no server, then one appears; --once without one ---------------
 
+rc=0
+DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus timeout 20 "$notify" 2>"$work/nobus.err" || rc=$?
+expect_eq "$rc" 1 "the agent without a session bus"
+expect_in "$(cat "$work/nobus.err")" "Kein Sitzungsbus (D-Bus) erreichbar." "no session bus"
 expect_eq "$(once)" 1 "--once without a server"
 expect_in "$(cat "$work/agent.err")" "Es wurde nichts angezeigt." "--once without a server"
 : >"$work/agent.err"
