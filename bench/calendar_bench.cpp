@@ -34,7 +34,7 @@ void BM_LoadFile(benchmark::State& state) {
     {
         TTerminDatei doc;
         FillLargeCalendar(doc, n, kToday.Year);
-        doc.SaveFile(path, kDeutsch);
+        doc.SaveFile(path);
     }
     for (auto _ : state) {
         TTerminDatei doc;
@@ -50,7 +50,7 @@ void BM_SaveFile(benchmark::State& state) {
     TTerminDatei doc;
     FillLargeCalendar(doc, n, kToday.Year);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(doc.SaveFile(path, kDeutsch));
+        benchmark::DoNotOptimize(doc.SaveFile(path));
     }
     std::filesystem::remove(path);
     state.SetComplexityN(n);
@@ -160,7 +160,7 @@ void BM_CliReminders(benchmark::State& state) {
     {
         TTerminDatei doc;
         FillLargeCalendar(doc, n, kToday.Year);
-        doc.SaveFile(path, kDeutsch);
+        doc.SaveFile(path);
     }
     CliReminders(state, path, "2026-06-15");
     std::filesystem::remove(path);

@@ -26,7 +26,7 @@ struct Started {
         const std::string calendar = (dir / "gross.kal").string();
         TTerminDatei doc;
         FillLargeCalendar(doc, events, 2026);
-        doc.SaveFile(calendar, kDeutsch);
+        doc.SaveFile(calendar);
         const std::string lead = std::to_string(leadDays);
         {
             ProfileFile ini((dir / "novek.ini").string());

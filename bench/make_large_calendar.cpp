@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     }
     novek::TTerminDatei doc;
     novek::FillLargeCalendar(doc, n, 2026);
-    const auto saved = doc.SaveFile(argv[1], novek::kDeutsch);
+    const auto saved = doc.SaveFile(argv[1]);
     if (!saved.Ok()) {
         std::cerr << "make_large_calendar: cannot write " << argv[1] << "\n";
         return 1;

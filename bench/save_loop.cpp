@@ -69,7 +69,7 @@ int SaveRound(const std::string& dir, long round) {
         doc.Events.Insert(std::move(t));
     }
     doc.ToDos.Insert(std::make_unique<std::string>(Stamp(round)));
-    return doc.SaveFile(CalendarPath(dir), kDeutsch).Ok() ? 0 : 1;
+    return doc.SaveFile(CalendarPath(dir)).Ok() ? 0 : 1;
 }
 
 // The round the settings file holds; -1 when its values are of several rounds.

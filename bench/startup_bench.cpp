@@ -29,7 +29,7 @@ struct Home {
         calendar = (dir / "gross.kal").string();
         TTerminDatei doc;
         FillLargeCalendar(doc, MaxCollectionSize, 2026);
-        doc.SaveFile(calendar, kDeutsch);
+        doc.SaveFile(calendar);
         ini = (dir / "novek.ini").string();
         ProfileFile profile(ini);
         profile.WriteProfileString("Novek", "Dateiname", &calendar, ValueEncoding::Native);

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     for (const char* todo : {"Geschenk für Anna besorgen", "Winterreifen prüfen"}) {
         doc.ToDos.Insert(std::make_unique<std::string>(novek::Utf8ToCp1252(todo).value()));
     }
-    const auto saved = doc.SaveFile(argv[1], novek::kDeutsch);
+    const auto saved = doc.SaveFile(argv[1]);
     if (!saved.Ok()) {
         std::cerr << saved.Message->Text << "\n";
         return 1;

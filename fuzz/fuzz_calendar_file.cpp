@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/calendar_file_messages.hpp"
 #include "model/termin_datei.hpp"
 #include "text/catalogue.hpp"
 
@@ -45,10 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (loaded.Status != IoStatus::Ok) {
         Check(!doc.IsUsable() && doc.Events.Empty() && doc.ToDos.Empty() &&
-              loaded.Message.has_value());
+              CalendarFileMessage(CalendarStep::Load, loaded, "fuzz.kal", doc.Format, kDeutsch)
+                  .has_value());
         return 0;
     }
-    Check(doc.IsUsable() && !loaded.Message);
+    Check(doc.IsUsable());
 
     const std::string written = doc.Serialize();
     TTerminDatei again;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/calendar_file_messages.hpp"
 #include "app/shutdown_notes.hpp"
 #include "os/user_folders.hpp"
 #include "reminders/start_check.hpp"
@@ -87,7 +88,7 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
     if (setup_.FileName.empty()) {
         CreateFirstCalendar(shell);
     } else {
-        const IoResult loaded = document_->LoadFile(setup_.FileName, today_, Language());
+        const IoResult loaded = LoadCalendar(*document_, setup_.FileName, today_, Language());
         if (loaded.Message) {
             shell.Prompt().Ask(*loaded.Message);
         }
@@ -140,7 +141,7 @@ void TTerminApp::CreateFirstCalendar(AppShell& shell) {
     // A calendar left there by an earlier installation is never overwritten:
     // the setup that follows offers it under its name.
     if (!std::filesystem::exists(setup_.FileName, ignored)) {
-        const IoResult saved = document_->SaveFile(setup_.FileName, Language());
+        const IoResult saved = SaveCalendar(*document_, setup_.FileName, Language());
         if (saved.Message) {
             shell.Prompt().Ask(*saved.Message);
         }
@@ -162,7 +163,7 @@ bool TTerminApp::ShutDown(Prompter& prompter) {
     if (settings.Message) {
         prompter.Ask(*settings.Message);
     }
-    const IoResult saved = document_->SaveFile(setup_.FileName, Language());
+    const IoResult saved = SaveCalendar(*document_, setup_.FileName, Language());
     if (saved.Ok()) {
         if (saved.Notice) {
             prompter.Ask(*saved.Notice);
@@ -201,7 +202,7 @@ std::optional<std::string> TTerminApp::RescueCalendar(std::time_t now) {
         candidates.push_back(path);
     }
     for (const std::string& path : candidates) {
-        if (document_->SaveFile(path, Language()).Ok()) {
+        if (document_->SaveFile(path).Ok()) {
             rescuePath_ = path;
             return path;
         }
@@ -210,7 +211,7 @@ std::optional<std::string> TTerminApp::RescueCalendar(std::time_t now) {
 }
 
 bool TTerminApp::SaveDocument(Prompter& prompter) {
-    const IoResult saved = document_->SaveFile(setup_.FileName, Language());
+    const IoResult saved = SaveCalendar(*document_, setup_.FileName, Language());
     if (saved.Message) {
         prompter.Ask(*saved.Message);
     }
@@ -323,7 +324,7 @@ std::optional<std::pair<int, int>> TTerminApp::RememberedWindowPosition() {
 }
 
 IoResult TTerminApp::SaveDocumentAs(const std::string& fileName) {
-    return document_->SaveFile(fileName, Language());
+    return SaveCalendar(*document_, fileName, Language());
 }
 
 IoResult TTerminApp::RememberWindowPosition(std::int16_t x, std::int16_t y) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/calendar_file_messages.hpp"
 #include "holidays/holiday_events.hpp"
 #include "holidays/holiday_rules.hpp"
 #include "model/termin_datei.hpp"
@@ -116,7 +117,7 @@ int RunHolidays(const HolidaysRequest& request, const TodayDate& today, std::int
         return 1;
     }
     TTerminDatei doc;
-    const IoResult loaded = doc.LoadFile(request.File, today, language);
+    const IoResult loaded = LoadCalendar(doc, request.File, today, language);
     if (loaded.Message) {
         err << "novek-cli: " << TerminalText(loaded.Message->Text) << '\n';
     }
@@ -131,7 +132,7 @@ int RunHolidays(const HolidaysRequest& request, const TodayDate& today, std::int
     const HolidayAddReport report =
         AddHolidayEvents(doc.Events, *region, events, LoadText(language, kTextEveryYear, 6));
     if (report.Added > 0) {
-        const IoResult saved = doc.SaveFile(request.File, language);
+        const IoResult saved = SaveCalendar(doc, request.File, language);
         if (!saved.Ok()) {
             err << "novek-cli: "
                 << (saved.Message ? TerminalText(saved.Message->Text)

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/calendar_file_messages.hpp"
 #include "app/settings_store.hpp"
 #include "text/cp1252.hpp"
 #include "text/user_message.hpp"
@@ -219,7 +220,7 @@ int LoadCommandCalendar(TTerminDatei& doc, const TSetupTransfer& setup, const To
     if (setup.FileName.empty()) {
         return UsageError(err, program, "no calendar file given and none in the settings");
     }
-    const IoResult loaded = doc.LoadFile(setup.FileName, today, setup.Language, keep);
+    const IoResult loaded = LoadCalendar(doc, setup.FileName, today, setup.Language, keep);
     if (loaded.Message) {
         err << TerminalText(loaded.Message->Text) << "\n";
         err.Flush();

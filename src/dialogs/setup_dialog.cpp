@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
+#include "app/calendar_file_messages.hpp"
 #include "app/localize.hpp"
 #include "dialog_templates.hpp"
 #include "os/user_folders.hpp"
@@ -148,7 +149,7 @@ bool TSetupDialog::ValidateSetup() {
         auto document = IsChecked(kEraseCheck) ? std::make_unique<TTerminDatei>() : nullptr;
         // Without the check the new file receives a copy of the open calendar.
         const IoResult saved =
-            document ? document->SaveFile(name, app_.Language()) : app_.SaveDocumentAs(name);
+            document ? SaveCalendar(*document, name, app_.Language()) : app_.SaveDocumentAs(name);
         if (!saved.Ok()) {
             // The new file does not exist; the dialog stays open on the old calendar.
             prompter_.Ask(*saved.Message);
@@ -168,7 +169,7 @@ bool TSetupDialog::ValidateSetup() {
             return false;
         }
         auto empty = std::make_unique<TTerminDatei>();
-        const IoResult saved = empty->SaveFile(name, app_.Language());
+        const IoResult saved = SaveCalendar(*empty, name, app_.Language());
         if (!saved.Ok()) {
             prompter_.Ask(*saved.Message);
             return false;
@@ -182,7 +183,7 @@ bool TSetupDialog::ValidateSetup() {
         return true;
     }
     auto loaded = std::make_unique<TTerminDatei>();
-    const IoResult result = loaded->LoadFile(name, app_.Today(), app_.Language());
+    const IoResult result = LoadCalendar(*loaded, name, app_.Today(), app_.Language());
     if (result.Message) {
         prompter_.Ask(*result.Message);
     }

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "app/calendar_file_messages.hpp"
 #include "app/settings_store.hpp"
 #include "app/start_settings.hpp"
 #include "ical/contacts_import.hpp"
@@ -60,7 +61,7 @@ std::int16_t LanguageOfSettings() {
 
 bool LoadCalendar(TTerminDatei& doc, const std::string& file, const TodayDate& today,
                   std::int16_t language, std::ostream& err) {
-    const IoResult loaded = doc.LoadFile(file, today, language);
+    const IoResult loaded = LoadCalendar(doc, file, today, language);
     if (loaded.Message) {
         err << "novek-ical: " << TerminalText(loaded.Message->Text) << '\n';
     }
@@ -234,7 +235,7 @@ int Import(const std::string& icsFile, const std::string& file, const ImportRun&
     }
     const ImportReport report = ApplyImport(parsed, doc, today);
     if (!run.DryRun && report.AddedEvents + report.AddedToDos > 0) {
-        const IoResult saved = doc.SaveFile(file, language);
+        const IoResult saved = SaveCalendar(doc, file, language);
         if (!saved.Ok()) {
             err << "novek-ical: "
                 << (saved.Message ? TerminalText(saved.Message->Text) : "cannot write " + file)
@@ -274,7 +275,7 @@ int Contacts(const std::string& in, const std::string& file, bool dryRun, const 
     }
     const ContactsReport report = ImportContactDates(dates, doc, language);
     if (!dryRun && report.Added > 0) {
-        const IoResult saved = doc.SaveFile(file, language);
+        const IoResult saved = SaveCalendar(doc, file, language);
         if (!saved.Ok()) {
             err << "novek-ical: "
                 << (saved.Message ? TerminalText(saved.Message->Text) : "cannot write " + file)

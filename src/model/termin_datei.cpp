@@ -11,7 +11,6 @@
 
 #include "os/atomic_file.hpp"
 #include "text/catalogue.hpp"
-#include "text/cp1252.hpp"
 #include "text/str_to_num.hpp"
 #include "text/text_ids.hpp"
 
@@ -178,10 +177,6 @@ private:
     std::string out_;
 };
 
-UserMessage Problem(std::int16_t language, std::string text, int flags) {
-    return UserMessage{std::move(text), MessageText(language, kTextProblemCaption), flags};
-}
-
 // Whether a zero lies among the n bytes at p, eight at a time.
 bool HasZeroByte(const char* p, std::size_t n) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
@@ -335,13 +330,6 @@ TTerminDatei::TTerminDatei() {
     std::memcpy(Banner.data(), kBannerText.data(), kBannerText.size());
 }
 
-UserMessage ShowFileError(std::int16_t language, const std::string& fileName, int mode) {
-    return Problem(
-        language,
-        MessageText(language, mode == 1 ? kTextCannotReadFile : kTextCannotWriteFile) + fileName,
-        kMbIconExclamation);
-}
-
 std::string FirstCalendarName(std::int16_t language) {
     return LoadText(language, kTextFirstCalendarName, 120);
 }
@@ -362,9 +350,7 @@ IoResult TTerminDatei::LoadFile(const std::string& fileName, const TodayDate& to
             ::close(fd);
         }
         Signature = 0;
-        IoResult result = IoResult::Failed(IoStatus::CannotOpen, err);
-        result.Message = ShowFileError(language, fileName, 1);
-        return result;
+        return IoResult::Failed(IoStatus::CannotOpen, err);
     }
     ByteReader in(fd, static_cast<std::uint64_t>(st.st_size));
     IoResult result = Load(in, fileName, today, language, keep);
@@ -390,8 +376,6 @@ IoResult TTerminDatei::Load(ByteReader& in, const std::string& fileName, const T
             Signature = 0;
         }
         result.Status = IoStatus::NotCalendar;
-        result.Message = Problem(language, fileName + MessageText(language, kTextNotCalendarFile),
-                                 kMbIconExclamation);
         return result;
     }
     in.Bytes(Banner.data(), Banner.size(), false);
@@ -399,12 +383,6 @@ IoResult TTerminDatei::Load(ByteReader& in, const std::string& fileName, const T
     bool sound = in.Ok() && Format >= 0;
     if (sound && Format > kCurrentFormat) {
         result.Status = IoStatus::NewerFormat;
-        result.Message = Problem(
-            language,
-            fileName + Cp1252ToUtf8(FormatInt(LoadText(language, kTextNewerFormat, 255), Format)) +
-                Cp1252ToUtf8(
-                    FormatInt(LoadText(language, kTextReadsFormatsUpTo, 255), kCurrentFormat)),
-            kMbOk);
         return result;
     }
     sound = sound && ReadEvents(in, Format, today, language, Events, keep);
@@ -416,8 +394,6 @@ IoResult TTerminDatei::Load(ByteReader& in, const std::string& fileName, const T
         ToDos.FreeAll();
         Signature = 0;
         result.Status = IoStatus::Damaged;
-        result.Message = Problem(language, fileName + MessageText(language, kTextDamagedFile),
-                                 kMbIconExclamation);
         return result;
     }
     // Bytes behind the lists (a to-do count lowered by damage, something
@@ -477,7 +453,7 @@ std::string TTerminDatei::Serialize() {
     return out.Take();
 }
 
-IoResult TTerminDatei::SaveFile(const std::string& fileName, std::int16_t language) {
+IoResult TTerminDatei::SaveFile(const std::string& fileName, SaveReport* report) {
     AtomicWriteOptions options;
     const bool keepOld = !tailFile_.empty() && tailFile_ == fileName;
     if (keepOld) {
@@ -486,10 +462,6 @@ IoResult TTerminDatei::SaveFile(const std::string& fileName, std::int16_t langua
     AtomicWriteInfo info;
     IoResult result = WriteFileAtomically(fileName, Serialize(), options, &info);
     if (!result.Ok()) {
-        result.Message = ShowFileError(language, fileName, 2);
-        if (result.Status == IoStatus::ForeignLink) {
-            result.Message->Text += "\r" + WriteFailureReason(result, language);
-        }
         return result;
     }
     // Once saved, the file holds what the document holds: nothing left to keep.
@@ -497,17 +469,11 @@ IoResult TTerminDatei::SaveFile(const std::string& fileName, std::int16_t langua
         tailFile_.clear();
         unreadBytes_ = 0;
     }
-    std::string notice;
-    if (!info.BackupMade.empty()) {
-        notice = fileName + MessageText(language, kTextOldFileKeptAs) + info.BackupMade;
-    }
-    if (info.SplitHardLink && !hardLinkTold_) {
-        hardLinkTold_ = true;
-        notice += (notice.empty() ? "" : "\r\r") + fileName +
-                  MessageText(language, kTextHardLinksKeepOldFile);
-    }
-    if (!notice.empty()) {
-        result.Notice = Problem(language, std::move(notice), kMbIconExclamation);
+    const bool firstSplit = info.SplitHardLink && !hardLinkTold_;
+    hardLinkTold_ = hardLinkTold_ || info.SplitHardLink;
+    if (report != nullptr) {
+        report->BackupMade = std::move(info.BackupMade);
+        report->SplitHardLink = firstSplit;
     }
     return result;
 }

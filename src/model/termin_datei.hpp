@@ -12,7 +12,6 @@
 #include "model/collections.hpp"
 #include "model/kal_format.hpp"
 #include "os/io_result.hpp"
-#include "text/user_message.hpp"
 
 namespace novek {
 
@@ -40,8 +39,8 @@ public:
 
     // Fills the empty document from a file. `today` dates the one-time events
     // of format 0, which store no year; `language` is that of the events'
-    // yearly word and of the messages. On any failure the lists stay empty,
-    // the document is unusable and the result carries the message to show.
+    // yearly word. On any failure the lists stay empty, the document is
+    // unusable and the result says what failed; the caller words it.
     // A damaged file leaves Signature at 0. For a file of a newer format the
     // caller goes on with FirstCalendarName instead. The header is read and
     // checked first, and no more of the file is read than its counts call
@@ -50,7 +49,8 @@ public:
     // a caller that shows part of the calendar and never saves it.
     IoResult LoadFile(const std::string& fileName, const TodayDate& today, std::int16_t language,
                       const KeepEvent& keep = {});
-    // The same for the bytes of a file already read; `fileName` names it in messages.
+    // The same for the bytes of a file already read; `fileName` is the file
+    // they came from.
     IoResult LoadBytes(std::string_view data, const std::string& fileName, const TodayDate& today,
                        std::int16_t language, const KeepEvent& keep = {});
 
@@ -58,13 +58,19 @@ public:
     // as a save does.
     std::string Serialize();
 
-    // Replaces the file atomically; on failure the old file stays as it was
-    // and the message, in `language`, says so. When the file was loaded with
-    // bytes behind its lists, the first save over it keeps the old file as
-    // NAME.bak (or NAME.bak.2 ..., never overwriting an older backup); the
-    // result's Notice says so, and says once when the file had other hard
-    // links, which keep the old contents.
-    IoResult SaveFile(const std::string& fileName, std::int16_t language);
+    // What a save did besides replacing the file, for the user to be told.
+    struct SaveReport {
+        // When the file was loaded with bytes behind its lists, the first save
+        // over it keeps the old file under this name (NAME.bak, or NAME.bak.2
+        // ..., never overwriting an older backup).
+        std::string BackupMade;
+        // The file had other hard links, which keep the old contents; true at
+        // the first such save of the document only.
+        bool SplitHardLink = false;
+    };
+    // Replaces the file atomically; on failure the old file stays as it was,
+    // and the result says what failed.
+    IoResult SaveFile(const std::string& fileName, SaveReport* report = nullptr);
 
     // The bytes of the loaded file behind its lists, which the document does
     // not hold, and the file they are in; 0 and empty once a save kept them.
@@ -86,8 +92,5 @@ inline constexpr std::string_view kBannerText = "Terminkalender-Datei von NOVEK 
 // The name of the first calendar, in the data folder, and of the file that
 // replaces one of a newer format.
 std::string FirstCalendarName(std::int16_t language);
-
-// The message for a file that cannot be opened: mode 1 for reading, 2 for writing.
-UserMessage ShowFileError(std::int16_t language, const std::string& fileName, int mode);
 
 }  // namespace novek

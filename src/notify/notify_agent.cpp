@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/calendar_file_messages.hpp"
 #include "app/settings_store.hpp"
 #include "app/start_settings.hpp"
 #include "os/atomic_file.hpp"
@@ -186,7 +187,7 @@ void NotifyAgent::LoadCalendar(const LocalMoment& moment) {
         return IsDue(event, today, window);
     };
     auto doc = std::make_unique<TTerminDatei>();
-    const IoResult loaded = doc->LoadFile(calendarPath_, today, language_, keep);
+    const IoResult loaded = novek::LoadCalendar(*doc, calendarPath_, today, language_, keep);
     if (doc->IsUsable() && loaded.Ok()) {
         if (loaded.Message && replaced) {
             SayOnStderr(TerminalText(loaded.Message->Text));

@@ -411,7 +411,7 @@ TEST_F(ShutdownTest, NoticesOfAnUnattendedEndAreRecorded) {
     const fs::path data = dir_ / "data";
     auto app = MakeApp(profile, data);
     const fs::path calendar = dir_ / "cal" / "kalender.kal";
-    ASSERT_TRUE(TTerminDatei().SaveFile(calendar.string(), kDeutsch).Ok());
+    ASSERT_TRUE(TTerminDatei().SaveFile(calendar.string()).Ok());
     fs::create_hard_link(calendar, dir_ / "cal" / "zweiter-name.kal");
     RecordingPrompter recorder;
     EXPECT_TRUE(app->ShutDown(recorder));

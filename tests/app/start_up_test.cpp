@@ -142,7 +142,7 @@ protected:
         expired->YearText.Set("2024");
         expired->Description.Set("vorbei");
         doc.Events.Insert(std::move(expired));
-        ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
+        ASSERT_TRUE(doc.SaveFile(path).Ok());
     }
 
     void WriteFile(CalendarFile kind, const std::string& path) const {

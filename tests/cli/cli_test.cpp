@@ -62,7 +62,7 @@ protected:
         doc.ToDos.Insert(std::make_unique<std::string>(*Utf8ToCp1252("Äpfel kaufen")));
         doc.ToDos.Insert(std::make_unique<std::string>("Brot"));
         const std::string path = Path("test.kal");
-        EXPECT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
+        EXPECT_TRUE(doc.SaveFile(path).Ok());
         return path;
     }
 
@@ -123,7 +123,7 @@ TEST_F(CliTest, EventsAndToDos) {
     EXPECT_EQ(Cli({"todo", file}).Out, "Brot\nÄpfel kaufen\n");
 
     TTerminDatei empty;
-    ASSERT_TRUE(empty.SaveFile(Path("empty.kal"), kDeutsch).Ok());
+    ASSERT_TRUE(empty.SaveFile(Path("empty.kal")).Ok());
     EXPECT_EQ(Cli({"todo", Path("empty.kal")}).Out, "ToDo-Liste leer.\n");
     EXPECT_EQ(Cli({"--lang", "1", "todo", Path("empty.kal")}).Out, "Nothing ToDo.\n");
     EXPECT_EQ(Cli({"events", Path("empty.kal")}).Out, "");
@@ -353,7 +353,7 @@ TEST_F(CliTest, OutputReachesTheDescriptorAndAFailedWriteGivesOne) {
     for (int i = 0; i < 3000; ++i) {
         AddEvent(doc, i % 28 + 1, i % 12 + 1, "jedes", ("Termin " + std::to_string(i)).c_str());
     }
-    ASSERT_TRUE(doc.SaveFile(Path("many.kal"), kDeutsch).Ok());
+    ASSERT_TRUE(doc.SaveFile(Path("many.kal")).Ok());
     const CliRun inMemory = Cli({"events", Path("many.kal")});
     ASSERT_GT(inMemory.Out.size(), 64u * 1024u);
 

@@ -42,7 +42,7 @@ protected:
     std::string EmptyCalendar() {
         const std::string path = (dir_ / "cal.kal").string();
         TTerminDatei doc;
-        EXPECT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
+        EXPECT_TRUE(doc.SaveFile(path).Ok());
         return path;
     }
     static std::string Bytes(const std::string& path) {

@@ -38,7 +38,7 @@ public:
     void Start(const TodayDate& today) {
         const std::string file = Path("kalender.kal");
         TTerminDatei empty;
-        empty.SaveFile(file, kDeutsch);
+        empty.SaveFile(file);
         profile->WriteProfileString("Novek", "Dateiname", &file, ValueEncoding::Native);
         ScriptedPrompter prompter;
         class Shell : public AppShell {

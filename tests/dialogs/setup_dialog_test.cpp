@@ -141,7 +141,7 @@ TEST_F(SetupDialogTest, ValidationBranches) {
                 t->DayIndex = static_cast<std::int16_t>(day);
                 other.Events.Insert(std::move(t));
             }
-            ASSERT_TRUE(other.SaveFile(path, kDeutsch).Ok());
+            ASSERT_TRUE(other.SaveFile(path).Ok());
         }
         const std::string before = c.exists ? Bytes(path) : "";
         ScriptedPrompter prompter(c.answers);
@@ -181,7 +181,7 @@ TEST_F(SetupDialogTest, ExistingFileWithoutReadPermissionIsNeverSavedOver) {
     const std::string path = f.Path("gesperrt.kal");
     TTerminDatei other;
     other.Events.Insert(std::make_unique<TTermin>(kDeutsch));
-    ASSERT_TRUE(other.SaveFile(path, kDeutsch).Ok());
+    ASSERT_TRUE(other.SaveFile(path).Ok());
     const std::string before = Bytes(path);
     std::filesystem::permissions(path, std::filesystem::perms::owner_write);
     ScriptedPrompter prompter({kIdOk});
@@ -199,7 +199,7 @@ TEST_F(SetupDialogTest, ErasingAHardLinkedCalendarSaysSo) {
     const std::string path = f.Path("geteilt.kal");
     TTerminDatei other;
     other.Events.Insert(std::make_unique<TTermin>(kDeutsch));
-    ASSERT_TRUE(other.SaveFile(path, kDeutsch).Ok());
+    ASSERT_TRUE(other.SaveFile(path).Ok());
     const std::string before = Bytes(path);
     const std::string second = f.Path("zweiter-name.kal");
     ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);

@@ -101,7 +101,7 @@ protected:
         fs::create_directories(dir_ / "book");
         ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
         TTerminDatei doc;
-        ASSERT_TRUE(doc.SaveFile(Path("cal.kal"), kDeutsch).Ok());
+        ASSERT_TRUE(doc.SaveFile(Path("cal.kal")).Ok());
         for (const char* f : {"thunderbird.vcf", "evolution.vcf", "phone-2.1.vcf", "apple.vcf"}) {
             std::ofstream(dir_ / "book" / f, std::ios::binary) << Fixture(f);
         }

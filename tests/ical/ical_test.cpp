@@ -722,7 +722,7 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
         TTerminDatei doc;
         Add(doc, {15, 3, "jedes", "1", "", 0, "Geburtstag Jörg"});
-        ASSERT_TRUE(doc.SaveFile(Path("cal.kal"), kDeutsch).Ok());
+        ASSERT_TRUE(doc.SaveFile(Path("cal.kal")).Ok());
         std::ofstream(Path("in.ics"), std::ios::binary) << Fixture("birthdays.ics");
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -945,8 +945,8 @@ TEST_F(IcalToolTest, ExportedAndImportedTheCalendarFileComesBackTheSame) {
     Add(doc, {31, 4, "every", "1", "100", 0, "Kein April"});
     Add(doc, {29, 2, "2028", "2", "", 0, "Schalttag 2028"});
     doc.ToDos.Insert(std::make_unique<std::string>("Brot"));
-    ASSERT_TRUE(doc.SaveFile(Path("full.kal"), kDeutsch).Ok());
-    ASSERT_TRUE(TTerminDatei().SaveFile(Path("new.kal"), kDeutsch).Ok());
+    ASSERT_TRUE(doc.SaveFile(Path("full.kal")).Ok());
+    ASSERT_TRUE(TTerminDatei().SaveFile(Path("new.kal")).Ok());
     ASSERT_EQ(Ical({"export", Path("full.kal"), Path("out.ics")}).Status, 0);
     const Run r = Ical({"import", Path("out.ics"), Path("new.kal")});
     ASSERT_EQ(r.Status, 0) << r.Err;

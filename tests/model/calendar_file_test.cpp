@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/calendar_file_messages.hpp"
 #include "model/termin_datei.hpp"
 #include "os/atomic_file.hpp"
 #include "support/kal_bytes.hpp"
@@ -38,6 +39,15 @@ using fixture::KalEvent;
 using fixture::KalFile;
 using namespace std::string_literals;
 
+// LoadBytes with the message that the program shows for its result.
+IoResult LoadWorded(TTerminDatei& doc, std::string_view bytes, const std::string& fileName,
+                    const TodayDate& today, std::int16_t language) {
+    IoResult result = doc.LoadBytes(bytes, fileName, today, language);
+    result.Message =
+        CalendarFileMessage(CalendarStep::Load, result, fileName, doc.Format, language);
+    return result;
+}
+
 const TodayDate kMarch15 = TodayDate::FromDate(1996, 3, 15);
 
 // The German texts of the messages, as the user reads them.
@@ -50,7 +60,7 @@ class CalendarFile : public ::testing::Test {};
 
 std::string Load(TTerminDatei& doc, IoResult& result, std::string_view bytes,
                  const TodayDate& today = kMarch15, std::int16_t language = kDeutsch) {
-    result = doc.LoadBytes(bytes, "test.kal", today, language);
+    result = LoadWorded(doc, bytes, "test.kal", today, language);
     return result.Message ? result.Message->Text : "";
 }
 
@@ -198,8 +208,8 @@ TEST_P(RoundTrip, LoadFileAndSaveFileGiveTheSameBytes) {
     const std::string bytes = RoundTripFile(GetParam());
     WriteBytes(path, bytes);
     TTerminDatei doc;
-    ASSERT_EQ(doc.LoadFile(path, kMarch15, kDeutsch).Status, IoStatus::Ok);
-    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
+    ASSERT_EQ(LoadCalendar(doc, path, kMarch15, kDeutsch).Status, IoStatus::Ok);
+    ASSERT_TRUE(SaveCalendar(doc, path, kDeutsch).Ok());
     EXPECT_EQ(ReadBytes(path), bytes);
 }
 
@@ -218,11 +228,11 @@ TEST_F(CalendarFile, WriterMadeCalendarSurvivesSaveAndLoad) {
     AddEvents(doc, 150);  // past the first limit: the list has grown
     doc.ToDos.Insert(std::make_unique<std::string>("Brot"));
     doc.ToDos.Insert(std::make_unique<std::string>("\xC4pfel"));
-    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
+    ASSERT_TRUE(SaveCalendar(doc, path, kDeutsch).Ok());
     const std::string saved = ReadBytes(path);
 
     TTerminDatei again;
-    ASSERT_EQ(again.LoadFile(path, kMarch15, kDeutsch).Status, IoStatus::Ok);
+    ASSERT_EQ(LoadCalendar(again, path, kMarch15, kDeutsch).Status, IoStatus::Ok);
     EXPECT_EQ(again.Events.Limit(), 150);
     EXPECT_EQ(again.Serialize(), saved);
 }
@@ -444,7 +454,7 @@ TEST_F(CalendarFile, NewerFormatIsRefusedAndNamesTheFirstRunFile) {
     TTerminDatei doc;
     IoResult r;
     const std::string bytes = KalFile(6, {KalEvent{}}, {"Brot"});
-    r = doc.LoadBytes(bytes, "C:\\TERMINE.KAL", kMarch15, kDeutsch);
+    r = LoadWorded(doc, bytes, "C:\\TERMINE.KAL", kMarch15, kDeutsch);
     EXPECT_EQ(r.Status, IoStatus::NewerFormat);
     ASSERT_TRUE(r.Message);
     EXPECT_EQ(r.Message->Text,
@@ -459,7 +469,7 @@ TEST_F(CalendarFile, NewerFormatIsRefusedAndNamesTheFirstRunFile) {
     EXPECT_TRUE(doc.ToDos.Empty());
 
     TTerminDatei english;
-    r = english.LoadBytes(bytes, "a.kal", kMarch15, kEnglish);
+    r = LoadWorded(english, bytes, "a.kal", kMarch15, kEnglish);
     EXPECT_EQ(r.Message->Text,
               "a.kal is a \"Reminder\" file, but it is of type 6.This Version will read files up "
               "to type 5.");
@@ -510,7 +520,7 @@ TEST_F(CalendarFile, MissingFileCannotBeOpened) {
     TempDir tmp;
     const std::string path = tmp.Path("fehlt.kal");
     TTerminDatei doc;
-    const IoResult r = doc.LoadFile(path, kMarch15, kDeutsch);
+    const IoResult r = LoadCalendar(doc, path, kMarch15, kDeutsch);
     EXPECT_EQ(r.Status, IoStatus::CannotOpen);
     EXPECT_EQ(r.Errno, ENOENT);
     ASSERT_TRUE(r.Message);
@@ -734,12 +744,12 @@ TEST_P(TailFile, FirstSaveKeepsTheOldFileOnce) {
     const std::string path = tmp.Path("kalender.kal");
     WriteBytes(path, c.Bytes);
     TTerminDatei doc;
-    const IoResult loaded = doc.LoadFile(path, kMarch15, kDeutsch);
+    const IoResult loaded = LoadCalendar(doc, path, kMarch15, kDeutsch);
     ASSERT_EQ(loaded.Status, IoStatus::Ok);
     EXPECT_EQ(doc.UnreadBytes(), c.Unread);
     EXPECT_FALSE(loaded.Message);
 
-    const IoResult first = doc.SaveFile(path, kDeutsch);
+    const IoResult first = SaveCalendar(doc, path, kDeutsch);
     ASSERT_TRUE(first.Ok());
     ASSERT_TRUE(first.Notice);
     EXPECT_EQ(first.Notice->Text,
@@ -752,12 +762,12 @@ TEST_P(TailFile, FirstSaveKeepsTheOldFileOnce) {
     EXPECT_EQ(ReadBytes(path), doc.Serialize());
 
     // The saved file holds all the document holds: no second backup, no notice.
-    const IoResult second = doc.SaveFile(path, kDeutsch);
+    const IoResult second = SaveCalendar(doc, path, kDeutsch);
     ASSERT_TRUE(second.Ok());
     EXPECT_FALSE(second.Notice);
     EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{"kalender.kal", "kalender.kal.bak"}));
     TTerminDatei again;
-    ASSERT_TRUE(again.LoadFile(path, kMarch15, kDeutsch).Ok());
+    ASSERT_TRUE(LoadCalendar(again, path, kMarch15, kDeutsch).Ok());
     EXPECT_EQ(again.UnreadBytes(), 0u);
 }
 
@@ -774,12 +784,12 @@ TEST_F(CalendarFile, TailBackupTakesAFreeName) {
     WriteBytes(path + ".bak", "older backup");
     WriteBytes(path + ".bak.2", "another one");
     TTerminDatei doc;
-    ASSERT_TRUE(doc.LoadFile(path, kMarch15, kDeutsch).Ok());
+    ASSERT_TRUE(LoadCalendar(doc, path, kMarch15, kDeutsch).Ok());
     ASSERT_EQ(doc.UnreadBytes(), 4u);
-    const IoResult elsewhere = doc.SaveFile(tmp.Path("anders.kal"), kDeutsch);
+    const IoResult elsewhere = SaveCalendar(doc, tmp.Path("anders.kal"), kDeutsch);
     ASSERT_TRUE(elsewhere.Ok());
     EXPECT_FALSE(elsewhere.Notice);
-    const IoResult r = doc.SaveFile(path, kDeutsch);
+    const IoResult r = SaveCalendar(doc, path, kDeutsch);
     ASSERT_TRUE(r.Ok());
     ASSERT_TRUE(r.Notice);
     EXPECT_TRUE(r.Notice->Text.ends_with(" " + path + ".bak.3"));
@@ -803,12 +813,12 @@ TEST_F(CalendarFile, HugeFilesAreReadOnlyAsFarAsTheirCountsGo) {
         GTEST_SKIP() << "no sparse files here";
     }
     TTerminDatei doc;
-    const IoResult r = doc.LoadFile(calendar, kMarch15, kDeutsch);
+    const IoResult r = LoadCalendar(doc, calendar, kMarch15, kDeutsch);
     ASSERT_EQ(r.Status, IoStatus::Ok);
     EXPECT_EQ(doc.UnreadBytes(), static_cast<std::uint64_t>(kSize) - small.size());
     EXPECT_EQ(doc.Events.Count(), 2);
     TTerminDatei other;
-    EXPECT_EQ(other.LoadFile(foreign, kMarch15, kDeutsch).Status, IoStatus::NotCalendar);
+    EXPECT_EQ(LoadCalendar(other, foreign, kMarch15, kDeutsch).Status, IoStatus::NotCalendar);
 }
 
 // ---------------------------------------------------------------- saves
@@ -847,7 +857,7 @@ std::string WriteOldCalendar(const std::string& path) {
     TTerminDatei old;
     AddEvents(old, 3);
     old.ToDos.Insert(std::make_unique<std::string>("Milch"));
-    const IoResult r = old.SaveFile(path, kDeutsch);
+    const IoResult r = SaveCalendar(old, path, kDeutsch);
     return r.Ok() ? ReadBytes(path) : "<not written>";
 }
 
@@ -873,14 +883,14 @@ TEST_F(CalendarFile, TailFileInReadOnlyFolderIsKeptByTheNextSave) {
     const std::string bytes = Format5(1, 1, {}, 1, 1) + "Rest";
     WriteBytes(path, bytes);
     TTerminDatei doc;
-    ASSERT_TRUE(doc.LoadFile(path, kMarch15, kDeutsch).Ok());
+    ASSERT_TRUE(LoadCalendar(doc, path, kMarch15, kDeutsch).Ok());
     ASSERT_EQ(doc.UnreadBytes(), 4u);
     ASSERT_EQ(::chmod(tmp.Path().c_str(), 0500), 0);
-    const IoResult failed = doc.SaveFile(path, kDeutsch);
+    const IoResult failed = SaveCalendar(doc, path, kDeutsch);
     ::chmod(tmp.Path().c_str(), 0700);
     EXPECT_EQ(CheckFailedSave(failed, EACCES, path, bytes), "");
     EXPECT_FALSE(failed.Notice);
-    const IoResult r = doc.SaveFile(path, kDeutsch);
+    const IoResult r = SaveCalendar(doc, path, kDeutsch);
     ASSERT_TRUE(r.Ok());
     ASSERT_TRUE(r.Notice);
     EXPECT_TRUE(r.Notice->Text.ends_with(" " + path + ".bak"));
@@ -898,7 +908,7 @@ TEST_F(CalendarFile, SaveIntoReadOnlyFolderFailsAndKeepsTheOldFile) {
     }
     TTerminDatei doc;
     AddEvents(doc, 5);
-    EXPECT_EQ(CheckFailedSave(doc.SaveFile(path, kDeutsch), EACCES, path, old), "");
+    EXPECT_EQ(CheckFailedSave(SaveCalendar(doc, path, kDeutsch), EACCES, path, old), "");
 }
 
 // A private mount namespace, so that the tmpfs of a test ends with its process.
@@ -971,7 +981,7 @@ TEST_F(CalendarFile, SaveOntoFullDiskFailsAndKeepsTheOldFile) {
         const std::string old = WriteOldCalendar(path);
         TTerminDatei big;
         AddEvents(big, 1200);  // about 86 KiB
-        return CheckFailedSave(big.SaveFile(path, kDeutsch), ENOSPC, path, old);
+        return CheckFailedSave(SaveCalendar(big, path, kDeutsch), ENOSPC, path, old);
     });
     if (outcome.Skipped) {
         GTEST_SKIP() << "mounting a tmpfs is not permitted here";
@@ -991,7 +1001,7 @@ TEST_F(CalendarFile, SaveOntoReadOnlyMountFailsAndKeepsTheOldFile) {
         }
         TTerminDatei doc;
         AddEvents(doc, 5);
-        return CheckFailedSave(doc.SaveFile(path, kDeutsch), EROFS, path, old);
+        return CheckFailedSave(SaveCalendar(doc, path, kDeutsch), EROFS, path, old);
     });
     if (outcome.Skipped) {
         GTEST_SKIP() << "mounting a tmpfs is not permitted here";
@@ -1112,7 +1122,7 @@ TEST_F(CalendarFile, BackupWithoutHardLinksIsACopy) {
     EXPECT_EQ(ReadBytes(path + ".bak"), old);
     EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{"kalender.kal", "kalender.kal.bak"}));
     TTerminDatei saved;
-    ASSERT_EQ(saved.LoadFile(path, kMarch15, kDeutsch).Status, IoStatus::Ok);
+    ASSERT_EQ(LoadCalendar(saved, path, kMarch15, kDeutsch).Status, IoStatus::Ok);
     EXPECT_EQ(saved.Events.Count(), 2);
 }
 
@@ -1124,7 +1134,7 @@ TEST_F(CalendarFile, SaveKeepsThePermissionsOfTheReplacedFile) {
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
         TTerminDatei doc;
         AddEvents(doc, 7);
-        ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
+        ASSERT_TRUE(SaveCalendar(doc, path, kDeutsch).Ok());
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
@@ -1142,7 +1152,7 @@ TEST_F(CalendarFile, SaveThroughSymbolicLinkKeepsTheLink) {
 
     TTerminDatei doc;
     AddEvents(doc, 4);
-    ASSERT_TRUE(doc.SaveFile(link, kDeutsch).Ok());
+    ASSERT_TRUE(SaveCalendar(doc, link, kDeutsch).Ok());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::read_symlink(link), "daten/kalender.kal");
     EXPECT_EQ(ReadBytes(target), doc.Serialize());
@@ -1155,7 +1165,7 @@ TEST_F(CalendarFile, SaveThroughDanglingLinkCreatesTheNamedFile) {
     const std::string link = tmp.Path("kalender.kal");
     ASSERT_EQ(::symlink("neu.kal", link.c_str()), 0);
     TTerminDatei doc;
-    ASSERT_TRUE(doc.SaveFile(link, kDeutsch).Ok());
+    ASSERT_TRUE(SaveCalendar(doc, link, kDeutsch).Ok());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadBytes(tmp.Path("neu.kal")), doc.Serialize());
 }
@@ -1165,7 +1175,7 @@ TEST_F(CalendarFile, SaveNearTheNameLengthLimit) {
     const std::string path = tmp.Path(std::string(250, 'k') + ".kal");
     TTerminDatei doc;
     AddEvents(doc, 2);
-    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
+    ASSERT_TRUE(SaveCalendar(doc, path, kDeutsch).Ok());
     EXPECT_EQ(ReadBytes(path), doc.Serialize());
 }
 
@@ -1179,7 +1189,7 @@ TEST_F(CalendarFile, ReadOnlyFileIsNotReplaced) {
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     TTerminDatei doc;
     AddEvents(doc, 3);
-    const IoResult r = doc.SaveFile(path, kDeutsch);
+    const IoResult r = SaveCalendar(doc, path, kDeutsch);
     EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.Errno, EACCES);
     EXPECT_EQ(ReadBytes(path), old);
@@ -1207,13 +1217,13 @@ TEST_F(CalendarFile, SaveRemovesStaleTemporaryFiles) {
 
     TTerminDatei doc;
     AddEvents(doc, 2);
-    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
+    ASSERT_TRUE(SaveCalendar(doc, path, kDeutsch).Ok());
     EXPECT_EQ(
         Names(tmp.Path()),
         (std::vector<std::string>{".novek-save-RUN000", ".novek-save-folder", ".novek-save-link00",
                                   ".novek-save-toolong1", "kalender.kal", "novek-save-AbC123"}));
     ::close(held);  // the save ended without its rename: now it is stale
-    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
+    ASSERT_TRUE(SaveCalendar(doc, path, kDeutsch).Ok());
     EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{
                                      ".novek-save-folder", ".novek-save-link00",
                                      ".novek-save-toolong1", "kalender.kal", "novek-save-AbC123"}));
@@ -1231,7 +1241,7 @@ TEST_F(CalendarFile, SaveLeavesTemporaryFilesOfOtherUsers) {
     WriteBytes(theirs, "another user's save");
     ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
     TTerminDatei doc;
-    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
+    ASSERT_TRUE(SaveCalendar(doc, path, kDeutsch).Ok());
     EXPECT_EQ(Names(tmp.Path()), (std::vector<std::string>{".novek-save-Other1", "kalender.kal"}));
 }
 
@@ -1253,7 +1263,7 @@ TEST_F(CalendarFile, SaveKeepsTheAccessAcl) {
     }
     TTerminDatei doc;
     AddEvents(doc, 3);
-    ASSERT_TRUE(doc.SaveFile(path, kDeutsch).Ok());
+    ASSERT_TRUE(SaveCalendar(doc, path, kDeutsch).Ok());
     std::string after(256, '\0');
     const ssize_t n =
         ::getxattr(path.c_str(), "system.posix_acl_access", after.data(), after.size());
@@ -1275,7 +1285,7 @@ TEST_F(CalendarFile, SaveOfAHardLinkedFileSaysSoOnce) {
     ASSERT_EQ(::link(path.c_str(), tmp.Path("zweiter-name.kal").c_str()), 0);
     TTerminDatei doc;
     AddEvents(doc, 2);
-    const IoResult r = doc.SaveFile(path, kDeutsch);
+    const IoResult r = SaveCalendar(doc, path, kDeutsch);
     ASSERT_TRUE(r.Ok());
     ASSERT_TRUE(r.Notice);
     EXPECT_EQ(r.Notice->Text, path +
@@ -1285,7 +1295,7 @@ TEST_F(CalendarFile, SaveOfAHardLinkedFileSaysSoOnce) {
     EXPECT_EQ(ReadBytes(path), doc.Serialize());
     EXPECT_EQ(ReadBytes(tmp.Path("zweiter-name.kal")), old);
     ASSERT_EQ(::link(path.c_str(), tmp.Path("dritter-name.kal").c_str()), 0);
-    EXPECT_FALSE(doc.SaveFile(path, kDeutsch).Notice);
+    EXPECT_FALSE(SaveCalendar(doc, path, kDeutsch).Notice);
 }
 
 TEST_F(CalendarFile, OnlyRegularFilesAreRead) {
@@ -1296,7 +1306,7 @@ TEST_F(CalendarFile, OnlyRegularFilesAreRead) {
         {fifo, EINVAL}, {tmp.Path(), EISDIR}, {"/dev/zero", EINVAL}};
     for (const auto& [path, err] : cases) {
         TTerminDatei doc;
-        const IoResult r = doc.LoadFile(path, TodayDate::FromDate(2024, 3, 15), kDeutsch);
+        const IoResult r = LoadCalendar(doc, path, TodayDate::FromDate(2024, 3, 15), kDeutsch);
         EXPECT_EQ(r.Status, IoStatus::CannotOpen) << path;
         EXPECT_EQ(r.Errno, err) << path;
         EXPECT_FALSE(doc.IsUsable());

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/calendar_file_messages.hpp"
 #include "model/termin_datei.hpp"
 #include "text/catalogue.hpp"
 
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     doc.Events.Insert(std::move(t));
     doc.ToDos.Insert(std::make_unique<std::string>("Brot"));
 
-    const novek::IoResult r = doc.SaveFile(argv[1], novek::kDeutsch);
+    const novek::IoResult r = novek::SaveCalendar(doc, argv[1], novek::kDeutsch);
     const bool shim = dlsym(RTLD_DEFAULT, "NovekSaveFaultShim") != nullptr;
     const novek::UserMessage m = r.Message.value_or(novek::UserMessage{});
     const novek::UserMessage notice = r.Notice.value_or(novek::UserMessage{});

@@ -33,5 +33,5 @@ int main(int argc, char** argv) {
         t->Description.Set(novek::Utf8ToCp1252(arg.substr(eq + 1)).value_or("?"));
         doc.Events.Insert(std::move(t));
     }
-    return doc.SaveFile(argv[1], novek::kDeutsch).Ok() ? 0 : 1;
+    return doc.SaveFile(argv[1]).Ok() ? 0 : 1;
 }

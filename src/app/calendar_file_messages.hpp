@@ -1,0 +1,35 @@
+// What the user is told of a load or a save of the calendar file. The model
+// says what happened; the words are chosen here, from the catalogue.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/termin_datei.hpp"
+#include "os/io_result.hpp"
+#include "text/user_message.hpp"
+
+namespace novek {
+
+enum class CalendarStep { Load, Save };
+
+// The message for `fileName`, whose load or save ended as `result`; nothing
+// after a success. `format` is the format that the file says it has, for a
+// file of a newer one.
+std::optional<UserMessage> CalendarFileMessage(CalendarStep step, const IoResult& result,
+                                               const std::string& fileName, std::int16_t format,
+                                               std::int16_t language);
+
+// What a good save of `fileName` also did (an old file kept, a hard link
+// split), or nothing.
+std::optional<UserMessage> CalendarSaveNotice(const TTerminDatei::SaveReport& report,
+                                              const std::string& fileName, std::int16_t language);
+
+// LoadFile and SaveFile of `document`, with the result's Message and Notice
+// worded in `language`.
+IoResult LoadCalendar(TTerminDatei& document, const std::string& fileName, const TodayDate& today,
+                      std::int16_t language, const KeepEvent& keep = {});
+IoResult SaveCalendar(TTerminDatei& document, const std::string& fileName, std::int16_t language);
+
+}  // namespace novek
