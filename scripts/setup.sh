@@ -15,6 +15,8 @@ packages=(
     libebook-contacts1.2-dev
     python3-icalendar python3-recurring-ical-events calcurse python3-holidays
     dbus-daemon dbus-bin dunst python3-dbus python3-gi libfaketime
+    libcurl4-openssl-dev libexpat1-dev openssl
+    radicale xandikos apache2-utils python3-caldav vdirsyncer khal
 )
 
 missing=()

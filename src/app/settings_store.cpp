@@ -12,7 +12,7 @@ namespace novek {
 
 namespace {
 
-constexpr std::array<SettingKey, 18> kKeys = {{
+constexpr std::array<SettingKey, 21> kKeys = {{
     {kFensterZentrieren, SettingKind::Number, 0, "", 0},
     {kLetzterStart, SettingKind::Number, 0, "", 0},  // default: today's day of the year
     {kUSDatum, SettingKind::Number, 0, "", 0},
@@ -31,6 +31,9 @@ constexpr std::array<SettingKey, 18> kKeys = {{
     {kDruckRand, SettingKind::Text, kTextDefaultLeftMargin, "", 0},
     {kNotifyTime, SettingKind::Text, kTextDefaultNotifyTime, "", 0},    // HH:MM
     {kNotifyLater, SettingKind::Text, kTextDefaultNotifyLater, "", 0},  // minutes
+    {kSyncUrl, SettingKind::Path, 0, "", 0},
+    {kSyncUser, SettingKind::Text, 0, "", 0},
+    {kSyncPasswordCommand, SettingKind::Path, 0, "", 0},
 }};
 
 std::string KeyName(std::int16_t language, std::uint16_t keyId) {

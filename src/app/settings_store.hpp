@@ -39,6 +39,10 @@ enum SettingId : std::uint16_t {
     kDruckRand = 1359,
     kNotifyTime = 1370,
     kNotifyLater = 1372,
+    // Where novek-ical syncs; the same key name in every language.
+    kSyncUrl = 1380,
+    kSyncUser = 1381,
+    kSyncPasswordCommand = 1382,
 };
 
 // Vorlauf's default as the settings file stores it.

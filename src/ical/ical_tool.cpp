@@ -16,6 +16,7 @@
 #include "ical/contacts_import.hpp"
 #include "ical/ical_export.hpp"
 #include "ical/ical_import.hpp"
+#include "ical/sync/sync_command.hpp"
 #include "model/termin_datei.hpp"
 #include "os/atomic_file.hpp"
 #include "text/catalogue.hpp"
@@ -30,6 +31,7 @@ constexpr std::string_view kUsage =
     "usage: novek-ical export FILE [OUT.ics]\n"
     "       novek-ical import IN.ics FILE [--dry-run] [--holidays]\n"
     "       novek-ical contacts IN.vcf FILE [--dry-run]\n"
+    "       novek-ical sync FILE [DIR | URL] [--url URL] [--user NAME] [--ca FILE] [--dry-run]\n"
     "\n"
     "export  writes the calendar FILE (.kal) as iCalendar (RFC 5545) to OUT.ics,\n"
     "        or to standard output (without OUT.ics, or -): all-day events on the\n"
@@ -46,6 +48,10 @@ constexpr std::string_view kUsage =
     "        every .vcf file of the folder IN, named \"Geburtstag NAME\" and so on in\n"
     "        the language of the settings; what the calendar holds is not added\n"
     "        again. Refuses to write while novek is running; --dry-run as above.\n"
+    "sync    reconciles the calendar FILE both ways with a CalDAV calendar (URL,\n"
+    "        or SyncUrl in the settings) or a vdir folder DIR, and reports what\n"
+    "        it did. The password comes from ~/.netrc or SyncPasswordCommand.\n"
+    "        --ca FILE trusts that certificate besides the system's.\n"
     "\n"
     "Exit status: 0 success, 1 a file that cannot be read, used or written, or\n"
     "novek or another import is running (no file is changed then), 2 a usage\n"
@@ -297,6 +303,9 @@ int Contacts(const std::string& in, const std::string& file, bool dryRun, const 
 
 int RunIcal(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             const LockAgainstNovek& lock) {
+    if (!args.empty() && args[0] == "sync") {
+        return RunSync(std::vector<std::string>(args.begin() + 1, args.end()), out, err, lock);
+    }
     std::vector<std::string> positional;
     ImportRun run;
     for (const std::string& arg : args) {

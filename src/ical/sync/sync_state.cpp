@@ -1,0 +1,300 @@
+#include "ical/sync/sync_state.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+#include "os/atomic_file.hpp"
+#include "os/user_folders.hpp"
+
+namespace novek {
+
+namespace {
+
+constexpr std::string_view kMagic = "NOVEK-SYNC 1\n";
+constexpr std::size_t kMaxStateBytes = std::size_t{1} << 30;
+
+std::string PathDigest(const std::string& path) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : path) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // Only to help a person find the file; the digest tells files apart.
+    for (char& c : name) {
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20) {
+            c = '_';
+        }
+    }
+    return name.size() > 64 ? name.substr(0, 64) : name;
+}
+
+std::string StateBase(const std::string& absolutePath) {
+    const std::string folder = UserFolder(UserFolderKind::State);
+    if (folder.empty()) {
+        return {};
+    }
+    return folder + "/sync-" + BaseName(absolutePath) + "-" + PathDigest(absolutePath);
+}
+
+// Each value is written as "tag length\n" and its bytes and "\n", so any
+// bytes survive.
+void Put(std::string& out, std::string_view tag, std::string_view value) {
+    out += tag;
+    out += ' ';
+    out += std::to_string(value.size());
+    out += '\n';
+    out += value;
+    out += '\n';
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : rest_(bytes) {}
+    bool AtEnd() const { return rest_.empty(); }
+    bool Next(std::string_view& tag, std::string_view& value) {
+        const auto space = rest_.find(' ');
+        const auto nl = rest_.find('\n');
+        if (space == std::string_view::npos || nl == std::string_view::npos || nl < space) {
+            return false;
+        }
+        tag = rest_.substr(0, space);
+        std::size_t len = 0;
+        for (char c : rest_.substr(space + 1, nl - space - 1)) {
+            if (c < '0' || c > '9' || len > kMaxStateBytes) {
+                return false;
+            }
+            len = len * 10 + static_cast<std::size_t>(c - '0');
+        }
+        if (nl + 1 > rest_.size() || rest_.size() - nl - 1 < len + 1 ||
+            rest_[nl + 1 + len] != '\n') {
+            return false;
+        }
+        value = rest_.substr(nl + 1, len);
+        rest_.remove_prefix(nl + 2 + len);
+        return true;
+    }
+
+private:
+    std::string_view rest_;
+};
+
+std::string EventValue(const TTermin& t) {
+    std::string v(t.Description.Text());
+    v += '\0';
+    v += std::to_string(t.DayIndex) + '\0' + std::to_string(t.MonthIndex) + '\0';
+    v += t.YearText.Text();
+    v += '\0';
+    v += t.DurationText.Text();
+    v += '\0';
+    v += t.LeadDaysText.Text();
+    v += '\0';
+    v += std::to_string(t.Holiday);
+    return v;
+}
+
+bool SmallInt(std::string_view s, int lo, int hi, std::int16_t& out) {
+    if (s.empty() || s.size() > 6) {
+        return false;
+    }
+    int v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        v = v * 10 + (c - '0');
+    }
+    if (v < lo || v > hi) {
+        return false;
+    }
+    out = static_cast<std::int16_t>(v);
+    return true;
+}
+
+std::optional<TTermin> ParseEvent(std::string_view v) {
+    std::vector<std::string_view> parts;
+    while (true) {
+        const auto z = v.find('\0');
+        parts.push_back(v.substr(0, z));
+        if (z == std::string_view::npos) {
+            break;
+        }
+        v.remove_prefix(z + 1);
+    }
+    TTermin t(0);
+    if (parts.size() != 7 || parts[0].size() > decltype(t.Description)::MaxLength ||
+        parts[3].size() > decltype(t.YearText)::MaxLength ||
+        parts[4].size() > decltype(t.DurationText)::MaxLength ||
+        parts[5].size() > decltype(t.LeadDaysText)::MaxLength ||
+        !SmallInt(parts[1], 0, 30, t.DayIndex) || !SmallInt(parts[2], 0, 11, t.MonthIndex) ||
+        !SmallInt(parts[6], 0, 65535, t.Holiday)) {
+        return std::nullopt;
+    }
+    t.Description.Bytes.fill('\0');
+    t.Description.Set(parts[0]);
+    t.YearText.Bytes.fill('\0');
+    t.YearText.Set(parts[3]);
+    t.DurationText.Bytes.fill('\0');
+    t.DurationText.Set(parts[4]);
+    t.LeadDaysText.Bytes.fill('\0');
+    t.LeadDaysText.Set(parts[5]);
+    return t;
+}
+
+}  // namespace
+
+std::string SyncStatePath(const std::string& absolutePath) {
+    const std::string base = StateBase(absolutePath);
+    return base.empty() ? base : base + ".state";
+}
+
+std::string ConflictLogPath(const std::string& absolutePath) {
+    const std::string base = StateBase(absolutePath);
+    return base.empty() ? base : base + ".conflicts";
+}
+
+std::string SerializeSyncState(const SyncState& state) {
+    std::string out(kMagic);
+    Put(out, "calendar", state.Calendar);
+    Put(out, "target", state.Target);
+    Put(out, "token", state.Token);
+    for (const SyncRecord& r : state.Items) {
+        Put(out, "item", r.Href);
+        Put(out, "etag", r.Etag);
+        Put(out, "uid", r.Uid);
+        if (r.Event) {
+            Put(out, "event", EventValue(*r.Event));
+        } else {
+            Put(out, "serveronly", r.ServerOnlyWhy);
+        }
+        Put(out, "text", r.ServerText);
+    }
+    Put(out, "end", "");
+    return out;
+}
+
+bool ParseSyncState(std::string_view bytes, SyncState& state, std::string& error) {
+    state = SyncState{};
+    if (!bytes.starts_with(kMagic)) {
+        error = "not a sync state of this version";
+        return false;
+    }
+    Reader in(bytes.substr(kMagic.size()));
+    std::string_view tag;
+    std::string_view value;
+    bool ended = false;
+    SyncRecord* current = nullptr;
+    while (!ended && in.Next(tag, value)) {
+        if (tag == "calendar") {
+            state.Calendar = value;
+        } else if (tag == "target") {
+            state.Target = value;
+        } else if (tag == "token") {
+            state.Token = value;
+        } else if (tag == "item") {
+            state.Items.emplace_back();
+            current = &state.Items.back();
+            current->Href = value;
+        } else if (tag == "end") {
+            ended = true;
+        } else if (current == nullptr) {
+            error = "damaged (a field outside an item)";
+            return false;
+        } else if (tag == "etag") {
+            current->Etag = value;
+        } else if (tag == "uid") {
+            current->Uid = value;
+        } else if (tag == "text") {
+            current->ServerText = value;
+        } else if (tag == "serveronly") {
+            current->ServerOnlyWhy = value;
+        } else if (tag == "event") {
+            current->Event = ParseEvent(value);
+            if (!current->Event) {
+                error = "damaged (an event that does not read)";
+                return false;
+            }
+        }
+        // Other tags come from a later version and are passed over.
+    }
+    if (!ended || !in.AtEnd()) {
+        error = "damaged (it ends early)";
+        return false;
+    }
+    return true;
+}
+
+bool LoadSyncState(const std::string& path, SyncState& state, std::string& error) {
+    std::string bytes;
+    const IoResult read = ReadWholeFile(path, kMaxStateBytes, bytes);
+    if (!read.Ok()) {
+        if (read.Errno == ENOENT) {
+            state = SyncState{};
+            return true;
+        }
+        error = "cannot read " + path;
+        return false;
+    }
+    if (!ParseSyncState(bytes, state, error)) {
+        error = path + " is " + error;
+        return false;
+    }
+    return true;
+}
+
+IoResult SaveSyncState(const std::string& path, const SyncState& state) {
+    const auto slash = path.rfind('/');
+    if (slash != std::string::npos) {
+        // Each missing folder on the way, private.
+        for (std::size_t at = path.find('/', 1); at != std::string::npos && at <= slash;
+             at = path.find('/', at + 1)) {
+            ::mkdir(path.substr(0, at).c_str(), 0700);
+        }
+    }
+    const mode_t old = ::umask(077);
+    IoResult r = WriteFileAtomically(path, SerializeSyncState(state));
+    ::umask(old);
+    return r;
+}
+
+bool AppendConflictLog(const std::string& path, const std::string& text) {
+    const auto slash = path.rfind('/');
+    if (slash != std::string::npos) {
+        for (std::size_t at = path.find('/', 1); at != std::string::npos && at <= slash;
+             at = path.find('/', at + 1)) {
+            ::mkdir(path.substr(0, at).c_str(), 0700);
+        }
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    std::string_view rest = text;
+    bool ok = true;
+    while (ok && !rest.empty()) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        if (ok) {
+            rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    return ::close(fd) == 0 && ok;
+}
+
+}  // namespace novek
