@@ -210,6 +210,9 @@ TEST_F(CliTest, SettingsCommand) {
               "DruckRand=2.5\n"
               "NotifyTime=08:00\n"
               "NotifyLater=60\n"
+              "SyncUrl=\n"
+              "SyncUser=\n"
+              "SyncPasswordCommand=\n"
               "Language=0\n");
     const CliRun english = Cli({"--lang", "1", "--ahead", "14", "--us-date", "settings"});
     EXPECT_NE(english.Out.find("\nAhead=14\n"), std::string::npos) << english.Out;

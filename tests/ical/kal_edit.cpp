@@ -82,8 +82,7 @@ int main(int argc, char** argv) {
         t->DurationText.Bytes.fill('\0');
         t->DurationText.Set("1");
         if (!SetField(*t, "text", argv[3]) || !SetField(*t, "date", argv[4]) ||
-            !SetField(*t, "year", argv[5]) ||
-            (argc > 6 && !SetField(*t, "duration", argv[6])) ||
+            !SetField(*t, "year", argv[5]) || (argc > 6 && !SetField(*t, "duration", argv[6])) ||
             (argc > 7 && !SetField(*t, "lead", argv[7])) ||
             (argc > 8 && !SetField(*t, "holiday", argv[8]))) {
             return Fail("bad event");

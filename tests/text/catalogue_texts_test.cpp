@@ -366,6 +366,7 @@ const std::vector<Place>& Places() {
         Loaded(1371, 1371, 5, "default notification time, HH:MM"),
         Loaded(1372, 1372, 254, "key name of the minutes until Later shows again"),
         Loaded(1373, 1373, 255, "default minutes of Later"),
+        Loaded(1380, 1382, 254, "key name of novek-ical's sync settings"),
 
         // Desktop notifications: a server shows an action's label on a button
         // and a summary on one line, so these stay short.
@@ -689,6 +690,12 @@ TEST(CatalogueTextsTest, TextsFixedInEveryLanguageAreExact) {
          {"NotifyLater", "NotifyLater", "NotifyLater", "NotifyLater", "NotifyLater",
           "NotifyLater"}},
         {1373, {"60", "60", "60", "60", "60", "60"}},
+        // Users copy these from guides in any language: one name in all six.
+        {1380, {"SyncUrl", "SyncUrl", "SyncUrl", "SyncUrl", "SyncUrl", "SyncUrl"}},
+        {1381, {"SyncUser", "SyncUser", "SyncUser", "SyncUser", "SyncUser", "SyncUser"}},
+        {1382,
+         {"SyncPasswordCommand", "SyncPasswordCommand", "SyncPasswordCommand",
+          "SyncPasswordCommand", "SyncPasswordCommand", "SyncPasswordCommand"}},
     };
     for (const Fixed& f : fixed) {
         for (std::int16_t language = 0; language < kLanguageCount; ++language) {
@@ -743,7 +750,8 @@ TEST(CatalogueTextsTest, TextsKeepTheFormTheirUsersNeed) {
 
         // Two settings under one key name would overwrite each other.
         auto keys = all(language, 1300, 1309);
-        for (const auto& more : {all(language, 1350, 1352), all(language, 1357, 1359)}) {
+        for (const auto& more :
+             {all(language, 1350, 1352), all(language, 1357, 1359), all(language, 1380, 1382)}) {
             keys.insert(keys.end(), more.begin(), more.end());
         }
         EXPECT_TRUE(distinct(keys)) << "key names";
