@@ -1,5 +1,7 @@
 // novek-ical: the lock against a running novek is the single-instance lock
 // of the program itself.
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QString>
 #include <fstream>
@@ -49,6 +51,18 @@ int main(int argc, char** argv) {
         lock = std::make_unique<QLockFile>(novek::SingleInstance::LockPath(dir));
         lock->setStaleLockTime(0);
         if (lock->tryLock(100)) {
+            return true;
+        }
+        // A holder killed while it made the file leaves one without its
+        // process id, which never goes stale by itself; a live holder
+        // writes its id at once.
+        qint64 pid = 0;
+        QString host;
+        QString app;
+        const QFileInfo info(novek::SingleInstance::LockPath(dir));
+        if (lock->error() == QLockFile::LockFailedError && !lock->getLockInfo(&pid, &host, &app) &&
+            info.exists() && info.lastModified().msecsTo(QDateTime::currentDateTime()) > 500 &&
+            lock->removeStaleLockFile() && lock->tryLock(100)) {
             return true;
         }
         // Only a lock that a live process holds keeps us from writing; a

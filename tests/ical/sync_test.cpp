@@ -158,6 +158,9 @@ struct Machine {
         std::string error;
         const bool ok = Reconcile(Doc, State, store, options, report, error);
         EXPECT_EQ(ok, expectOk) << error;
+        if (ok) {
+            SettleSyncState(State);  // the calendar is saved, as the command does
+        }
         return report;
     }
     void Add(const TTermin& t) { Doc.Events.Insert(std::make_unique<TTermin>(t)); }

@@ -408,8 +408,10 @@ public:
         return true;
     }
 
+    std::string ItemHref(const std::string& name) const override { return path_ + Escape(name); }
+
     WriteResult Create(const std::string& name, const std::string& text) override {
-        const std::string href = path_ + Escape(name);
+        const std::string href = ItemHref(name);
         return Put(href, "If-None-Match: *", text);
     }
 

@@ -1,6 +1,8 @@
 #include "ical/sync/sync_command.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <ostream>
@@ -12,6 +14,7 @@
 #include "ical/sync/sync_state.hpp"
 #include "ical/sync/vdir_store.hpp"
 #include "model/termin_datei.hpp"
+#include "os/atomic_file.hpp"
 #include "os/profile_file.hpp"
 #include "os/user_folders.hpp"
 #include "text/catalogue.hpp"
@@ -168,11 +171,35 @@ int RunSync(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     const std::string before = SerializeSyncState(state);
 
     SyncOptions options;
+    const std::string intentPath = IntentPath(statePath);
+    {
+        std::string intents;
+        if (ReadWholeFile(intentPath, std::size_t{1} << 30, intents).Ok()) {
+            options.Intents = ParseIntents(intents);
+        }
+    }
+    int intentFd = -1;
+    options.NoteIntent = [&](const SyncRecord& planned) {
+        // A note needs no sync to disk: it is there for a sync that was
+        // killed, and the kernel keeps it for the next.
+        if (intentFd < 0) {
+            SaveSyncStateFolder(statePath);
+            intentFd = ::open(intentPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        }
+        const std::string entry = SerializeIntent(planned);
+        if (intentFd >= 0 && ::write(intentFd, entry.data(), entry.size()) < 0) {
+            // Without the note a sync killed now may find its item as new.
+        }
+    };
     options.DryRun = dryRun;
     options.YearlyWord = LoadText(language, kTextEveryYear, 6);
     options.Today = today;
     SyncReport report;
-    if (!Reconcile(doc, state, *store, options, report, error)) {
+    const bool reconciled = Reconcile(doc, state, *store, options, report, error);
+    if (intentFd >= 0) {
+        ::close(intentFd);
+    }
+    if (!reconciled) {
         err << "novek-ical: " << error << "\nnovek-ical: nothing changed in " << file
             << " nor in the sync state\n";
         return 1;
@@ -193,9 +220,14 @@ int RunSync(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
         out << "the versions of Novek that lost are kept in " << logPath << '\n';
     }
-    // The calendar first, then the state: a sync stopped between the two
-    // finds the calendar's new events equal to the server's items next time.
+    // The state with what the calendar is to become, then the calendar, then
+    // the state once more with nothing pending: a sync stopped anywhere
+    // leaves a state from which the next one finds out what was saved.
     if (report.CalendarChanged) {
+        if (!SaveSyncState(statePath, state).Ok()) {
+            err << "novek-ical: cannot write the sync state " << statePath << '\n';
+            return 1;
+        }
         const IoResult saved = doc.SaveFile(file, language);
         if (!saved.Ok()) {
             err << "novek-ical: "
@@ -207,12 +239,15 @@ int RunSync(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             err << "novek-ical: " << TerminalText(saved.Notice->Text) << '\n';
         }
     }
+    SettleSyncState(state);
     if (SerializeSyncState(state) != before) {
         if (!SaveSyncState(statePath, state).Ok()) {
             err << "novek-ical: cannot write the sync state " << statePath << '\n';
             return 1;
         }
     }
+    // Every item written is in the state now.
+    ::unlink(intentPath.c_str());
     return 0;
 }
 

@@ -40,7 +40,8 @@ public:
         : doc_(doc), state_(state), store_(store), options_(options), report_(report) {}
 
     bool Run(std::string& error) {
-        if (!ReadServer(error) || !MatchLocal()) {
+        SettlePending();
+        if (!ListServer(error) || !AdoptIntents(error) || !MatchLocal() || !FetchChanged(error)) {
             return false;
         }
         std::vector<SyncRecord> kept;
@@ -74,7 +75,7 @@ private:
         ItemAsEvent Parsed;
     };
 
-    bool ReadServer(std::string& error) {
+    bool ListServer(std::string& error) {
         Listing listing;
         const bool incremental = !state_.Token.empty() && state_.Target == store_.Target();
         if (!store_.List(incremental ? state_.Token : std::string(), listing, error)) {
@@ -92,6 +93,56 @@ private:
         for (RemoteItem& item : listing.Items) {
             etags_[item.Href] = std::move(item.Etag);
         }
+        return true;
+    }
+
+    // Items that an earlier sync wrote and, stopped before it saved its
+    // state, never recorded: where the server holds the event as noted, the
+    // item is recorded as that sync would have.
+    bool AdoptIntents(std::string& error) {
+        std::vector<std::string> hrefs;
+        std::unordered_map<std::string, const SyncRecord*> intentByHref;
+        for (const SyncRecord& i : options_.Intents) {
+            if (etags_.contains(i.Href) && i.Event) {
+                if (intentByHref.emplace(i.Href, &i).second) {
+                    hrefs.push_back(i.Href);
+                } else {
+                    intentByHref[i.Href] = &i;  // the later note holds
+                }
+            }
+        }
+        if (hrefs.empty()) {
+            return true;
+        }
+        std::vector<FetchedItem> found;
+        if (!store_.Fetch(hrefs, found, error)) {
+            return false;
+        }
+        std::unordered_map<std::string, std::size_t> recordByHref;
+        for (std::size_t i = 0; i < state_.Items.size(); ++i) {
+            recordByHref[state_.Items[i].Href] = i;
+        }
+        for (FetchedItem& f : found) {
+            const SyncRecord& intent = *intentByHref.at(f.Href);
+            const ItemAsEvent parsed = ItemToEvent(f.Text, options_.YearlyWord, options_.Today);
+            if (!parsed.Event || KeyOfEvent(*parsed.Event) != KeyOfEvent(*intent.Event)) {
+                continue;  // changed since by someone else: decided as any change
+            }
+            const auto at = recordByHref.find(f.Href);
+            SyncRecord& r =
+                at != recordByHref.end() ? state_.Items[at->second] : state_.Items.emplace_back();
+            r.Href = f.Href;
+            r.Etag = f.Etag;
+            r.Uid = intent.Uid;
+            r.ServerText = std::move(f.Text);
+            r.Event = intent.Event;
+            r.ServerOnlyWhy.clear();
+            etags_[r.Href] = r.Etag;
+        }
+        return true;
+    }
+
+    bool FetchChanged(std::string& error) {
         std::unordered_map<std::string, bool> known;
         std::vector<std::string> wanted;
         for (const SyncRecord& r : state_.Items) {
@@ -137,6 +188,67 @@ private:
         s.Item = f->second;
         s.Parsed = ItemToEvent(s.Item->Text, options_.YearlyWord, options_.Today);
         return s;
+    }
+
+    // What an earlier sync that stopped before its calendar was saved left
+    // pending, decided from the calendar as it is now. An event it deleted
+    // and that is still there is deleted again. A record of an event it put
+    // in counts when the calendar holds that event (or one that matches it
+    // as an edit does); else, when the calendar holds the event it replaced,
+    // the record goes back to that one and to no known version of the item,
+    // so the item is read and applied again; else the item is new to the
+    // state again, to be paired or imported.
+    void SettlePending() {
+        // Events of each key that no settled record accounts for.
+        std::unordered_map<std::string, int> spare;
+        std::unordered_map<std::string, std::vector<TTermin*>> byKey;
+        for (int i = 0; i < doc_.Events.Count(); ++i) {
+            TTermin* t = doc_.Events.At(i);
+            const std::string key = KeyBytes(KeyOfEvent(*t));
+            ++spare[key];
+            byKey[key].push_back(t);
+        }
+        const auto take = [&](const TTermin& t) {
+            const auto it = spare.find(KeyBytes(KeyOfEvent(t)));
+            if (it == spare.end() || it->second == 0) {
+                return false;
+            }
+            --it->second;
+            return true;
+        };
+        for (const SyncRecord& r : state_.Items) {
+            if (r.Event && !r.Pending) {
+                take(*r.Event);
+            }
+        }
+        std::vector<SyncRecord> settled;
+        for (SyncRecord& r : state_.Items) {
+            if (r.Pending && r.Event && !take(*r.Event)) {
+                if (r.Before && take(*r.Before)) {
+                    r.Event = r.Before;
+                    r.Etag.clear();
+                } else if (!r.Before) {
+                    continue;  // never arrived: the item is new again
+                }
+                // Neither: an edit made since; the careful match decides.
+            }
+            r.Pending = false;
+            r.Before.reset();
+            settled.push_back(std::move(r));
+        }
+        state_.Items = std::move(settled);
+        // Deleted again, these stay pending until this sync's save.
+        std::vector<TTermin> stillPending;
+        for (const TTermin& gone : state_.PendingDeletes) {
+            if (take(gone)) {
+                auto& list = byKey[KeyBytes(KeyOfEvent(gone))];
+                doc_.Events.Detach(list.back());
+                list.pop_back();
+                report_.CalendarChanged = true;
+                stillPending.push_back(gone);
+            }
+        }
+        state_.PendingDeletes = std::move(stillPending);
     }
 
     // Which event each record is: the event with the same key, else a
@@ -243,12 +355,18 @@ private:
         if (!owned) {
             return;
         }
+        if (!touched_.contains(raw)) {
+            touched_.emplace(raw, *raw);
+        }
         *raw = value;
         doc_.Events.PutBack(std::move(owned));
         report_.CalendarChanged = true;
     }
 
     void DeleteEvent(TTermin* ev) {
+        const auto before = touched_.find(ev);
+        state_.PendingDeletes.push_back(before != touched_.end() && before->second ? *before->second
+                                                                                   : *ev);
         doc_.Events.Detach(ev);
         report_.CalendarChanged = true;
         ForgetLocalNew(ev);
@@ -263,6 +381,7 @@ private:
         }
         doc_.Events.PutBack(std::move(owned));
         report_.CalendarChanged = true;
+        touched_.emplace(raw, std::nullopt);
         return raw;
     }
 
@@ -283,6 +402,16 @@ private:
         return write();
     }
 
+    void Note(const std::string& href, const std::string& uid, const TTermin& ev) {
+        if (!options_.DryRun && options_.NoteIntent) {
+            SyncRecord planned;
+            planned.Href = href;
+            planned.Uid = uid;
+            planned.Event = ev;
+            options_.NoteIntent(planned);
+        }
+    }
+
     // Uploads `ev` as a new item (with `uid`, or a new one); records it.
     bool Upload(const TTermin& ev, std::string uid, std::vector<SyncRecord>& kept,
                 std::string& error) {
@@ -297,6 +426,7 @@ private:
                 return true;
             }
             const std::string name = ItemFileName(uid);
+            Note(store_.ItemHref(name), uid, ev);
             const WriteResult w = Write([&] { return store_.Create(name, *text); });
             if (w.Status == WriteStatus::Failed) {
                 error = w.Error;
@@ -338,6 +468,12 @@ private:
         r.ServerText = item.Text;
         if (!parsed.Uid.empty()) {
             r.Uid = parsed.Uid;
+        }
+        r.Pending = false;
+        r.Before.reset();
+        if (const auto t = touched_.find(ev); ev != nullptr && t != touched_.end()) {
+            r.Pending = true;
+            r.Before = t->second;
         }
         if (ev != nullptr) {
             r.Event = *ev;
@@ -510,6 +646,7 @@ private:
                 kept.push_back(std::move(r));
                 return true;
             }
+            Note(r.Href, r.Uid, ev);
             const WriteResult w = Write([&] { return store_.Update(r.Href, etag, *merged); });
             if (w.Status == WriteStatus::Failed) {
                 error = w.Error;
@@ -619,6 +756,8 @@ private:
     std::vector<TTermin*> events_;
     std::vector<Local> local_;
     std::vector<TTermin*> localNew_;
+    // Events this sync put into the calendar, with what they replaced.
+    std::unordered_map<const TTermin*, std::optional<TTermin>> touched_;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 // crash) doubles nothing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct SyncOptions {
     std::string YearlyWord;  // the year text of imported yearly events (Windows-1252)
     TodayDate Today;         // for the import's rules and the purge
     int MaxRetries = 3;      // fetches again after a failed precondition, per item
+    // Told of every item before it is created or replaced (href, UID, event).
+    std::function<void(const SyncRecord&)> NoteIntent;
+    // What earlier syncs noted so and may not have recorded: an item found
+    // as noted is taken as theirs.
+    std::vector<SyncRecord> Intents;
 };
 
 // What a sync did, each line UTF-8.

@@ -179,7 +179,14 @@ std::string SerializeSyncState(const SyncState& state) {
         } else {
             Put(out, "serveronly", r.ServerOnlyWhy);
         }
+        if (r.Pending) {
+            Put(out, "pending", r.Before ? EventValue(*r.Before) : "");
+            Put(out, "pendingnew", r.Before ? "0" : "1");
+        }
         Put(out, "text", r.ServerText);
+    }
+    for (const TTermin& t : state.PendingDeletes) {
+        Put(out, "deleted", EventValue(t));
     }
     Put(out, "end", "");
     return out;
@@ -209,6 +216,13 @@ bool ParseSyncState(std::string_view bytes, SyncState& state, std::string& error
             current->Href = value;
         } else if (tag == "end") {
             ended = true;
+        } else if (tag == "deleted") {
+            auto t = ParseEvent(value);
+            if (!t) {
+                error = "damaged (an event that does not read)";
+                return false;
+            }
+            state.PendingDeletes.push_back(*t);
         } else if (current == nullptr) {
             error = "damaged (a field outside an item)";
             return false;
@@ -220,6 +234,16 @@ bool ParseSyncState(std::string_view bytes, SyncState& state, std::string& error
             current->ServerText = value;
         } else if (tag == "serveronly") {
             current->ServerOnlyWhy = value;
+        } else if (tag == "pending") {
+            current->Pending = true;
+            current->Before = ParseEvent(value);
+        } else if (tag == "pendingnew") {
+            if (value == "1") {
+                current->Before.reset();
+            } else if (!current->Before) {
+                error = "damaged (an event that does not read)";
+                return false;
+            }
         } else if (tag == "event") {
             current->Event = ParseEvent(value);
             if (!current->Event) {
@@ -254,7 +278,7 @@ bool LoadSyncState(const std::string& path, SyncState& state, std::string& error
     return true;
 }
 
-IoResult SaveSyncState(const std::string& path, const SyncState& state) {
+void SaveSyncStateFolder(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash != std::string::npos) {
         // Each missing folder on the way, private.
@@ -263,20 +287,62 @@ IoResult SaveSyncState(const std::string& path, const SyncState& state) {
             ::mkdir(path.substr(0, at).c_str(), 0700);
         }
     }
+}
+
+IoResult SaveSyncState(const std::string& path, const SyncState& state) {
+    SaveSyncStateFolder(path);
     const mode_t old = ::umask(077);
     IoResult r = WriteFileAtomically(path, SerializeSyncState(state));
     ::umask(old);
     return r;
 }
 
-bool AppendConflictLog(const std::string& path, const std::string& text) {
-    const auto slash = path.rfind('/');
-    if (slash != std::string::npos) {
-        for (std::size_t at = path.find('/', 1); at != std::string::npos && at <= slash;
-             at = path.find('/', at + 1)) {
-            ::mkdir(path.substr(0, at).c_str(), 0700);
+std::string IntentPath(const std::string& statePath) {
+    return statePath + ".intent";
+}
+
+std::string SerializeIntent(const SyncRecord& planned) {
+    std::string out;
+    Put(out, "item", planned.Href);
+    Put(out, "uid", planned.Uid);
+    if (planned.Event) {
+        Put(out, "event", EventValue(*planned.Event));
+    }
+    Put(out, "done", "");
+    return out;
+}
+
+std::vector<SyncRecord> ParseIntents(std::string_view bytes) {
+    std::vector<SyncRecord> out;
+    Reader in(bytes);
+    std::string_view tag;
+    std::string_view value;
+    SyncRecord current;
+    while (in.Next(tag, value)) {
+        if (tag == "item") {
+            current = SyncRecord{};
+            current.Href = value;
+        } else if (tag == "uid") {
+            current.Uid = value;
+        } else if (tag == "event") {
+            current.Event = ParseEvent(value);
+        } else if (tag == "done" && current.Event) {
+            out.push_back(current);
         }
     }
+    return out;
+}
+
+void SettleSyncState(SyncState& state) {
+    for (SyncRecord& r : state.Items) {
+        r.Pending = false;
+        r.Before.reset();
+    }
+    state.PendingDeletes.clear();
+}
+
+bool AppendConflictLog(const std::string& path, const std::string& text) {
+    SaveSyncStateFolder(path);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
         return false;

@@ -20,6 +20,11 @@ struct SyncRecord {
     std::string ServerText;        // the item as the server last had it
     std::optional<TTermin> Event;  // the event as it was after that sync
     std::string ServerOnlyWhy;     // when !Event: why Novek does not hold it (UTF-8)
+    // Written before the calendar was saved: the sync put Event into the
+    // calendar, in place of Before (none for an item it added). The next
+    // sync finds out from the calendar whether that save happened.
+    bool Pending = false;
+    std::optional<TTermin> Before;
 };
 
 struct SyncState {
@@ -27,7 +32,21 @@ struct SyncState {
     std::string Target;    // the URL or folder it syncs with
     std::string Token;     // of the last listing, for the next
     std::vector<SyncRecord> Items;
+    // Events that the sync deleted from the calendar, until the calendar
+    // has been saved without them.
+    std::vector<TTermin> PendingDeletes;
 };
+
+// What a sync is about to write to the store, noted before each write in a
+// file beside the state (PATH.intent), so that the next sync knows an item
+// it finds there as its own even when the state never heard of it. Each
+// entry is whole or ignored (a sync killed while it noted one).
+std::string IntentPath(const std::string& statePath);
+std::string SerializeIntent(const SyncRecord& planned);
+std::vector<SyncRecord> ParseIntents(std::string_view bytes);
+
+// The state once the calendar is saved: nothing pending.
+void SettleSyncState(SyncState& state);
 
 // The state file of the calendar `absolutePath`, and its conflict log.
 // Empty when there is no home folder.
@@ -42,6 +61,9 @@ bool ParseSyncState(std::string_view bytes, SyncState& state, std::string& error
 
 // Replaces the state file atomically (its folder made private when new).
 IoResult SaveSyncState(const std::string& path, const SyncState& state);
+
+// Makes the folder of `path` (private) where it is missing.
+void SaveSyncStateFolder(const std::string& path);
 
 // Appends `text` to the conflict log and syncs it.
 bool AppendConflictLog(const std::string& path, const std::string& text);

@@ -59,6 +59,8 @@ public:
     virtual bool Fetch(const std::vector<std::string>& hrefs, std::vector<FetchedItem>& out,
                        std::string& error) = 0;
 
+    // The href that Create gives the item `name`.
+    virtual std::string ItemHref(const std::string& name) const { return name; }
     // Creates the item `name` (a plain file name) only when it does not exist.
     virtual WriteResult Create(const std::string& name, const std::string& text) = 0;
     // Replaces the item only when its version is still `etag`.

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# novek-ical sync beside vdirsyncer 0.19, in one run against one Radicale on
+# 127.0.0.1: the first upload of a large calendar into an empty collection,
+# then syncs with nothing to do. vdirsyncer uploads the same events, from the
+# vdir that `novek-ical sync FILE DIR` writes, into a collection of its own.
+#
+# usage: bench/sync_compare.sh BUILD_DIR [EVENTS [RUNS]]   (defaults 16380, 5)
+set -euo pipefail
+build=$(realpath "${1:?usage: sync_compare.sh BUILD_DIR [EVENTS [RUNS]]}")
+events=${2:-16380}
+runs=${3:-5}
+work=$(mktemp -d /tmp/novek-sync-bench.XXXXXX)
+radicale_pid=
+cleanup() {
+    [ -n "$radicale_pid" ] && kill "$radicale_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+port=$(/usr/bin/python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])')
+echo "alice:secret" >"$work/users"
+cat >"$work/radicale.conf" <<CONF
+[server]
+hosts = 127.0.0.1:$port
+[auth]
+type = htpasswd
+htpasswd_filename = $work/users
+htpasswd_encryption = plain
+[storage]
+filesystem_folder = $work/store
+[logging]
+level = warning
+CONF
+/usr/bin/python3 -m radicale --config "$work/radicale.conf" >"$work/radicale.log" 2>&1 &
+radicale_pid=$!
+for _ in $(seq 100); do
+    curl -s -o /dev/null "http://127.0.0.1:$port/" && break
+    sleep 0.1
+done
+base="http://127.0.0.1:$port/alice"
+for c in novek vdirsyncer; do
+    curl -s -f -o /dev/null -u alice:secret -X MKCALENDAR "$base/$c/"
+done
+
+export HOME="$work/home" XDG_STATE_HOME="$work/home/state" XDG_CONFIG_HOME="$work/home/config"
+export XDG_RUNTIME_DIR="$work/home/run"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+printf 'machine 127.0.0.1 login alice password secret\n' >"$HOME/.netrc"
+chmod 600 "$HOME/.netrc"
+
+"$build/bench/make_large_calendar" "$work/big.kal" "$events"
+cp "$work/big.kal" "$work/vdir.kal"
+mkdir -p "$work/vdir"
+"$build/src/ical/novek-ical" sync "$work/vdir.kal" "$work/vdir" >/dev/null
+items=$(ls "$work/vdir" | wc -l)
+echo "calendar: $events events, $items items in the vdir"
+
+cat >"$work/vdirsyncer.conf" <<CONF
+[general]
+status_path = "$work/vdirsyncer-status/"
+[pair bench]
+a = "bench_local"
+b = "bench_remote"
+collections = null
+conflict_resolution = "a wins"
+[storage bench_local]
+type = "filesystem"
+path = "$work/vdir/"
+fileext = ".ics"
+[storage bench_remote]
+type = "caldav"
+url = "$base/vdirsyncer/"
+username = "alice"
+password = "secret"
+CONF
+
+seconds() {
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>"$work/last.err" || { cat "$work/last.err" >&2; return 1; }
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc
+}
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+
+novek_sync=("$build/src/ical/novek-ical" sync "$work/big.kal" "$base/novek/")
+vdirsyncer_sync=(vdirsyncer -c "$work/vdirsyncer.conf" sync)
+
+echo "first upload:"
+n_first=$(seconds "${novek_sync[@]}")
+echo "  novek-ical  $n_first s"
+vdirsyncer -c "$work/vdirsyncer.conf" discover >/dev/null 2>&1 </dev/null || true
+v_first=$(seconds "${vdirsyncer_sync[@]}")
+echo "  vdirsyncer  $v_first s"
+for c in novek vdirsyncer; do
+    n=$(ls "$work/store/collection-root/alice/$c" | grep -c '\.ics$' || true)
+    echo "  items on the server in $c: $n"
+done
+
+echo "sync with nothing to do ($runs runs each, alternating):"
+: >"$work/n.txt"
+: >"$work/v.txt"
+for _ in $(seq "$runs"); do
+    seconds "${novek_sync[@]}" >>"$work/n.txt"
+    seconds "${vdirsyncer_sync[@]}" >>"$work/v.txt"
+done
+n_noop=$(median <"$work/n.txt")
+v_noop=$(median <"$work/v.txt")
+echo "  novek-ical  median $n_noop s  ($(tr '\n' ' ' <"$work/n.txt"))"
+echo "  vdirsyncer  median $v_noop s  ($(tr '\n' ' ' <"$work/v.txt"))"
+echo "ratios (vdirsyncer / novek-ical): first upload $(echo "scale=2; $v_first / $n_first" | bc)," \
+    "nothing to do $(echo "scale=2; $v_noop / $n_noop" | bc)"
