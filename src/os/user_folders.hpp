@@ -14,7 +14,6 @@ enum class UserFolderKind {
     Runtime,          // $XDG_RUNTIME_DIR itself; empty when it is not set
     RuntimeFallback,  // $TMPDIR/novek-UID (or /tmp/novek-UID), for want of a runtime folder
     Cache,            // $XDG_CACHE_HOME/novek, or ~/.cache/novek
-    State,            // $XDG_STATE_HOME/novek, or ~/.local/state/novek
     Home,             // the home folder itself
     State,            // $XDG_STATE_HOME/novek, or ~/.local/state/novek
 };

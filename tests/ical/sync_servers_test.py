@@ -59,6 +59,18 @@ def curl(*args, ca=None, user=None, inp=None):
     return int(code or 0), body
 
 
+def lead_days(text):
+    """The most days ahead that an alarm of an all-day item fires, as a
+    person reads TRIGGER:-PnD or -P(n-1)DThhH (at a time of the day before)."""
+    most = 0
+    for m in re.finditer(r"^TRIGGER:-P(?:(\d+)W)?(?:(\d+)D)?(?:T(?:(\d+)H)?(?:(\d+)M)?)?\r?$",
+                         text, re.M):
+        w, d, h, mi = (int(x) if x else 0 for x in m.groups())
+        seconds = ((w * 7 + d) * 24 + h) * 3600 + mi * 60
+        most = max(most, -(-seconds // 86400))
+    return most
+
+
 class Server:
     def __init__(self, kind, root, tls=False):
         self.kind = kind
@@ -217,7 +229,7 @@ def two_machines(server, root, label):
     check(any("21.07." in e and "D05" in e and "Urlaub" in e for e in b.events()),
           f"{label}: the moved date arrived: {b.events()}")
     _, _, oma = server.find("Geburtstag Oma")
-    check(oma is not None and "TRIGGER:-P7D" in oma, f"{label}: the lead days arrived: {oma}")
+    check(oma is not None and lead_days(oma) == 7, f"{label}: the lead days arrived: {oma}")
 
     # Another client edits on the server: the event changes in place.
     href, etag, text = server.find("Urlaub")
@@ -271,7 +283,7 @@ def two_machines(server, root, label):
     a.edit("set", cyr_here, "lead", "2")
     a.sync(server)
     _, _, text = server.find("День рождения")
-    check(text is not None and "TRIGGER:-P2D" in text and "kept by the server" in text,
+    check(text is not None and lead_days(text) == 2 and "kept by the server" in text,
           f"{label}: the merged edit kept the server's name and description: {text}")
     check(server.find("Sport")[0] is not None, f"{label}: the weekly item is still there")
 

@@ -186,6 +186,12 @@ struct Machine {
     }
 };
 
+// The lead days that an item's alarms give, as the import reads them.
+int LeadOf(const std::string& text) {
+    const ItemAsEvent e = ItemToEvent(text, "jedes", kToday);
+    return e.Event ? KeyOfEvent(*e.Event).LeadDays : -1;
+}
+
 std::multiset<std::string> ServerKeys(const MemoryStore& store) {
     std::multiset<std::string> keys;
     for (const auto& [href, v] : store.Items) {
@@ -354,7 +360,7 @@ TEST(SyncEngine, FailedPreconditionFetchesAgainAndDecidesAgain) {
         if (c.ServerOnlyDetails && !c.DeleteHere) {
             // The edit went over the other client's text, keeping its part.
             EXPECT_NE(store.Items[href].second.find("DESCRIPTION:x"), std::string::npos);
-            EXPECT_NE(store.Items[href].second.find("TRIGGER:-P4D"), std::string::npos);
+            EXPECT_EQ(LeadOf(store.Items[href].second), 4);
         }
         EXPECT_EQ(a.Keys(), ServerKeys(store));
     }
@@ -422,7 +428,7 @@ TEST(SyncEngine, TheCodePageFormOfTheServersTextCountsAsUnchanged) {
     a.Edit("???? ????????", [](TTermin& t) { t.LeadDaysText.Set("3"); });
     a.Sync(store);
     EXPECT_NE(store.Items["c.ics"].second.find("SUMMARY:День рождения"), std::string::npos);
-    EXPECT_NE(store.Items["c.ics"].second.find("TRIGGER:-P3D"), std::string::npos);
+    EXPECT_EQ(LeadOf(store.Items["c.ics"].second), 3);
 }
 
 TEST(SyncEngine, ASyncThatFailsHalfWayConvergesNextTime) {
@@ -522,11 +528,11 @@ TEST(SyncItems, AMergedEditKeepsWhatNovekDoesNotHold) {
     ASSERT_TRUE(merged);
     for (const char* kept :
          {"DESCRIPTION:Raum 4", "ATTENDEE:mailto:b@example.org", "DTSTART:20270312T140000Z",
-          "DTEND:20270312T153000Z", "CATEGORIES:WORK", "TRIGGER:-PT10M", "TRIGGER:-P3D",
-          "SEQUENCE:3", "UID:m"}) {
+          "DTEND:20270312T153000Z", "CATEGORIES:WORK", "TRIGGER:-PT10M", "SEQUENCE:3", "UID:m"}) {
         EXPECT_NE(merged->find(kept), std::string::npos) << kept << "\n" << *merged;
     }
     EXPECT_EQ(merged->find("HOLIDAY"), std::string::npos);
+    EXPECT_EQ(LeadOf(*merged), 3);
     const ItemAsEvent again = ItemToEvent(*merged, "jedes", kToday);
     ASSERT_TRUE(again.Event);
     EXPECT_EQ(KeyOfEvent(*again.Event), KeyOfEvent(after));

@@ -61,7 +61,7 @@ void PrintReport(std::ostream& out, const SyncReport& r, bool dryRun) {
 }  // namespace
 
 int RunSync(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-            const std::function<bool()>& lock) {
+            const LockAgainstNovek& lock) {
     std::vector<std::string> positional;
     bool dryRun = false;
     std::string url;
@@ -134,10 +134,18 @@ int RunSync(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
     // Held from the read of the calendar to its save, so that a novek that
     // starts meanwhile cannot write over the sync when it ends.
-    if (!dryRun && !lock()) {
-        err << "novek-ical: novek is running; it would overwrite " << file
-            << " when it ends. Close it, then sync again.\n";
-        return 1;
+    if (!dryRun) {
+        const LockOutcome locked = lock();
+        if (!locked.Taken) {
+            if (locked.Holder.empty() || locked.Holder == "novek") {
+                err << "novek-ical: novek is running; it would overwrite " << file
+                    << " when it ends. Close it, then sync again.\n";
+            } else {
+                err << "novek-ical: " << locked.Holder << " is writing the calendar for this "
+                    << "user; sync again when it has ended. " << file << " is unchanged.\n";
+            }
+            return 1;
+        }
     }
     const TodayDate today = TodayDate::FromSystemClock();
     TTerminDatei doc;

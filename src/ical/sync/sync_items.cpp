@@ -357,8 +357,6 @@ std::optional<std::string> MergeEdit(std::string_view serverText, const TTermin&
         if (dateChanged) {
             RemoveProperties(ev, ICAL_RRULE_PROPERTY);
             CopyProperties(nev, ev, ICAL_RRULE_PROPERTY);
-            RemoveXProperty(ev, "X-NOVEK-DATE");
-            CopyProperties(nev, ev, ICAL_X_PROPERTY, "X-NOVEK-DATE");
         }
     }
 
@@ -383,6 +381,28 @@ std::optional<std::string> MergeEdit(std::string_view serverText, const TTermin&
             if (a != nullptr) {
                 icalcomponent_add_component(ev, icalcomponent_new_clone(a));
             }
+        }
+    }
+
+    // What the export notes of Novek's own fields (X-NOVEK-...) describes
+    // the event as it is now.
+    std::vector<icalproperty*> own;
+    for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_X_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(ev, ICAL_X_PROPERTY)) {
+        const char* n = icalproperty_get_x_name(p);
+        if (n != nullptr && strncasecmp(n, "X-NOVEK-", 8) == 0) {
+            own.push_back(p);
+        }
+    }
+    for (icalproperty* p : own) {
+        icalcomponent_remove_property(ev, p);
+        icalproperty_free(p);
+    }
+    for (icalproperty* p = icalcomponent_get_first_property(nev, ICAL_X_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(nev, ICAL_X_PROPERTY)) {
+        const char* n = icalproperty_get_x_name(p);
+        if (n != nullptr && strncasecmp(n, "X-NOVEK-", 8) == 0) {
+            icalcomponent_add_property(ev, icalproperty_new_clone(p));
         }
     }
 
