@@ -40,13 +40,17 @@ struct XmlNode {
         }
         return nullptr;
     }
+    // The first element of that name here or below, in document order.
     const XmlNode* Find(const char* ns, const char* name) const {
-        if (Is(ns, name)) {
-            return this;
-        }
-        for (const auto& c : Children) {
-            if (const XmlNode* f = c->Find(ns, name)) {
-                return f;
+        std::vector<const XmlNode*> todo{this};
+        while (!todo.empty()) {
+            const XmlNode* n = todo.back();
+            todo.pop_back();
+            if (n->Is(ns, name)) {
+                return n;
+            }
+            for (auto it = n->Children.rbegin(); it != n->Children.rend(); ++it) {
+                todo.push_back(it->get());
             }
         }
         return nullptr;

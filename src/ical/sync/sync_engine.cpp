@@ -533,7 +533,12 @@ private:
                         continue;
                     }
                     if (local == Local::Changed) {
-                        return LocalEdit(r, *ev, &s, kept, error);
+                        const Outcome o = LocalEdit(r, *ev, &s, kept, error);
+                        if (o == Outcome::Again) {
+                            s = ServerSide(r);
+                            continue;
+                        }
+                        return o == Outcome::Done;
                     }
                     Keep(kept, r, *s.Item, s.Parsed, ev);
                     kept.back().Event = *r.Event;
@@ -612,7 +617,12 @@ private:
                 return true;
             }
             if (local == Local::Changed) {
-                return LocalEdit(r, *ev, nullptr, kept, error);
+                const Outcome o = LocalEdit(r, *ev, nullptr, kept, error);
+                if (o == Outcome::Again) {
+                    s = ServerSide(r);
+                    continue;
+                }
+                return o == Outcome::Done;
             }
             const WriteResult w = Write([&] { return store_.Remove(r.Href, r.Etag); });
             if (w.Status == WriteStatus::Failed) {
@@ -633,8 +643,11 @@ private:
 
     // The local edit of `ev` written over the server's item; `s` is the
     // server's newer text when it changed in what Novek does not hold.
-    bool LocalEdit(SyncRecord& r, TTermin& ev, Server* changed, std::vector<SyncRecord>& kept,
-                   std::string& error) {
+    // Again: the server changed the item otherwise meanwhile; decide anew.
+    enum class Outcome { Done, Failed, Again };
+
+    Outcome LocalEdit(SyncRecord& r, TTermin& ev, Server* changed, std::vector<SyncRecord>& kept,
+                      std::string& error) {
         std::string base = changed != nullptr ? changed->Item->Text : r.ServerText;
         std::string etag = changed != nullptr ? changed->Item->Etag : r.Etag;
         for (int attempt = 0; attempt <= options_.MaxRetries; ++attempt) {
@@ -644,13 +657,13 @@ private:
                                         ": the server's item does not take the change; kept "
                                         "in Novek only");
                 kept.push_back(std::move(r));
-                return true;
+                return Outcome::Done;
             }
             Note(r.Href, r.Uid, ev);
             const WriteResult w = Write([&] { return store_.Update(r.Href, etag, *merged); });
             if (w.Status == WriteStatus::Failed) {
                 error = w.Error;
-                return false;
+                return Outcome::Failed;
             }
             if (w.Status == WriteStatus::Ok) {
                 report_.ChangedThere.push_back(DescribeEvent(*r.Event) + " -> " +
@@ -659,22 +672,21 @@ private:
                 r.ServerText = *merged;
                 r.Event = ev;
                 kept.push_back(std::move(r));
-                return true;
+                return Outcome::Done;
             }
             // Changed meanwhile: decide again on what the server has now.
             Server s;
             if (!Refetch(r, s, error)) {
-                return false;
+                return Outcome::Failed;
             }
             if (s.Gone || !s.Parsed.Event || KeyOfEvent(*s.Parsed.Event) != KeyOfEvent(*r.Event)) {
-                // Decide once more, with the server's new side in place.
-                return Decide(static_cast<std::size_t>(&r - state_.Items.data()), kept, error);
+                return Outcome::Again;
             }
             base = s.Item->Text;
             etag = s.Item->Etag;
         }
         error = "the server's item " + r.Href + " keeps changing; sync again later";
-        return false;
+        return Outcome::Failed;
     }
 
     // After a failed precondition: the item read again into `s`.
