@@ -187,10 +187,10 @@ try:
     time.sleep(1)
     for _ in range(2):
         r = run(sync)
-        for _ in range(3):
-            if "novek is running" not in r.stderr:
+        for _ in range(60):
+            if "is running" not in r.stderr and "is writing" not in r.stderr:
                 break
-            print("note: the lock of a killed sync was still there", flush=True)
+            print("note: the lock is held (another novek of this user?)", flush=True)
             time.sleep(1)
             r = run(sync)
         assert r.returncode == 0, r.stdout + r.stderr

@@ -185,8 +185,14 @@ class Machine:
         cmd = [ICAL, "sync", self.cal, server.url if isinstance(server, Server) else server]
         if isinstance(server, Server) and server.ca:
             cmd += ["--ca", server.ca]
-        r = subprocess.run(cmd + list(extra), env=self.env, capture_output=True, text=True,
-                           timeout=120)
+        # The lock against a running novek is one per user, whatever the
+        # home: while another test runs a novek, wait for it.
+        for _ in range(240):
+            r = subprocess.run(cmd + list(extra), env=self.env, capture_output=True, text=True,
+                               timeout=120)
+            if "is running" not in r.stderr and "is writing the calendar" not in r.stderr:
+                break
+            time.sleep(0.5)
         check(r.returncode == expect,
               f"sync exit {r.returncode}, expected {expect}: {r.stdout}{r.stderr}")
         return r.stdout + r.stderr
@@ -332,8 +338,8 @@ def not_a_calendar(server, root):
 
 def tls_without_ca(server, root):
     m = Machine(root, "d")
-    r = subprocess.run([ICAL, "sync", m.cal, server.url], env=m.env, capture_output=True,
-                       text=True, timeout=60)
+    r = subprocess.run([ICAL, "sync", m.cal, server.url, "--dry-run"], env=m.env,
+                       capture_output=True, text=True, timeout=60)
     check(r.returncode == 1 and "certificate" in (r.stdout + r.stderr).lower(),
           f"a self-signed server without --ca is refused: {r.stdout}{r.stderr}")
     shutil.rmtree(m.home)
