@@ -402,6 +402,7 @@ TEST_F(StartUpTest, NotesOfTheLastEndAreShownOnce) {
         EXPECT_TRUE(shell.Asked().empty());
     }
     for (const bool firstTime : {true, false}) {
+        SCOPED_TRACE(firstTime ? "first time" : "again");
         TTerminApp app(profile, Path("data"));
         ScriptedShell shell(true, {}, Stop::Never, calendar, {});
         EXPECT_EQ(app.StartUp({}, kToday, shell), std::nullopt);

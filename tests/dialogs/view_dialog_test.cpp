@@ -196,6 +196,7 @@ TEST_F(ViewDialogTest, TheEditedEventStaysInTheCalendarWhileTheEditorIsOpen) {
 // kept for the save.
 TEST_F(ViewDialogTest, EditedEventComesBackWhenTheFileAllowsNoDuplicates) {
     for (const int answer : {kIdOk, kIdCancel}) {
+        SCOPED_TRACE(answer == kIdOk ? "OK" : "Cancel");
         DialogFixture g;
         g.Start(kFriday);
         auto document = std::make_unique<TTerminDatei>();

@@ -1128,6 +1128,7 @@ TEST_F(CalendarFile, BackupWithoutHardLinksIsACopy) {
 
 TEST_F(CalendarFile, SaveKeepsThePermissionsOfTheReplacedFile) {
     for (const mode_t mode : {0640, 0604, 0600}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << std::oct << mode);
         TempDir tmp;
         const std::string path = tmp.Path("kalender.kal");
         WriteOldCalendar(path);
@@ -1305,6 +1306,7 @@ TEST_F(CalendarFile, OnlyRegularFilesAreRead) {
     const std::pair<std::string, int> cases[] = {
         {fifo, EINVAL}, {tmp.Path(), EISDIR}, {"/dev/zero", EINVAL}};
     for (const auto& [path, err] : cases) {
+        SCOPED_TRACE(path);
         TTerminDatei doc;
         const IoResult r = LoadCalendar(doc, path, TodayDate::FromDate(2024, 3, 15), kDeutsch);
         EXPECT_EQ(r.Status, IoStatus::CannotOpen) << path;

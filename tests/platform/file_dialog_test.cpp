@@ -108,6 +108,7 @@ TEST_F(FileDialogTest, SpeaksTheProgramsLanguageAndFitsItsColumns) {
         {kPlattdeutsch, "15.03.24 10:00", "Einfaches Textdokument"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "language " << c.Language);
         UseQtTranslations(c.Language);
         const bool acted = novek::test::WhileModal(
             [&] { ChooseCalendarFile(nullptr, "", Native("termine.kal")); },

@@ -590,6 +590,7 @@ TEST_F(TemplateDialogTest, AFocusedListMarksItsSelectedLine) {
     // The focus frame shows on a selected line in the line's text colour; the
     // same list without the focus draws that line without it.
     for (const int id : {701, 706}) {
+        SCOPED_TRACE(::testing::Message() << "list " << id);
         RecordingDialog dialog;
         dialog.ListAdd(id, "Januar");
         dialog.ListAdd(id, "Februar");

@@ -178,6 +178,7 @@ TEST_F(PrintingTest, DruckDialogOkWritesTheSettings) {
         int Choice;
     };
     for (const Case c : {Case{false, false, 0}, Case{true, false, 1}, Case{false, true, 2}}) {
+        SCOPED_TRACE(::testing::Message() << "choice " << c.Choice);
         DialogFixture f;
         f.app->Settings().WriteIntSetting(kDeutsch, kDruckMonate, 1);
         f.app->Settings().WriteIntSetting(kDeutsch, kDruckLinien, 0);
