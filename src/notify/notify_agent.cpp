@@ -481,9 +481,9 @@ void NotifyAgent::ArmTimer(std::time_t at) {
     }
     // An absolute wall-clock time: it fires at the notification time however
     // long the machine slept, and a clock that is set cancels it.
-    itimerspec spec{};
-    spec.it_value.tv_sec = at;
-    ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+    itimerspec deadline{};
+    deadline.it_value.tv_sec = at;
+    ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &deadline, nullptr);
 }
 
 void NotifyAgent::OnTimer() {
