@@ -197,7 +197,8 @@ bool TSetupDialog::ValidateSetup() {
 void TSetupDialog::OnCommand(int id, int notification) {
     if (id == kFileButton && notification == kClicked) {
         if (const auto path = ChooseCalendarFile(
-                this, LoadText(app_.Language(), kTextChooseCalendarFile, 31), FileNameText())) {
+                this, LoadText(app_.Language(), kTextChooseCalendarFile, 31), FileNameText(),
+                LoadText(app_.Language(), kTextCalendarFileType, 255))) {
             SetFileNameText(*path);
         }
     }

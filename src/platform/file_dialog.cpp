@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <utility>
 
 #include "platform/cp1252_validator.hpp"
 
@@ -33,20 +34,26 @@ const QFileSystemModel* SourceOf(QModelIndex& index) {
 }
 
 constexpr int kSizeColumn = 1;
+constexpr int kTypeColumn = 2;
 constexpr int kDateColumn = 3;
 
 // Qt's file model writes sizes and dates in the locale of the environment,
 // which need not be the program's language: a German user whose desktop
 // speaks English read "15 Mar 2024". These columns speak the program's.
+// No MIME type knows calendar files, so their type would read "unknown".
 class LocaleColumnDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    LocaleColumnDelegate(QString fileType, QObject* parent)
+        : QStyledItemDelegate(parent), fileType_(std::move(fileType)) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        option->text = ChooserColumnText(index);
+        option->text = ChooserColumnText(index, fileType_);
     }
+
+private:
+    QString fileType_;
 };
 
 // Each column of the detailed view as wide as its widest entry, and the
@@ -74,7 +81,7 @@ void FitColumns(QFileDialog& dialog, QTreeView& view) {
 
 }  // namespace
 
-QString ChooserColumnText(const QModelIndex& index) {
+QString ChooserColumnText(const QModelIndex& index, const QString& fileType) {
     QModelIndex source = index;
     const QFileSystemModel* model = SourceOf(source);
     if (model == nullptr) {
@@ -87,11 +94,17 @@ QString ChooserColumnText(const QModelIndex& index) {
     if (source.column() == kDateColumn) {
         return locale.toString(model->lastModified(source), QLocale::ShortFormat);
     }
+    if (source.column() == kTypeColumn && !fileType.isEmpty() && !model->isDir(source) &&
+        model->fileName(source.siblingAtColumn(0))
+            .endsWith(QLatin1String(".kal"), Qt::CaseInsensitive)) {
+        return fileType;
+    }
     return index.data().toString();
 }
 
 std::optional<std::string> ChooseCalendarFile(QWidget* parent, const std::string& caption,
-                                              const std::string& startPath) {
+                                              const std::string& startPath,
+                                              const std::string& fileType) {
     // Start at the current file when it exists, else in its folder when that
     // exists, else wherever the chooser starts by itself.
     QString start;
@@ -109,8 +122,9 @@ std::optional<std::string> ChooseCalendarFile(QWidget* parent, const std::string
     dialog.setFileMode(QFileDialog::ExistingFile);
     // Qt's own chooser, where the desktop offers none of its own.
     if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        auto* delegate = new LocaleColumnDelegate(view);
+        auto* delegate = new LocaleColumnDelegate(FromCp1252(fileType), view);
         view->setItemDelegateForColumn(kSizeColumn, delegate);
+        view->setItemDelegateForColumn(kTypeColumn, delegate);
         view->setItemDelegateForColumn(kDateColumn, delegate);
         if (auto* model = dialog.findChild<QFileSystemModel*>()) {
             // The model fills in rows, sizes and types as it reads them: fit

@@ -11,13 +11,16 @@ class QWidget;
 
 namespace novek {
 
-// Asks for a calendar file ("*.kal" or "*.KAL"); `caption` is Windows-1252.
+// Asks for a calendar file ("*.kal" or "*.KAL"); `caption` and `fileType`,
+// the name its type column gives calendar files, are Windows-1252.
 // Returns the chosen absolute path as the file system's bytes, or nothing.
 std::optional<std::string> ChooseCalendarFile(QWidget* parent, const std::string& caption,
-                                              const std::string& startPath);
+                                              const std::string& startPath,
+                                              const std::string& fileType = {});
 
 // The text that the chooser's detailed view shows at `index`: sizes and dates
-// in Qt's default locale, the program's language, whatever the environment's.
-QString ChooserColumnText(const QModelIndex& index);
+// in Qt's default locale, the program's language, whatever the environment's;
+// for a calendar file (".kal" in any case), `fileType` as its type.
+QString ChooserColumnText(const QModelIndex& index, const QString& fileType = {});
 
 }  // namespace novek

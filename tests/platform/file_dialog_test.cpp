@@ -14,9 +14,11 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "platform/cp1252_validator.hpp"
 #include "platform/qt_test_support.hpp"
 #include "platform/qt_translations.hpp"
 #include "text/catalogue.hpp"
+#include "text/text_ids.hpp"
 
 namespace novek {
 namespace {
@@ -100,18 +102,21 @@ TEST_F(FileDialogTest, SpeaksTheProgramsLanguageAndFitsItsColumns) {
         std::int16_t Language;
         const char* Date;
         const char* TextType;
+        const char* CalendarType;
     } cases[] = {
-        {kDeutsch, "15.03.24 10:00", "Einfaches Textdokument"},
-        {kFrancais, "15/03/2024 10:00", "document texte brut"},
-        {kItaliano, "15/03/24 10:00", "Documento in testo semplice"},
-        {kEspanol, "15/3/24 10:00", "documento de texto sencillo"},
-        {kPlattdeutsch, "15.03.24 10:00", "Einfaches Textdokument"},
+        {kDeutsch, "15.03.24 10:00", "Einfaches Textdokument", "Terminkalender"},
+        {kFrancais, "15/03/2024 10:00", "document texte brut", "Calendrier"},
+        {kItaliano, "15/03/24 10:00", "Documento in testo semplice", "Calendario"},
+        {kEspanol, "15/3/24 10:00", "documento de texto sencillo", "Calendario"},
+        {kPlattdeutsch, "15.03.24 10:00", "Einfaches Textdokument", "Terminkalenner"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "language " << c.Language);
         UseQtTranslations(c.Language);
+        const std::string calendarType = LoadText(c.Language, kTextCalendarFileType, 255);
+        const QString type = FromCp1252(calendarType);
         const bool acted = novek::test::WhileModal(
-            [&] { ChooseCalendarFile(nullptr, "", Native("termine.kal")); },
+            [&] { ChooseCalendarFile(nullptr, "", Native("termine.kal"), calendarType); },
             [&](QWidget* modal) {
                 auto* dialog = qobject_cast<QFileDialog*>(modal);
                 ASSERT_NE(dialog, nullptr);
@@ -139,7 +144,11 @@ TEST_F(FileDialogTest, SpeaksTheProgramsLanguageAndFitsItsColumns) {
                 const QModelIndex txt = rowOf(QStringLiteral("notizen.txt"));
                 EXPECT_EQ(ChooserColumnText(kal.siblingAtColumn(3)).toStdString(), c.Date)
                     << c.Language;
-                EXPECT_EQ(ChooserColumnText(txt.siblingAtColumn(2)).toStdString(), c.TextType)
+                EXPECT_EQ(ChooserColumnText(txt.siblingAtColumn(2), type).toStdString(), c.TextType)
+                    << c.Language;
+                // No MIME type knows calendars: they get the catalogue's name.
+                EXPECT_EQ(ChooserColumnText(kal.siblingAtColumn(2), type).toStdString(),
+                          c.CalendarType)
                     << c.Language;
                 EXPECT_EQ(ChooserColumnText(txt.siblingAtColumn(1)),
                           QLocale().formattedDataSize(1536))
@@ -148,12 +157,13 @@ TEST_F(FileDialogTest, SpeaksTheProgramsLanguageAndFitsItsColumns) {
                     << c.Language;  // not the English of the environment
                 // The view draws these texts, not the model's own.
                 EXPECT_NE(view->itemDelegateForColumn(1), nullptr);
+                EXPECT_NE(view->itemDelegateForColumn(2), nullptr);
                 EXPECT_NE(view->itemDelegateForColumn(3), nullptr);
                 QHeaderView* header = view->header();
                 const QFontMetrics fm(view->font());
                 for (const QModelIndex& row : {kal, txt}) {
                     for (int column = 1; column < header->count(); ++column) {
-                        const QString shown = ChooserColumnText(row.siblingAtColumn(column));
+                        const QString shown = ChooserColumnText(row.siblingAtColumn(column), type);
                         EXPECT_LT(fm.horizontalAdvance(shown), header->sectionSize(column))
                             << c.Language << " column " << column << " \"" << shown.toStdString()
                             << "\"";

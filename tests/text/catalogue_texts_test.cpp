@@ -346,6 +346,7 @@ const std::vector<Place>& Places() {
 
         // Dialogs
         Loaded(1080, 1080, 255, "caption of a list's own error, loaded with 255"),
+        Loaded(1081, 1081, 255, "file type of a calendar in the file chooser, loaded with 255"),
 
         // Calendar file
         Loaded(1200, 1200, 31, "caption of the file dialog, at most 31"),
