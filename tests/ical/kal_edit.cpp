@@ -107,5 +107,5 @@ int main(int argc, char** argv) {
     } else if (op != "new") {
         return Fail("usage: kal_edit FILE new|add|set|delete ...");
     }
-    return doc.SaveFile(file, kDeutsch).Ok() ? 0 : Fail("cannot save " + file);
+    return doc.SaveFile(file).Ok() ? 0 : Fail("cannot save " + file);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 
+#include "app/calendar_file_messages.hpp"
 #include "app/settings_store.hpp"
 #include "app/start_settings.hpp"
 #include "ical/sync/caldav_store.hpp"
@@ -149,7 +150,7 @@ int RunSync(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     const TodayDate today = TodayDate::FromSystemClock();
     TTerminDatei doc;
-    const IoResult loaded = doc.LoadFile(file, today, language);
+    const IoResult loaded = LoadCalendar(doc, file, today, language);
     if (!doc.IsUsable() || !loaded.Ok()) {
         err << "novek-ical: "
             << (loaded.Message ? TerminalText(loaded.Message->Text)
@@ -236,7 +237,7 @@ int RunSync(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             err << "novek-ical: cannot write the sync state " << statePath << '\n';
             return 1;
         }
-        const IoResult saved = doc.SaveFile(file, language);
+        const IoResult saved = SaveCalendar(doc, file, language);
         if (!saved.Ok()) {
             err << "novek-ical: "
                 << (saved.Message ? TerminalText(saved.Message->Text) : "cannot write " + file)
