@@ -3,12 +3,14 @@
 # a private session bus, dunst in a virtual X server, a notification server
 # of the test's own that records every Notify and presses actions, a private
 # "system" bus with a stand-in for logind, and a clock moved by libfaketime
-# through a timestamp file.
-# usage: notify_e2e.sh NOVEK_NOTIFY WRITE_CALENDAR SOURCE_DIR
+# through a timestamp file. Calendars are saved by the program's own writer
+# and by novek-cli while the agent runs.
+# usage: notify_e2e.sh NOVEK_NOTIFY WRITE_CALENDAR SOURCE_DIR NOVEK_CLI
 set -euo pipefail
 notify=$(realpath "$1")
 write_calendar=$(realpath "$2")
 here=$3/tests/notify
+novek_cli=$(realpath "$4")
 for tool in dbus-daemon dbus-send Xvfb dunst dunstctl /usr/bin/python3; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)"; exit 1; }
 done
@@ -372,6 +374,22 @@ expect_in "$(cat "$work/agent.err")" "Läuft bereits für diesen Benutzer" "the 
 wait_count $((n + 4))
 sleep 1
 expect_eq "$(count)" $((n + 4)) "two agents, one round"
+stop_agent
+
+# --- 9. a save by novek-cli while the agent runs: Good Friday added -------------
+
+rm -rf "$XDG_STATE_HOME"
+set_clock "2024-03-29 09:00:00"
+n=$(count)
+start_agent
+sleep 1.5
+expect_eq "$(count)" "$n" "nothing due on the 29th before the holidays are added"
+"$novek_cli" holidays add DE 2024 --file "$calendar" >"$work/holidays.log" 2>&1 ||
+    fail "novek-cli holidays add: $(cat "$work/holidays.log")"
+wait_count $((n + 2))
+sleep 1
+expect_eq "$(summaries_from $((n + 1)))" "Karfreitag | Demnächst" "holidays saved while it runs"
+expect_in "$(field $((n + 2)) "['body']")" "Ostermontag" "the digest after the save"
 stop_agent
 stop_server
 echo "novek-notify end-to-end: all checks passed"
