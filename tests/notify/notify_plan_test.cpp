@@ -5,31 +5,14 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "support/event_rows.hpp"
 #include "text/catalogue.hpp"
 
 namespace novek {
 namespace {
 
-struct EventRow {
-    int Day;
-    int Month;
-    const char* Description;
-    const char* Duration = "1";
-};
-
-TTerminListe MakeList(const std::vector<EventRow>& rows) {
-    TTerminListe list;
-    for (const auto& s : rows) {
-        auto t = std::make_unique<TTermin>(kDeutsch);
-        t->DayIndex = static_cast<std::int16_t>(s.Day - 1);
-        t->MonthIndex = static_cast<std::int16_t>(s.Month - 1);
-        t->YearText.Set("jedes");
-        t->DurationText.Set(s.Duration);
-        t->Description.Set(s.Description);
-        list.Insert(std::move(t));
-    }
-    return list;
-}
+using fixture::EventRow;
+using fixture::MakeList;
 
 // Local time in a zone with summer time, for every test here.
 class NotifyPlan : public ::testing::Test {
@@ -122,10 +105,13 @@ TEST_F(NotifyPlan, DaysAndTimesOfTheCalendar) {
 }
 
 TEST_F(NotifyPlan, TodaysEventsAndTheDigestInTwoLanguages) {
-    const TTerminListe list = MakeList({{15, 3, "Geburtstag Anna"},
-                                        {16, 3, "Zahnarzt"},
-                                        {14, 3, "Urlaub & Meer", "3"},  // 14th to 16th: running
-                                        {20, 3, "Konzert"}});
+    const TTerminListe list = MakeList({{.Day = 15, .Month = 3, .Description = "Geburtstag Anna"},
+                                        {.Day = 16, .Month = 3, .Description = "Zahnarzt"},
+                                        {.Day = 14,
+                                         .Month = 3,
+                                         .Duration = "3",
+                                         .Description = "Urlaub & Meer"},  // 14th to 16th: running
+                                        {.Day = 20, .Month = 3, .Description = "Konzert"}});
     const std::time_t now = At(2024, 3, 15, 9, 0);  // a Friday
     const NotifyRound de = Plan(list, now, {});
     ASSERT_EQ(de.Events.size(), 2u);
@@ -151,7 +137,7 @@ TEST_F(NotifyPlan, ALongDigestSaysHowManyMore) {
     std::vector<EventRow> rows;
     const char* names[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K"};
     for (int i = 0; i < 11; ++i) {
-        rows.push_back({2 + i, 1, names[i]});
+        rows.push_back({.Day = 2 + i, .Month = 1, .Description = names[i]});
     }
     const NotifyRound round = Plan(MakeList(rows), At(2025, 1, 1, 8, 0), {}, kDeutsch, 14);
     ASSERT_TRUE(round.Digest);
@@ -165,7 +151,8 @@ TEST_F(NotifyPlan, ALongDigestSaysHowManyMore) {
 }
 
 TEST_F(NotifyPlan, AnOccurrenceComesOnceADayUnlessPutOff) {
-    const TTerminListe list = MakeList({{15, 3, "Anna"}, {17, 3, "Ben"}});
+    const TTerminListe list = MakeList({{.Day = 15, .Month = 3, .Description = "Anna"},
+                                        {.Day = 17, .Month = 3, .Description = "Ben"}});
     NotifyState state;
     const std::time_t nine = At(2024, 3, 15, 9, 0);
     const NotifyRound first = Plan(list, nine, state);
@@ -177,7 +164,9 @@ TEST_F(NotifyPlan, AnOccurrenceComesOnceADayUnlessPutOff) {
     EXPECT_TRUE(Plan(list, At(2024, 3, 15, 18, 0), state).Empty());
 
     // An event added for the rest of the window brings the digest back.
-    const TTerminListe more = MakeList({{15, 3, "Anna"}, {17, 3, "Ben"}, {19, 3, "Cleo"}});
+    const TTerminListe more = MakeList({{.Day = 15, .Month = 3, .Description = "Anna"},
+                                        {.Day = 17, .Month = 3, .Description = "Ben"},
+                                        {.Day = 19, .Month = 3, .Description = "Cleo"}});
     const NotifyRound added = Plan(more, At(2024, 3, 15, 18, 0), state);
     EXPECT_TRUE(added.Events.empty());
     ASSERT_TRUE(added.Digest);
@@ -202,7 +191,8 @@ TEST_F(NotifyPlan, AnOccurrenceComesOnceADayUnlessPutOff) {
 }
 
 TEST_F(NotifyPlan, DoneIsNeverAgainEvenForARunningEvent) {
-    const TTerminListe list = MakeList({{14, 3, "Messe", "3"}});
+    const TTerminListe list =
+        MakeList({{.Day = 14, .Month = 3, .Duration = "3", .Description = "Messe"}});
     NotifyState state;
     const std::time_t day1 = At(2024, 3, 14, 9, 0);
     const NotifyRound r = Plan(list, day1, state);
