@@ -78,21 +78,6 @@ void RemoveProperties(icalcomponent* ev, icalproperty_kind kind) {
     }
 }
 
-void RemoveXProperty(icalcomponent* ev, std::string_view name) {
-    std::vector<icalproperty*> found;
-    for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_X_PROPERTY); p != nullptr;
-         p = icalcomponent_get_next_property(ev, ICAL_X_PROPERTY)) {
-        const char* n = icalproperty_get_x_name(p);
-        if (n != nullptr && name == n) {
-            found.push_back(p);
-        }
-    }
-    for (icalproperty* p : found) {
-        icalcomponent_remove_property(ev, p);
-        icalproperty_free(p);
-    }
-}
-
 // Copies the properties of `kind` (of X name `xName`, for X properties) from
 // `from` into `to`.
 void CopyProperties(icalcomponent* from, icalcomponent* to, icalproperty_kind kind,
