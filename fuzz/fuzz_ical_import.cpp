@@ -1,13 +1,15 @@
 // Feeds arbitrary text to the iCalendar import, into an empty calendar and
 // into one that already holds events and to-dos. Whatever the import adds,
 // the calendar it would save must read back as sound and give the same
-// bytes again; a text it refuses must leave the calendar as it was.
+// bytes again, and exported and imported once more it must come back as the
+// same file; a text it refuses must leave the calendar as it was.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "ical/ical_export.hpp"
 #include "ical/ical_import.hpp"
 #include "model/termin_datei.hpp"
 #include "text/catalogue.hpp"
@@ -55,6 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const IoResult reread = again.LoadBytes(written, "fuzz.kal", kToday, kDeutsch);
         Check(reread.Ok() && again.UnreadBytes() == 0);
         Check(again.Serialize() == written);
+        if (!filled) {
+            // What came in goes out and in again as the same calendar file.
+            TTerminDatei back;
+            const ImportReport second =
+                ImportICalendar(ExportICalendar(doc, 0).Text, back, "jedes", kToday);
+            Check(second.Parsed && back.Serialize() == written);
+        }
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 // Writes seeds of the iCalendar import fuzzer into FOLDER: the export of
-// each calendar file named after it, with every property that Novek writes.
+// each calendar file given, with every property that Novek writes; files
+// that are no sound calendar (the damaged seeds of the calendar fuzzer) are
+// passed over.
 //
 // usage: fuzz_ical_seeds FOLDER CALENDAR.kal...
 #include <fstream>
@@ -19,8 +21,7 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         novek::TTerminDatei doc;
         if (!doc.LoadFile(argv[i], today, novek::kDeutsch).Ok()) {
-            std::cerr << "fuzz_ical_seeds: cannot read " << argv[i] << '\n';
-            return 1;
+            continue;
         }
         std::ofstream(std::string(argv[1]) + "/export-" + std::to_string(i - 1) + ".ics",
                       std::ios::binary)

@@ -20,9 +20,9 @@ mkdir -p "$build/seeds" "$build/corpus" "$build/artifacts" "$build/ical-seeds" "
 "$build/fuzz/fuzz_calendar_seeds" "$build/seeds"
 cp examples/novek.kal "$build/seeds/example.kal"
 # The import's seeds: every iCalendar fixture of the tests, and the exports
-# of the calendar seeds that can be read.
+# of the calendar seeds (every format, the example) that can be read.
 cp tests/ical/fixtures/*.ics "$build/ical-seeds/"
-"$build/fuzz/fuzz_ical_seeds" "$build/ical-seeds" examples/novek.kal
+"$build/fuzz/fuzz_ical_seeds" "$build/ical-seeds" "$build"/seeds/*.kal
 half=$(( seconds / 2 > 0 ? seconds / 2 : 1 ))
 
 export ASAN_OPTIONS=detect_leaks=1

@@ -200,9 +200,9 @@ ExportResult ExportICalendar(const TTerminDatei& doc, std::time_t stamp,
             std::snprintf(own, sizeof own, "--%02d%02d", month, day);
             AddX(ev, "X-NOVEK-DATE", own);
         }
-        // The texts as stored: the yearly word or "", "0"; a duration of 0,
-        // which the reminder list does not count as running; the lead days
-        // as typed.
+        // The texts as stored: the description with the blanks around it;
+        // the yearly word or "", "0"; a duration of 0, which the reminder
+        // list does not count as running; the lead days as typed.
         // In quotes, since a reader drops the blanks around a value and an
         // empty value altogether.
         const auto addText = [&](const char* name, std::string_view text) {
@@ -211,6 +211,7 @@ ExportResult ExportICalendar(const TTerminDatei& doc, std::time_t stamp,
                 AddX(ev, name, "\"" + Cp1252ToUtf8(text) + "\"");
             }
         };
+        addText("X-NOVEK-TEXT", t.Description.Text());
         addText("X-NOVEK-YEAR", t.YearText.Text());
         addText("X-NOVEK-DURATION", t.DurationText.Text());
         addText("X-NOVEK-LEAD", t.LeadDaysText.Text());

@@ -32,9 +32,9 @@ struct ExportOptions {
 
 // `stamp` is the DTSTAMP of every component. The UIDs depend only on the
 // events themselves, so an export of the same calendar repeats them. Every
-// event carries its stored texts (X-NOVEK-YEAR, X-NOVEK-DURATION,
-// X-NOVEK-LEAD) and its whole record (X-NOVEK-RECORD), so that an import
-// gives back the same bytes.
+// event carries its stored texts (X-NOVEK-TEXT, X-NOVEK-YEAR,
+// X-NOVEK-DURATION, X-NOVEK-LEAD) and its whole record (X-NOVEK-RECORD), so
+// that an import gives back the same bytes.
 ExportResult ExportICalendar(const TTerminDatei& doc, std::time_t stamp,
                              const ExportOptions& options = {});
 

@@ -849,7 +849,7 @@ public:
         icaltimetype dtend = icalcomponent_get_dtend(ev);
         const bool hasEnd = !icaltime_is_null_time(dtend);
         if (hasEnd && !ValidValue(dtend)) {
-            Skip(Quoted(Shown(summary)), "the end (DTEND) is no date");
+            Skip(Quoted(Shown(summary)), "the end (DTEND, or the start and DURATION) is no date");
             return;
         }
 
@@ -1010,7 +1010,13 @@ public:
         const bool holiday = options_.AllHolidays || HasHolidayCategory(ev);
         t.Holiday = holiday ? 1 : 0;
         std::vector<std::string> textChanged;
-        t.Description.Set(Stored(summary, TextField<51>::MaxLength, textChanged));
+        const auto storedText = StoredField(ev, "X-NOVEK-TEXT", TextField<51>::MaxLength);
+        if (storedText && Trimmed(Cp1252ToUtf8(*storedText)) == Trimmed(summary)) {
+            // Blanks around the text, which a reader drops from SUMMARY.
+            t.Description.Set(*storedText);
+        } else {
+            t.Description.Set(Stored(summary, TextField<51>::MaxLength, textChanged));
+        }
         for (const std::string& c : textChanged) {
             item.Changed.push_back(what + ": " + c);
         }
@@ -1022,7 +1028,9 @@ public:
                 std::max<int>(1, StrToNum(record->DurationText.Text())) == givenDays &&
                 StrToNum(record->LeadDaysText.Text()) == givenLead &&
                 (record->Holiday != 0) == holiday &&
-                Cp1252ToUtf8(record->Description.Text()) == summary && Readable(*record)) {
+                // A reader drops the blanks around a value, as libical does.
+                Trimmed(Cp1252ToUtf8(record->Description.Text())) == Trimmed(summary) &&
+                Readable(*record)) {
                 t = *record;
                 item.Changed.clear();
             }

@@ -494,6 +494,7 @@ TEST_F(ZoneTest, ARoundTripGivesBackTheCalendarByteForByte) {
         {31, 12, " 2025", "999", "1 ", 0, "Long, with blanks"},
         {1, 1, "2024", "3", "14", 0, "New Year 2024"},
         {15, 7, "2030", "", "0", 0, "Empty duration, lead 0"},
+        {16, 7, "jedes", "1", "", 0, "  Blanks around  "},
     };
     for (const Ev& e : events) {
         Add(doc, e);
