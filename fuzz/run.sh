@@ -35,8 +35,11 @@ if [ "$status" -ne 0 ]; then
     echo "fuzz: the calendar file reader failed (exit $status); inputs in $build/artifacts/" >&2
     exit "$status"
 fi
+# libical keeps the time zones it loads and their expansions for the whole
+# run, so libFuzzer would search for leaks after nearly every input and run
+# at a twentieth of its speed; LeakSanitizer still checks at the end.
 "$build/fuzz/fuzz_ical_import" -max_total_time="$(( seconds - half > 0 ? seconds - half : 1 ))" \
-    -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -detect_leaks=1 -max_len=65536 \
+    -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -detect_leaks=0 -max_len=65536 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/ical-" "$build/ical-corpus" \
     "$build/ical-seeds" || status=$?
 if [ "$status" -ne 0 ]; then

@@ -21,12 +21,13 @@ struct ComponentDeleter {
 };
 using Component = std::unique_ptr<icalcomponent, ComponentDeleter>;
 
-icaltimetype DateValue(const CivilDate& d) {
-    icaltimetype t = icaltime_null_date();
-    t.year = d.Year;
-    t.month = d.Month;
-    t.day = d.Day;
-    return t;
+// DTSTART or DTEND with a date. libical's own constructors write every date
+// after the year 3000 as 00000000T000000; from its text it takes any year
+// of four digits.
+icalproperty* DateProperty(const char* name, const CivilDate& d) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s;VALUE=DATE:%04d%02d%02d", name, d.Year, d.Month, d.Day);
+    return icalproperty_new_from_string(text);
 }
 
 // FNV-1a: a stable digest of what makes an event, for its UID.
@@ -181,14 +182,19 @@ ExportResult ExportICalendar(const TTerminDatei& doc, std::time_t stamp,
         const CivilDate start = PlaceInYear(yearly ? kYearlyBaseYear : year, day, month);
         const std::int16_t duration = StrToNum(t.DurationText.Text());
         const int days = duration < 1 ? 1 : duration;
+        const CivilDate end = CivilFromDays(DaysFromCivil(start) + days);
+        if (end.Year > 9999) {
+            result.Notes.push_back("\"" + summary + "\": it lasts beyond the year 9999, which " +
+                                   "cannot be written as a date; left out");
+            return;
+        }
 
         icalcomponent* ev = icalcomponent_new_vevent();
         icalcomponent_add_property(
             ev, icalproperty_new_uid(Uid("event", EventIdentity(t), seen).c_str()));
         icalcomponent_add_property(ev, icalproperty_new_dtstamp(dtstamp));
-        icalcomponent_add_property(ev, icalproperty_new_dtstart(DateValue(start)));
-        icalcomponent_add_property(
-            ev, icalproperty_new_dtend(DateValue(CivilFromDays(DaysFromCivil(start) + days))));
+        icalcomponent_add_property(ev, DateProperty("DTSTART", start));
+        icalcomponent_add_property(ev, DateProperty("DTEND", end));
         icalcomponent_add_property(ev, icalproperty_new_summary(summary.c_str()));
         if (yearly) {
             icalcomponent_add_property(ev, icalproperty_new_rrule(YearlyRule(day, month)));

@@ -219,6 +219,28 @@ TEST_F(IcalTest, ExportWritesWhatOtherProgramsRead) {
     EXPECT_EQ(text.find("RRULE"), text.rfind("RRULE"));
 }
 
+TEST_F(IcalTest, YearsUpTo9999AreWrittenAsDates) {
+    TTerminDatei doc;
+    Add(doc, {20, 4, "3001", "1", "", 0, "After 3000"});
+    Add(doc, {1, 1, "9999", "3", "", 0, "Last year"});
+    Add(doc, {31, 12, "9999", "1", "", 0, "Last day"});
+    const ExportResult exported = ExportICalendar(doc, 0);
+    for (const char* line : {"DTSTART;VALUE=DATE:30010420\r\n", "DTEND;VALUE=DATE:30010421\r\n",
+                             "DTSTART;VALUE=DATE:99990101\r\n", "DTEND;VALUE=DATE:99990104\r\n"}) {
+        EXPECT_NE(exported.Text.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(exported.Text.find(":00000000T000000"), std::string::npos);
+    // Its end, the day after, is no date of four digits.
+    EXPECT_EQ(exported.Events, 2);
+    EXPECT_TRUE(Mentions(exported.Notes, "Last day", "beyond the year 9999"));
+    TTerminDatei back;
+    ImportICalendar(exported.Text, back, "jedes", kToday);
+    const auto all = Meanings(back);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(*Find(all, "After 3000"), (Meaning{20, 4, 3001, 1, 0, 0, "After 3000"}));
+    EXPECT_EQ(*Find(all, "Last year"), (Meaning{1, 1, 9999, 3, 0, 0, "Last year"}));
+}
+
 TEST_F(IcalTest, ImportOfBirthdaysAsCalendarProgramsWriteThem) {
     TTerminDatei doc;
     const ImportReport r = ImportICalendar(Fixture("birthdays.ics"), doc, "jedes", kToday);
