@@ -253,6 +253,10 @@ ExportResult ExportICalendar(const TTerminDatei& doc, std::time_t stamp,
         icalcomponent_add_property(todo, icalproperty_new_uid(Uid("todo", text, seen).c_str()));
         icalcomponent_add_property(todo, icalproperty_new_dtstamp(dtstamp));
         icalcomponent_add_property(todo, icalproperty_new_summary(summary.c_str()));
+        if (std::all_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x20; })) {
+            AddX(todo, "X-NOVEK-TEXT", "\"" + summary + "\"");
+        }
         icalcomponent_add_component(cal.get(), todo);
         ++result.ToDos;
     });

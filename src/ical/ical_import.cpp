@@ -1063,7 +1063,11 @@ public:
             Skip(item.What, "cancelled (STATUS:CANCELLED)");
             return;
         }
-        if (summary.empty()) {
+        const auto storedText = StoredField(todo, "X-NOVEK-TEXT", kImportToDoMax);
+        // With the blanks around it, which SUMMARY loses.
+        const bool keepStored = storedText && !storedText->empty() &&
+                                Trimmed(Cp1252ToUtf8(*storedText)) == Trimmed(summary);
+        if (summary.empty() && !keepStored) {
             Skip(item.What, "no text");
             return;
         }
@@ -1086,7 +1090,11 @@ public:
                                    " left out");
         }
         std::vector<std::string> changed;
-        item.Text = Stored(summary, kImportToDoMax, changed);
+        if (keepStored) {
+            item.Text = *storedText;
+        } else {
+            item.Text = Stored(summary, kImportToDoMax, changed);
+        }
         for (const std::string& c : changed) {
             item.Changed.push_back(item.What + ": " + c);
         }

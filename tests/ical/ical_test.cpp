@@ -530,6 +530,7 @@ TEST_F(ZoneTest, ARoundTripGivesBackTheCalendarByteForByte) {
     doc.Events.Insert(std::move(odd));
     doc.ToDos.Insert(std::make_unique<std::string>("Brot"));
     doc.ToDos.Insert(std::make_unique<std::string>(*Utf8ToCp1252("Geschenk für Anna")));
+    doc.ToDos.Insert(std::make_unique<std::string>(" Milch, 2 Liter  "));
     const std::string original = doc.Serialize();
 
     for (const char* zone : kZones) {
