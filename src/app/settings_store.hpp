@@ -116,8 +116,6 @@ public:
     void BeginBatch() { profile_.BeginBatch(); }
     IoResult CommitBatch(std::int16_t language) { return Worded(profile_.CommitBatch(), language); }
 
-    ProfileFile& Profile() { return profile_; }
-
 private:
     // `result` with the message for a failed write, in `language`.
     IoResult Worded(IoResult result, std::int16_t language) const;

@@ -42,9 +42,6 @@ constexpr std::size_t kSlot =
     (kPrefix + sizeof(TTermin) + kSlotAlign - 1) / kSlotAlign * kSlotAlign;
 static_assert(kPrefix % kSlotAlign == 0 && kSlot % kSlotAlign == 0);
 
-// Blocks whose storage is still held, for the tests.
-std::atomic<std::size_t> gOutstanding{0};
-
 // Blocks this large come straight from the kernel with their pages already
 // in place: one call instead of a page fault for every 4 KiB.
 constexpr std::size_t kMapThreshold = 64 * 1024;
@@ -63,7 +60,6 @@ void Unref(TerminBlock::Storage* storage) {
         ::operator delete(storage->Begin);
     }
     delete storage;
-    gOutstanding.fetch_sub(1, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -100,15 +96,10 @@ TerminBlock::TerminBlock(std::size_t capacity) : storage_(new Storage) {
     if (storage_->Begin == nullptr) {
         storage_->Begin = static_cast<char*>(::operator new(storage_->Bytes));
     }
-    gOutstanding.fetch_add(1, std::memory_order_relaxed);
 }
 
 TerminBlock::~TerminBlock() {
     Unref(storage_);
-}
-
-std::size_t TerminBlock::Outstanding() {
-    return gOutstanding.load(std::memory_order_relaxed);
 }
 
 std::unique_ptr<TTermin> TerminBlock::Make(const TTermin& prototype) {

@@ -88,10 +88,6 @@ public:
     // on the heap.
     std::unique_ptr<TTermin> Make(const TTermin& prototype);
 
-    // How many blocks still hold their storage, the block object or one of
-    // its events being alive.
-    static std::size_t Outstanding();
-
     struct Storage;
 
 private:

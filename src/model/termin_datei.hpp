@@ -27,7 +27,6 @@ using KeepEvent = std::function<bool(const TTermin&)>;
 class TTerminDatei {
 public:
     TTerminDatei();
-    virtual ~TTerminDatei() = default;
 
     std::uint16_t Signature = kCalendarSignature;
     std::array<char, kal::kBannerSize> Banner{};
@@ -73,9 +72,8 @@ public:
     IoResult SaveFile(const std::string& fileName, SaveReport* report = nullptr);
 
     // The bytes of the loaded file behind its lists, which the document does
-    // not hold, and the file they are in; 0 and empty once a save kept them.
+    // not hold; 0 once a save kept them.
     std::uint64_t UnreadBytes() const { return unreadBytes_; }
-    const std::string& UnreadTailFile() const { return tailFile_; }
 
 private:
     IoResult Load(ByteReader& in, const std::string& fileName, const TodayDate& today,

@@ -36,8 +36,6 @@ struct ReminderSettings {
 // One computed reminder. It refers to its event without owning it.
 class TErinnerung {
 public:
-    virtual ~TErinnerung() = default;
-
     const TTermin* Event = nullptr;
     std::int16_t Offset = 0;     // days until the first day; 0 running; < 0 days since the last day
     std::int16_t EveOffset = 0;  // offset of the occurrence's first day, minus 1
