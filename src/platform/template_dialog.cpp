@@ -31,6 +31,29 @@ namespace novek {
 
 namespace {
 
+// Debug builds, and the builds that the tests run in (those that check the
+// C++ library's own preconditions too), stop at a control id that the
+// template lacks, or at a control of another kind than the operation works
+// on: such a call is a mistake in the calling code, which would otherwise do
+// nothing without a word.
+#if !defined(NDEBUG) || defined(_GLIBCXX_ASSERTIONS)
+constexpr bool kCheckControlCalls = true;
+#else
+constexpr bool kCheckControlCalls = false;
+#endif
+
+using KindSet = unsigned;
+constexpr KindSet KindBit(ControlKind kind) {
+    return 1u << static_cast<unsigned>(kind);
+}
+constexpr KindSet kAnyKind = ~0u;
+// What has a text: every control but the lists and the bare panels.
+constexpr KindSet kTextKinds =
+    kAnyKind & ~KindBit(ControlKind::ListBox) & ~KindBit(ControlKind::ShadePanel);
+constexpr KindSet kCheckKinds = KindBit(ControlKind::CheckBox) | KindBit(ControlKind::RadioButton);
+constexpr KindSet kListKinds = KindBit(ControlKind::ListBox);
+constexpr KindSet kComboKinds = KindBit(ControlKind::ComboBox);
+
 struct Entry {
     int Id = -1;
     ControlKind Kind = ControlKind::Static;
@@ -129,9 +152,25 @@ struct TemplateDialog::Impl {
     }
     const Entry* Find(int id) const { return const_cast<Impl*>(this)->Find(id); }
 
+    // The control `id` for `operation`, which works on controls of `kinds`.
+    Entry* Need(int id, KindSet kinds, const char* operation) {
+        Entry* entry = Find(id);
+        if constexpr (kCheckControlCalls) {
+            if (entry == nullptr || (KindBit(entry->Kind) & kinds) == 0) {
+                qFatal("TemplateDialog::%s: %s has %s control %d", operation,
+                       qPrintable(Dialog.objectName()), entry == nullptr ? "no" : "another kind of",
+                       id);
+            }
+        }
+        return entry;
+    }
+    const Entry* Need(int id, KindSet kinds, const char* operation) const {
+        return const_cast<Impl*>(this)->Need(id, kinds, operation);
+    }
+
     template <typename W>
-    W* As(int id) const {
-        const Entry* entry = Find(id);
+    W* As(int id, KindSet kinds, const char* operation) const {
+        const Entry* entry = Need(id, kinds, operation);
         return entry != nullptr ? qobject_cast<W*>(entry->Widget) : nullptr;
     }
 
@@ -498,7 +537,7 @@ int TemplateDialog::BaseUnitY() const {
 }
 
 QWidget* TemplateDialog::Control(int id) const {
-    const Entry* entry = impl_->Find(id);
+    const Entry* entry = impl_->Need(id, kAnyKind, "Control");
     return entry != nullptr ? entry->Widget : nullptr;
 }
 
@@ -518,7 +557,7 @@ QWidget* TemplateDialog::ControlAt(int index) const {
 }
 
 std::string TemplateDialog::ControlText(int id) const {
-    const Entry* entry = impl_->Find(id);
+    const Entry* entry = impl_->Need(id, kTextKinds, "ControlText");
     if (entry == nullptr) {
         return {};
     }
@@ -542,7 +581,7 @@ std::string TemplateDialog::ControlText(int id) const {
 }
 
 void TemplateDialog::SetText(int id, const std::string& text) {
-    Entry* entry = impl_->Find(id);
+    Entry* entry = impl_->Need(id, kTextKinds, "SetText");
     if (entry == nullptr) {
         return;
     }
@@ -583,7 +622,7 @@ void TemplateDialog::SetText(int id, const std::string& text) {
 }
 
 bool TemplateDialog::IsChecked(int id) const {
-    const Entry* entry = impl_->Find(id);
+    const Entry* entry = impl_->Need(id, kCheckKinds, "IsChecked");
     if (entry == nullptr) {
         return false;
     }
@@ -592,7 +631,7 @@ bool TemplateDialog::IsChecked(int id) const {
 }
 
 void TemplateDialog::SetChecked(int id, bool checked) {
-    const Entry* entry = impl_->Find(id);
+    const Entry* entry = impl_->Need(id, kCheckKinds, "SetChecked");
     if (entry == nullptr) {
         return;
     }
@@ -609,7 +648,7 @@ void TemplateDialog::EnableControl(int id, bool enabled) {
 }
 
 void TemplateDialog::ListClear(int id) {
-    if (auto* list = impl_->As<ListBoxView>(id)) {
+    if (auto* list = impl_->As<ListBoxView>(id, kListKinds, "ListClear")) {
         Quiet quiet(impl_->QuietDepth);
         list->Lines().Clear();
         if (auto* delegate = qobject_cast<TabListDelegate*>(list->itemDelegate())) {
@@ -619,7 +658,7 @@ void TemplateDialog::ListClear(int id) {
 }
 
 int TemplateDialog::ListAdd(int id, const std::string& text) {
-    const Entry* entry = impl_->Find(id);
+    const Entry* entry = impl_->Need(id, kListKinds, "ListAdd");
     auto* list = entry != nullptr ? qobject_cast<ListBoxView*>(entry->Widget) : nullptr;
     if (list == nullptr) {
         return -1;
@@ -651,7 +690,7 @@ int TemplateDialog::ListAdd(int id, const std::string& text) {
 }
 
 void TemplateDialog::ListSetLines(int id, LineBlock lines) {
-    const Entry* entry = impl_->Find(id);
+    const Entry* entry = impl_->Need(id, kListKinds, "ListSetLines");
     auto* list = entry != nullptr ? qobject_cast<ListBoxView*>(entry->Widget) : nullptr;
     if (list == nullptr) {
         return;
@@ -682,12 +721,12 @@ void TemplateDialog::ListSetLines(int id, const std::vector<std::string>& lines)
 }
 
 int TemplateDialog::ListCount(int id) const {
-    auto* list = impl_->As<ListBoxView>(id);
+    auto* list = impl_->As<ListBoxView>(id, kListKinds, "ListCount");
     return list != nullptr ? list->Lines().rowCount() : 0;
 }
 
 std::string TemplateDialog::ListText(int id, int index) const {
-    auto* list = impl_->As<ListBoxView>(id);
+    auto* list = impl_->As<ListBoxView>(id, kListKinds, "ListText");
     if (list == nullptr || index < 0 || index >= list->Lines().rowCount()) {
         return {};
     }
@@ -695,12 +734,12 @@ std::string TemplateDialog::ListText(int id, int index) const {
 }
 
 int TemplateDialog::ListSelection(int id) const {
-    auto* list = impl_->As<ListBoxView>(id);
+    auto* list = impl_->As<ListBoxView>(id, kListKinds, "ListSelection");
     return list != nullptr ? list->Selection() : -1;
 }
 
 void TemplateDialog::ListSetSelection(int id, int index) {
-    auto* list = impl_->As<ListBoxView>(id);
+    auto* list = impl_->As<ListBoxView>(id, kListKinds, "ListSetSelection");
     if (list == nullptr) {
         return;
     }
@@ -714,13 +753,13 @@ void TemplateDialog::ListSetSelection(int id, int index) {
 }
 
 int TemplateDialog::ListTopIndex(int id) const {
-    auto* list = impl_->As<ListBoxView>(id);
+    auto* list = impl_->As<ListBoxView>(id, kListKinds, "ListTopIndex");
     // Scrolling is by whole lines, so the scroll bar's value is the top line.
     return list != nullptr ? list->verticalScrollBar()->value() : 0;
 }
 
 void TemplateDialog::ListSetTopIndex(int id, int index) {
-    auto* list = impl_->As<ListBoxView>(id);
+    auto* list = impl_->As<ListBoxView>(id, kListKinds, "ListSetTopIndex");
     if (list == nullptr) {
         return;
     }
@@ -729,7 +768,7 @@ void TemplateDialog::ListSetTopIndex(int id, int index) {
 }
 
 void TemplateDialog::ListSetTabStops(int id, const std::vector<int>& stops) {
-    auto* list = impl_->As<ListBoxView>(id);
+    auto* list = impl_->As<ListBoxView>(id, kListKinds, "ListSetTabStops");
     if (list == nullptr) {
         return;
     }
@@ -751,7 +790,7 @@ void TemplateDialog::ListSetTabStops(int id, const std::vector<int>& stops) {
 }
 
 void TemplateDialog::ListSetColumnFloor(int id, const std::vector<std::string>& widest) {
-    auto* list = impl_->As<ListBoxView>(id);
+    auto* list = impl_->As<ListBoxView>(id, kListKinds, "ListSetColumnFloor");
     if (list == nullptr) {
         return;
     }
@@ -762,7 +801,7 @@ void TemplateDialog::ListSetColumnFloor(int id, const std::vector<std::string>& 
 }
 
 void TemplateDialog::ComboSetItems(int id, const std::vector<std::string>& items) {
-    auto* combo = impl_->As<QComboBox>(id);
+    auto* combo = impl_->As<QComboBox>(id, kComboKinds, "ComboSetItems");
     if (combo == nullptr) {
         return;
     }
@@ -777,7 +816,7 @@ void TemplateDialog::ComboSetItems(int id, const std::vector<std::string>& items
 }
 
 int TemplateDialog::ComboSelection(int id) const {
-    auto* combo = impl_->As<QComboBox>(id);
+    auto* combo = impl_->As<QComboBox>(id, kComboKinds, "ComboSelection");
     return combo != nullptr ? combo->currentIndex() : -1;
 }
 

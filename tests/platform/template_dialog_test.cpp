@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QTest>
+#include <functional>
 
 #include "platform/qt_test_support.hpp"
 #include "platform/tab_list_delegate.hpp"
@@ -306,8 +307,43 @@ TEST_F(TemplateDialogTest, FirstControlOfAnIdIsTheOneAddressed) {
         }
     }
     EXPECT_EQ(panels, 1);
-    EXPECT_EQ(dialog.Control(4711), nullptr);
-    dialog.SetControlText(4711, "nothing");  // a control the dialog lacks is skipped
+}
+
+// A call on a control that the template lacks, or on one of another kind,
+// is a mistake in the calling code: the builds that run the tests stop at it
+// and name the control.
+TEST_F(TemplateDialogTest, UnknownIdsAndWrongKindsStopTheProgram) {
+#if defined(NDEBUG) && !defined(_GLIBCXX_ASSERTIONS)
+    GTEST_SKIP() << "a release build passes over such calls";
+#else
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    RecordingDialog dialog;
+    const struct {
+        const char* Name;
+        std::function<void()> Call;
+        const char* Message;
+    } cases[] = {
+        {"unknown id", [&] { dialog.SetControlText(4711, "nothing"); },
+         "SetText: TEST has no control 4711"},
+        {"unknown id, looked up", [&] { dialog.Control(4711); },
+         "Control: TEST has no control 4711"},
+        {"an edit as a list", [&] { dialog.ListAdd(802, "not a list"); },
+         "ListAdd: TEST has another kind of control 802"},
+        {"a list as a text", [&] { dialog.ControlText(701); },
+         "ControlText: TEST has another kind of control 701"},
+        {"an edit as a check box", [&] { dialog.SetChecked(802, true); },
+         "SetChecked: TEST has another kind of control 802"},
+        {"a list as a combo box", [&] { dialog.ComboSelection(701); },
+         "ComboSelection: TEST has another kind of control 701"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_DEATH(c.Call(), c.Message);
+    }
+    // The kinds that the operations are for pass.
+    EXPECT_EQ(dialog.ListAdd(701, "a list"), 0);
+    EXPECT_EQ(dialog.ControlText(802), "");
+#endif
 }
 
 TEST_F(TemplateDialogTest, FramesLieBelowTheControlsInsideThem) {
@@ -461,7 +497,6 @@ TEST_F(TemplateDialogTest, SortedListOrdersAsAPersonExpects) {
     EXPECT_EQ(dialog.ListAdd(701, "a"), 1);
     EXPECT_EQ(dialog.ListText(701, 1), "a");
     EXPECT_EQ(dialog.ListText(701, 2), "");
-    EXPECT_EQ(dialog.ListAdd(802, "not a list"), -1);
 }
 
 TEST_F(TemplateDialogTest, ListSelectionAndTopLine) {
