@@ -17,8 +17,11 @@
 #include "ical/ical_export.hpp"
 #include "ical/ical_import.hpp"
 #include "ical/sync/sync_command.hpp"
+#include "ical/sync/sync_items.hpp"
+#include "ical/sync/sync_state.hpp"
 #include "model/termin_datei.hpp"
 #include "os/atomic_file.hpp"
+#include "os/user_folders.hpp"
 #include "text/catalogue.hpp"
 #include "text/text_ids.hpp"
 #include "text/user_message.hpp"
@@ -63,6 +66,25 @@ std::int16_t LanguageOfSettings() {
     ProfileFile profile(ProfileFile::DefaultPath());
     SettingsStore store(profile);
     return ReadLanguageSetting(store);
+}
+
+// The export with the UIDs of the calendar's sync state, where there is one.
+std::string WithStateUids(const std::string& file, const std::string& text,
+                          const TodayDate& today) {
+    SyncState state;
+    std::string error;
+    const std::string path = SyncStatePath(AbsolutePath(file));
+    if (path.empty() || !LoadSyncState(path, state, error) || state.Items.empty()) {
+        return text;
+    }
+    std::vector<std::string> keyUids;
+    for (const SyncRecord& r : state.Items) {
+        if (r.Event && !r.Uid.empty()) {
+            keyUids.push_back(KeyBytes(KeyOfEvent(*r.Event)));
+            keyUids.push_back(r.Uid);
+        }
+    }
+    return WithSyncUids(text, keyUids, today);
 }
 
 bool LoadCalendar(TTerminDatei& doc, const std::string& file, const TodayDate& today,
@@ -142,7 +164,9 @@ int Export(const std::string& file, const std::string* outFile, const TodayDate&
     }
     ExportOptions options;
     options.NotifyMinutes = NotifyMinutesOfSettings(language);
-    const ExportResult result = ExportICalendar(doc, std::time(nullptr), options);
+    ExportResult result = ExportICalendar(doc, std::time(nullptr), options);
+    // Once the calendar is synced, its items' UIDs are the sync's.
+    result.Text = WithStateUids(file, result.Text, today);
     for (const std::string& note : result.Notes) {
         err << "novek-ical: " << note << '\n';
     }

@@ -352,6 +352,16 @@ def khal_reads_vdir(root):
     vdir = os.path.join(root, "vdir")
     os.makedirs(vdir)
     m.sync(vdir)
+    # The export names the items as the sync does.
+    r = subprocess.run([ICAL, "export", m.cal], env=m.env, capture_output=True, text=True,
+                       timeout=60)
+    exported = set(re.findall(r"^UID:(.*?)\r?$", r.stdout, re.M))
+    synced = set()
+    for name in os.listdir(vdir):
+        with open(os.path.join(vdir, name)) as f:
+            synced |= set(re.findall(r"^UID:(.*?)\r?$", f.read(), re.M))
+    check(len(synced) == 2 and synced <= exported,
+          f"the export uses the sync's UIDs: {synced} in {exported}")
     conf = os.path.join(root, "khal.conf")
     with open(conf, "w") as f:
         f.write(f"[calendars]\n[[novek]]\npath = {vdir}\n[locale]\ntimeformat = %H:%M\n"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "ical/ical_dates.hpp"
@@ -441,6 +442,40 @@ std::string ItemFileName(std::string_view uid) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "uid-%016llx.ics", static_cast<unsigned long long>(Fnv(uid)));
     return buf;
+}
+
+std::string WithSyncUids(std::string_view exported, const std::vector<std::string>& keyUids,
+                         const TodayDate& today) {
+    // keyUids: key bytes and UID, in pairs.
+    std::unordered_map<std::string, std::vector<std::string>> byKey;
+    for (std::size_t i = 0; i + 1 < keyUids.size(); i += 2) {
+        byKey[keyUids[i]].push_back(keyUids[i + 1]);
+    }
+    if (byKey.empty()) {
+        return std::string(exported);
+    }
+    Component root = Parse(exported);
+    icalcomponent* cal = CalendarOf(root.get());
+    if (cal == nullptr) {
+        return std::string(exported);
+    }
+    for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT);
+         ev != nullptr; ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT)) {
+        Component one(icalcomponent_new_vcalendar());
+        icalcomponent_add_property(one.get(), icalproperty_new_version("2.0"));
+        icalcomponent_add_property(one.get(), icalproperty_new_prodid("-//Novek//Novek 4.0//EN"));
+        icalcomponent_add_component(one.get(), icalcomponent_new_clone(ev));
+        const ItemAsEvent parsed = ItemToEvent(Serialize(one.get()), "", today);
+        if (!parsed.Event) {
+            continue;
+        }
+        const auto it = byKey.find(KeyBytes(KeyOfEvent(*parsed.Event)));
+        if (it != byKey.end() && !it->second.empty()) {
+            icalcomponent_set_uid(ev, it->second.back().c_str());
+            it->second.pop_back();
+        }
+    }
+    return Serialize(root.get());
 }
 
 std::string DescribeEvent(const TTermin& t) {

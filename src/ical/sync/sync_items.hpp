@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/calendar.hpp"
 #include "model/termin.hpp"
@@ -58,6 +59,12 @@ std::string NewUid();
 // A file name for an item of `uid`: the UID where it is safe in a path,
 // else a digest of it, so a name never leaves the folder.
 std::string ItemFileName(std::string_view uid);
+
+// An export of a calendar with the UIDs that its sync state gives its
+// events, so that an export and a sync agree on which item is which. Events
+// the state does not know keep the export's UIDs.
+std::string WithSyncUids(std::string_view exported, const std::vector<std::string>& keyUids,
+                         const TodayDate& today);
 
 // The event's fields, readable, for the report and the conflict log (UTF-8).
 std::string DescribeEvent(const TTermin& t);
