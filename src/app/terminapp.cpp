@@ -115,10 +115,12 @@ std::optional<int> TTerminApp::StartUp(const std::vector<std::string>& args, con
         validatedDays_.reset();
     }
 
-    if (!CheckStartDate(document_->Events, today_, lastRunDay_, setup_.UsDate, Language(),
-                        shell.Prompt())) {
-        return kExitDeclined;
+    if (const auto question = StartDateQuestion(today_, lastRunDay_, setup_.UsDate, Language())) {
+        if (shell.Prompt().Ask(*question) == kIdNo) {
+            return kExitDeclined;
+        }
     }
+    PurgeExpiredEvents();
     for (const std::string& arg : args) {
         if ((arg == "/E" || arg == "/e") && ranToday) {
             // What the first-run setup chose must reach the disk, or the next
@@ -260,6 +262,23 @@ bool TTerminApp::AddEvent(std::unique_ptr<TTermin> event) {
     Tell([&](CalendarObserver& o) { o.EventAdded(added); });
     Tell([](CalendarObserver& o) { o.CalendarChanged(CalendarChange::Events); });
     return true;
+}
+
+void TTerminApp::PurgeExpiredEvents() {
+    // Each event is told of while the list still holds it whole; the list
+    // is changed only afterwards, in one pass.
+    int expired = 0;
+    document_->Events.ForEach([&](const TTermin& event) {
+        if (IsExpired(event, today_)) {
+            ++expired;
+            Tell([&](CalendarObserver& o) { o.EventAboutToBeRemoved(event); });
+        }
+    });
+    if (expired == 0) {
+        return;
+    }
+    PurgeExpired(document_->Events, today_);
+    Tell([](CalendarObserver& o) { o.CalendarChanged(CalendarChange::Events); });
 }
 
 bool TTerminApp::DeleteEvent(int index) {

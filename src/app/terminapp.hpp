@@ -166,6 +166,8 @@ private:
     // absolute path, so that a start from another folder finds the file.
     std::string InDataFolder(const std::string& name) const;
 
+    // Removes the one-time events that have expired, telling the observers.
+    void PurgeExpiredEvents();
     // Makes `document` the open calendar, its lists reporting to onListError_.
     void Adopt(std::unique_ptr<TTerminDatei> document);
     // Tells every observer; one may remove itself meanwhile.

@@ -28,19 +28,21 @@ std::optional<UserMessage> StartDateQuestion(const TodayDate& today, std::int16_
     return UserMessage{Cp1252ToUtf8(text), MessageText(language, kTextDateCheckCaption), kMbYesNo};
 }
 
-int PurgeExpired(TTerminListe& events, const TodayDate& today) {
+bool IsExpired(const TTermin& e, const TodayDate& today) {
+    const int year = StrToNum(e.YearText.Text());
+    if (year <= 0 || year > today.Year) {
+        return false;
+    }
     const LeapFlagTable& leap = today.LeapFlags;
     const int t = AxisDay(leap, today.Day, today.Month, 0);
-    return events.FreeIf([&](const TTermin& e) {
-        const int year = StrToNum(e.YearText.Text());
-        if (year <= 0 || year > today.Year) {
-            return false;
-        }
-        const int d = StrToNum(e.DurationText.Text()) - 1;
-        const int slot = year < today.Year ? -1 : 0;
-        const int last = AxisDay(leap, e.DayIndex + 1, e.MonthIndex + 1, slot) + d;
-        return t - MaxBackDays > last;
-    });
+    const int d = StrToNum(e.DurationText.Text()) - 1;
+    const int slot = year < today.Year ? -1 : 0;
+    const int last = AxisDay(leap, e.DayIndex + 1, e.MonthIndex + 1, slot) + d;
+    return t - MaxBackDays > last;
+}
+
+int PurgeExpired(TTerminListe& events, const TodayDate& today) {
+    return events.FreeIf([&](const TTermin& e) { return IsExpired(e, today); });
 }
 
 bool CheckStartDate(TTerminListe& events, const TodayDate& today, std::int16_t lastRunDay,

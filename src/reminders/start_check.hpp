@@ -16,12 +16,15 @@ namespace novek {
 std::optional<UserMessage> StartDateQuestion(const TodayDate& today, std::int16_t lastRunDay,
                                              bool usDate, std::int16_t language);
 
-// Removes every one-time event whose last day lies 32 or more days back; an
-// event of an earlier year is taken with its day and month in last year.
-// Yearly events are never removed. Returns how many were removed.
-// REQUIRES: every event's day and month index in range (0..30, 0..11), as
-// the calendar file's reader guarantees; a caller that makes events from
-// other input checks them first.
+// Whether `event` is a one-time event whose last day lies 32 or more days
+// back; an event of an earlier year is taken with its day and month in last
+// year. A yearly event never is.
+// REQUIRES: the event's day and month index in range (0..30, 0..11), as the
+// calendar file's reader guarantees; a caller that makes events from other
+// input checks them first.
+bool IsExpired(const TTermin& event, const TodayDate& today);
+
+// Removes every event that IsExpired. Returns how many were removed.
 int PurgeExpired(TTerminListe& events, const TodayDate& today);
 
 // Asks the date question when it is due; on No returns false and changes

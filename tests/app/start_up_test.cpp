@@ -351,6 +351,36 @@ TEST_F(StartUpTest, FirstRunNeverOverwritesAnEarlierCalendar) {
     EXPECT_EQ(app.Document().Events.Count(), 1);  // the earlier calendar, purged
 }
 
+// The purge at the start is a change like any other: whoever observes the
+// calendar hears of each event that goes, while it is still whole.
+TEST_F(StartUpTest, ThePurgeTellsTheObservers) {
+    fs::create_directories(Path("data"));
+    const std::string first = Path("data") + "/namenlos.kal";
+    WriteUsableCalendar(first);
+    ProfileFile profile(Path("novek.ini"));
+    TTerminApp app(profile, Path("data"));
+    struct Heard : CalendarObserver {
+        void EventAboutToBeRemoved(const TTermin& event) override {
+            Calls.push_back("removing " + std::string(event.Description.Text()));
+        }
+        void CalendarChanged(CalendarChange what) override {
+            Calls.push_back(what == CalendarChange::Events     ? "events changed"
+                            : what == CalendarChange::Calendar ? "calendar opened"
+                                                               : "to-dos changed");
+        }
+        std::vector<std::string> Calls;
+    } heard;
+    app.AddObserver(heard);
+    ScriptedShell shell(true, {}, Stop::Never, first, {});
+    EXPECT_EQ(app.StartUp({}, kToday, shell), std::nullopt);
+    app.RemoveObserver(heard);
+    EXPECT_EQ(app.Document().Events.Count(), 1);
+    // The first-run setup opened the earlier calendar, which then lost its
+    // expired event.
+    EXPECT_EQ(heard.Calls,
+              (std::vector<std::string>{"calendar opened", "removing vorbei", "events changed"}));
+}
+
 TEST_F(StartUpTest, NewerFormatOffersTheFirstRunName) {
     const std::string calendar = Path("neu.kal");
     WriteFile(CalendarFile::Newer, calendar);
