@@ -152,6 +152,9 @@ public:
     // a failure is told by the shutdown, which writes the same file.
     IoResult RememberWindowPosition(std::int16_t x, std::int16_t y);
 
+    // The settings file, to read; the print dialogs also write their own
+    // settings here (the report's choices, the fonts) as each is confirmed.
+    // Every other setting changes through the operations above.
     SettingsStore& Settings() { return store_; }
     const TodayDate& Today() const { return today_; }
     const std::string& DataDir() const { return dataDir_; }
