@@ -29,6 +29,10 @@ NovekProgram::NovekProgram(int& argc, char** argv) : argc_(argc), argv_(argv) {
         *profile_, UserFolder(UserFolderKind::Data), [this](int code, int info) {
             QtPrompter().Ask(ListErrorMessage(code, info, app_->Language()));
         });
+    // Each edit goes to the journal that novek-ical sync reads.
+    journal_ =
+        std::make_unique<EditJournal>([this] { return AbsolutePath(app_->Setup().FileName); });
+    app_->AddObserver(*journal_);
 }
 
 void NovekProgram::OpenDisplay() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/edit_journal.hpp"
 #include "app/terminapp.hpp"
 #include "platform/qt_prompter.hpp"
 
@@ -57,6 +58,8 @@ private:
     std::unique_ptr<QApplication> qapp_;
     std::vector<std::string> args_;
     std::unique_ptr<ProfileFile> profile_;
+    // Before app_, so that it outlives every change the application makes.
+    std::unique_ptr<EditJournal> journal_;
     std::unique_ptr<TTerminApp> app_;
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<ShutdownSignals> signals_;

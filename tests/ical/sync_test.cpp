@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "ical/sync/sync_items.hpp"
 #include "ical/sync/sync_state.hpp"
 #include "ical/sync/vdir_store.hpp"
+#include "os/atomic_file.hpp"
 #include "text/cp1252.hpp"
 
 namespace novek {
@@ -465,6 +467,79 @@ TEST(SyncEngine, ASyncThatFailsHalfWayConvergesNextTime) {
         next.Sync(store);
         EXPECT_EQ(store.Writes, writes);
     }
+}
+
+TEST(SyncEngine, TheJournalKnowsAnEditThatChangedEverything) {
+    // Text and date both changed: no careful match can tell it from a
+    // deletion and a new event; the journal of novek's edits can.
+    for (const bool journal : {false, true}) {
+        SCOPED_TRACE(journal ? "with the journal" : "without");
+        MemoryStore store;
+        Machine a;
+        a.Add(Event("Zahnarzt", 10, 2, "2027"));
+        a.Sync(store);
+        const std::string href = store.HrefOf("Zahnarzt");
+        const TTermin before = *a.Find("Zahnarzt");
+        a.Edit("Zahnarzt", [](TTermin& t) {
+            SetText(t, "Kieferorthopäde");
+            t.DayIndex = 19;
+            t.MonthIndex = 2;
+        });
+        const TTermin middle = *a.Find("Kieferorthopäde");
+        a.Edit("Kieferorthopäde", [](TTermin& t) { t.LeadDaysText.Set("2"); });
+        SyncOptions options;
+        options.YearlyWord = "jedes";
+        options.Today = kToday;
+        if (journal) {
+            const std::string text = JournalLine(before, middle) +
+                                     JournalLine(middle, *a.Find("Kieferorthopäde")) +
+                                     "edit 5a61";  // a line cut short by a kill
+            options.Edits = ParseEditJournal(text);
+            ASSERT_EQ(options.Edits.size(), 2u);
+        }
+        SyncReport report;
+        std::string error;
+        ASSERT_TRUE(Reconcile(a.Doc, a.State, store, options, report, error)) << error;
+        EXPECT_EQ(report.ChangedThere.size(), journal ? 1u : 0u);
+        EXPECT_EQ(report.AddedThere.size(), journal ? 0u : 1u);
+        EXPECT_EQ(store.Items.size(), 1u);
+        EXPECT_EQ(store.Items.contains(href), journal) << "the same item, edited";
+        EXPECT_EQ(a.Keys(), ServerKeys(store));
+    }
+}
+
+TEST(EditJournal, NotesEditsOnlyOfACalendarThatSyncs) {
+    const fs::path dir = fs::temp_directory_path() / ("novek-journal-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    const char* old = std::getenv("XDG_STATE_HOME");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("XDG_STATE_HOME", dir.c_str(), 1);
+    const std::string calendar = "/home/u/novek.kal";
+    EditJournal journal([&] { return calendar; });
+    const TTermin a = Event("Oma", 3, 5);
+    const TTermin b = Event("Oma Erna", 4, 5, "jedes", "3");
+    journal.EventChanged(a, b);
+    EXPECT_FALSE(fs::exists(EditJournalPath(calendar))) << "no sync folder, no journal";
+    fs::create_directories(dir / "novek");
+    journal.EventChanged(a, b);
+    journal.EventChanged(b, a);
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(EditJournalPath(calendar), 1 << 20, text).Ok());
+    const auto edits = ParseEditJournal(text);
+    ASSERT_EQ(edits.size(), 2u);
+    EXPECT_EQ(KeyOfEvent(edits[0].Before), KeyOfEvent(a));
+    EXPECT_EQ(KeyOfEvent(edits[0].After), KeyOfEvent(b));
+    EXPECT_EQ(KeyOfEvent(edits[1].After), KeyOfEvent(a));
+    EXPECT_EQ(EditJournalPath(calendar).rfind(
+                  SyncStatePath(calendar).substr(0, SyncStatePath(calendar).size() - 6), 0),
+              0u)
+        << "beside the state";
+    if (old != nullptr) {
+        setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    } else {
+        unsetenv("XDG_STATE_HOME");
+    }
+    fs::remove_all(dir);
 }
 
 TEST(SyncState, RoundTripsAnyBytesAndRefusesDamage) {

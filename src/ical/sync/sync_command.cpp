@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "app/calendar_file_messages.hpp"
+#include "app/edit_journal.hpp"
 #include "app/settings_store.hpp"
 #include "app/start_settings.hpp"
 #include "ical/sync/caldav_store.hpp"
@@ -187,6 +188,13 @@ int RunSync(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             options.Intents = ParseIntents(intents);
         }
     }
+    const std::string journalPath = EditJournalPath(absolute);
+    {
+        std::string journal;
+        if (ReadWholeFile(journalPath, std::size_t{64} << 20, journal).Ok()) {
+            options.Edits = ParseEditJournal(journal);
+        }
+    }
     int intentFd = -1;
     options.NoteIntent = [&](const SyncRecord& planned) {
         // A note needs no sync to disk: it is there for a sync that was
@@ -255,8 +263,9 @@ int RunSync(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             return 1;
         }
     }
-    // Every item written is in the state now.
+    // Every item written is in the state now, every edit noted decided.
     ::unlink(intentPath.c_str());
+    ::unlink(journalPath.c_str());
     return 0;
 }
 

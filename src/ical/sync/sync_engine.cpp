@@ -290,6 +290,51 @@ private:
                 rest.push_back(t);
             }
         }
+        // An event that novek noted as the edit of a record's event, through
+        // any number of edits, is that record's event.
+        if (!unmatched.empty() && !rest.empty() && !options_.Edits.empty()) {
+            std::unordered_map<std::string, std::vector<std::size_t>> restByKey;
+            for (std::size_t j = 0; j < rest.size(); ++j) {
+                restByKey[KeyBytes(KeyOfEvent(*rest[j]))].push_back(j);
+            }
+            std::vector<std::pair<std::string, std::string>> edits;
+            for (const JournalEdit& e : options_.Edits) {
+                edits.emplace_back(KeyBytes(KeyOfEvent(e.Before)), KeyBytes(KeyOfEvent(e.After)));
+            }
+            std::vector<bool> used(rest.size(), false);
+            std::vector<std::size_t> still;
+            for (std::size_t i : unmatched) {
+                std::string key = KeyBytes(KeyOfEvent(*state_.Items[i].Event));
+                for (const auto& [before, after] : edits) {
+                    if (before == key) {
+                        key = after;
+                    }
+                }
+                bool paired = false;
+                if (const auto it = restByKey.find(key); it != restByKey.end()) {
+                    for (std::size_t j : it->second) {
+                        if (!used[j]) {
+                            used[j] = true;
+                            events_[i] = rest[j];
+                            local_[i] = Local::Changed;
+                            paired = true;
+                            break;
+                        }
+                    }
+                }
+                if (!paired) {
+                    still.push_back(i);
+                }
+            }
+            std::vector<TTermin*> left;
+            for (std::size_t j = 0; j < rest.size(); ++j) {
+                if (!used[j]) {
+                    left.push_back(rest[j]);
+                }
+            }
+            unmatched = std::move(still);
+            rest = std::move(left);
+        }
         if (!unmatched.empty() && !rest.empty()) {
             std::unordered_map<std::string, std::vector<std::size_t>> byText;
             std::map<std::tuple<int, int, int>, std::vector<std::size_t>> byDate;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/edit_journal.hpp"
 #include "ical/sync/sync_state.hpp"
 #include "ical/sync/sync_store.hpp"
 #include "model/calendar.hpp"
@@ -37,6 +38,8 @@ struct SyncOptions {
     // What earlier syncs noted so and may not have recorded: an item found
     // as noted is taken as theirs.
     std::vector<SyncRecord> Intents;
+    // The edits that novek noted since the last sync, in order.
+    std::vector<JournalEdit> Edits;
 };
 
 // What a sync did, each line UTF-8.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/edit_journal.hpp"
 #include "os/atomic_file.hpp"
 #include "os/user_folders.hpp"
 
@@ -18,35 +19,8 @@ namespace {
 constexpr std::string_view kMagic = "NOVEK-SYNC 1\n";
 constexpr std::size_t kMaxStateBytes = std::size_t{1} << 30;
 
-std::string PathDigest(const std::string& path) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : path) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    char buf[20];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-    return buf;
-}
-
-std::string BaseName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    // Only to help a person find the file; the digest tells files apart.
-    for (char& c : name) {
-        if (c == '/' || static_cast<unsigned char>(c) < 0x20) {
-            c = '_';
-        }
-    }
-    return name.size() > 64 ? name.substr(0, 64) : name;
-}
-
 std::string StateBase(const std::string& absolutePath) {
-    const std::string folder = UserFolder(UserFolderKind::State);
-    if (folder.empty()) {
-        return {};
-    }
-    return folder + "/sync-" + BaseName(absolutePath) + "-" + PathDigest(absolutePath);
+    return CalendarStateBase(absolutePath);
 }
 
 // Each value is written as "tag length\n" and its bytes and "\n", so any
