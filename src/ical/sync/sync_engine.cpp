@@ -765,13 +765,25 @@ private:
         }
         // The same event here already, not yet paired: the first sync, or
         // a sync that ended before it could note what it had uploaded.
-        const EventKey key = KeyOfEvent(*parsed.Event);
-        for (TTermin*& ev : localNew_) {
-            if (ev != nullptr && KeyOfEvent(*ev) == key) {
-                TTermin* paired = ev;
-                ev = nullptr;
-                Keep(kept, std::move(base), item, parsed, paired);
-                return true;
+        if (localNewByKey_.empty() && !localNew_.empty()) {
+            // Taken from the back, so the first in the list is paired first.
+            for (std::size_t j = localNew_.size(); j-- > 0;) {
+                if (localNew_[j] != nullptr) {
+                    localNewByKey_[KeyBytes(KeyOfEvent(*localNew_[j]))].push_back(j);
+                }
+            }
+        }
+        if (const auto it = localNewByKey_.find(KeyBytes(KeyOfEvent(*parsed.Event)));
+            it != localNewByKey_.end()) {
+            while (!it->second.empty()) {
+                TTermin*& ev = localNew_[it->second.back()];
+                it->second.pop_back();
+                if (ev != nullptr) {
+                    TTermin* paired = ev;
+                    ev = nullptr;
+                    Keep(kept, std::move(base), item, parsed, paired);
+                    return true;
+                }
             }
         }
         TTermin* added = AddEvent(*parsed.Event);
@@ -813,6 +825,7 @@ private:
     std::vector<TTermin*> events_;
     std::vector<Local> local_;
     std::vector<TTermin*> localNew_;
+    std::unordered_map<std::string, std::vector<std::size_t>> localNewByKey_;
     // Events this sync put into the calendar, with what they replaced.
     std::unordered_map<const TTermin*, std::optional<TTermin>> touched_;
 };
