@@ -167,14 +167,17 @@ public:
     }
 
     // For the file reader: the stored state, then the items in stored order.
-    // The capacity is at least the count and at most MaxCollectionSize.
-    void SetStoredState(int count, std::int16_t limit, std::int16_t delta,
-                        std::uint8_t duplicates) {
+    // The capacity is at least the count and at most MaxCollectionSize; a
+    // reader that keeps only some of the items reserves nothing.
+    void SetStoredState(int count, std::int16_t limit, std::int16_t delta, std::uint8_t duplicates,
+                        bool reserveAll = true) {
         int l = limit < count ? count : limit;
         limit_ = static_cast<std::int16_t>(l > MaxCollectionSize ? MaxCollectionSize : l);
         delta_ = delta;
         duplicates_ = duplicates;
-        items_.reserve(static_cast<std::size_t>(count));
+        if (reserveAll) {
+            items_.reserve(static_cast<std::size_t>(count));
+        }
     }
     void SetDuplicatesByte(std::uint8_t duplicates) { duplicates_ = duplicates; }
     bool Append(std::unique_ptr<Item> item) { return AtInsert(Count(), std::move(item)); }

@@ -273,7 +273,8 @@ bool ReadEvents(ByteReader& in, std::int16_t format, const TodayDate& today, std
     if (!ReadListHead(in, kal::EventLayoutOf(format).Size, count, limit, delta)) {
         return false;
     }
-    list.SetStoredState(count, limit, delta, list.DuplicatesByte());
+    // A filtered read keeps a small part: no room for all of them.
+    list.SetStoredState(count, limit, delta, list.DuplicatesByte(), !keep);
     // Every event starts from the defaults of a new one, made once for the
     // whole list, with the yearly word of `language`.
     const TTermin defaults(language);
