@@ -20,7 +20,6 @@
 #include <QVariantMap>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 
 #include "app/calendar_file_messages.hpp"
 #include "app/settings_store.hpp"
@@ -72,6 +71,20 @@ std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".")
                                       : (slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+// mkdir -p. Plain mkdir rather than std::filesystem: the agent's memory is
+// mostly the code it touches, and this spares it that part of the library.
+void MakeFolders(const std::string& folder) {
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+            return;
+        }
+        if (slash == std::string::npos) {
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -292,14 +305,16 @@ void NotifyAgent::Evaluate() {
     }
     // --once sends what is due now; the agent waits for the notification time.
     if (document_ && (once_ || moment.Minute >= notifyMinute_)) {
-        const ReminderCollection reminders =
-            BuildReminders(document_->Events, moment.Today, reminderSettings_);
-        const NotifyRound round = PlanRound(reminders, moment, now, state_, language_);
-        for (const Notice& n : round.Events) {
-            Send(n, true);
+        // The reminder list is gone before the calls are made: the agent's
+        // peak is the sum of what lives at once.
+        NotifyRound round =
+            PlanRound(BuildReminders(document_->Events, moment.Today, reminderSettings_), moment,
+                      now, state_, language_);
+        for (Notice& n : round.Events) {
+            Send(std::move(n), true);
         }
         if (round.Digest) {
-            Send(*round.Digest, false);
+            Send(std::move(*round.Digest), false);
         }
     }
     if (once_) {
@@ -309,7 +324,7 @@ void NotifyAgent::Evaluate() {
     ArmTimer(NextWake(now, notifyMinute_, state_));
 }
 
-void NotifyAgent::Send(const Notice& notice, bool eventActions) {
+QDBusMessage NotifyAgent::NotifyCall(const Notice& notice, bool eventActions) const {
     QStringList actions;
     if (eventActions) {
         actions << QStringLiteral("later") << Q(Catalogue(language_, kTextNotifyLater))
@@ -323,6 +338,10 @@ void NotifyAgent::Send(const Notice& notice, bool eventActions) {
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Novek") << 0u << QStringLiteral("novek") << Q(notice.Summary)
          << BodyText(notice.Body, bodyMarkup_) << actions << hints << -1;
+    return call;
+}
+
+void NotifyAgent::Send(Notice notice, bool eventActions) {
     // Until the server has answered, the notice counts as shown, so that an
     // evaluation in between does not send it again; a refusal takes it back.
     std::optional<OccurrenceState> before;
@@ -333,44 +352,48 @@ void NotifyAgent::Send(const Notice& notice, bool eventActions) {
     const DayNumber digestDayBefore = state_.DigestDay;
     const DayNumber today = LocalMomentOf(std::time(nullptr)).Day;
     MarkShown(state_, notice, today);
-    Enqueue(call, [this, before, digestDayBefore, notice](QDBusPendingCallWatcher* w) {
-        QDBusPendingReply<uint> reply = *w;
-        if (reply.isError()) {
-            SayOnStderr("novek-notify: " + reply.error().message().toStdString());
-            if (!notice.Key.empty()) {
-                if (before) {
-                    state_.Occurrences[notice.Key] = *before;
-                } else {
-                    state_.Occurrences.erase(notice.Key);
+    // One copy of the notice serves the call and its answer.
+    const auto shared = std::make_shared<const Notice>(std::move(notice));
+    Enqueue([this, shared, eventActions] { return NotifyCall(*shared, eventActions); },
+            [this, before, digestDayBefore, shared](QDBusPendingCallWatcher* w) {
+                const Notice& notice = *shared;
+                QDBusPendingReply<uint> reply = *w;
+                if (reply.isError()) {
+                    SayOnStderr("novek-notify: " + reply.error().message().toStdString());
+                    if (!notice.Key.empty()) {
+                        if (before) {
+                            state_.Occurrences[notice.Key] = *before;
+                        } else {
+                            state_.Occurrences.erase(notice.Key);
+                        }
+                    } else if (digestDayBefore != state_.DigestDay) {
+                        state_.DigestDay = digestDayBefore;
+                        state_.DigestKeys.clear();
+                    } else {
+                        for (const std::string& key : notice.DigestKeys) {
+                            state_.DigestKeys.erase(key);
+                        }
+                    }
+                } else if (!notice.Key.empty() || !notice.DigestKeys.empty()) {
+                    shown_[reply.value()] = notice.Key;
                 }
-            } else if (digestDayBefore != state_.DigestDay) {
-                state_.DigestDay = digestDayBefore;
-                state_.DigestKeys.clear();
-            } else {
-                for (const std::string& key : notice.DigestKeys) {
-                    state_.DigestKeys.erase(key);
-                }
-            }
-        } else if (!notice.Key.empty() || !notice.DigestKeys.empty()) {
-            shown_[reply.value()] = notice.Key;
-        }
-        OnReply(w);
-    });
+                OnReply(w);
+            });
 }
 
-void NotifyAgent::Enqueue(const QDBusMessage& call, ReplyHandler onReply) {
+void NotifyAgent::Enqueue(MakeCall makeCall, ReplyHandler onReply) {
     ++pendingReplies_;
-    outbox_.emplace_back(call, std::move(onReply));
+    outbox_.emplace_back(std::move(makeCall), std::move(onReply));
     Pump();
 }
 
 void NotifyAgent::Pump() {
-    // A few calls at a time: a round of a hundred notifications then needs
-    // no hundred messages and watchers at once.
+    // A few calls at a time, each made only now: a round of a hundred
+    // notifications then needs no hundred messages and watchers at once.
     while (inFlight_ < kMaxInFlight && !outbox_.empty()) {
-        auto [call, onReply] = std::move(outbox_.front());
+        auto [makeCall, onReply] = std::move(outbox_.front());
         outbox_.pop_front();
-        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(makeCall()), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, std::move(onReply));
         ++inFlight_;
     }
@@ -381,13 +404,8 @@ void NotifyAgent::SendMessage(const UserMessage& message) {
     n.Summary = message.Caption;
     n.Body = TerminalText(message.Text);
     // No key and no digest: it is neither recorded nor answered.
-    QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("novek"));
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << QStringLiteral("Novek") << 0u << QStringLiteral("novek") << Q(n.Summary)
-         << BodyText(n.Body, bodyMarkup_) << QStringList() << hints << -1;
-    Enqueue(call, [this](QDBusPendingCallWatcher* w) { OnReply(w); });
+    Enqueue([this, n] { return NotifyCall(n, false); },
+            [this](QDBusPendingCallWatcher* w) { OnReply(w); });
 }
 
 void NotifyAgent::OnReply(QDBusPendingCallWatcher* call) {
@@ -508,8 +526,7 @@ void NotifyAgent::SaveState() {
         return;
     }
     state_.Prune(LocalMomentOf(std::time(nullptr)).Day);
-    std::error_code ignored;  // a folder that cannot be made fails the write below
-    std::filesystem::create_directories(FolderOf(statePath_), ignored);
+    MakeFolders(FolderOf(statePath_));  // a folder that cannot be made fails the write below
     const IoResult written = WriteFileAtomically(statePath_, state_.Serialize());
     if (!written.Ok()) {
         SayOnStderr("novek-notify: cannot write " + statePath_);

@@ -72,10 +72,14 @@ private:
     void OnServerRegistered();
     // Sends what is due, then sets the timer to the next due moment.
     void Evaluate();
-    void Send(const Notice& notice, bool eventActions);
+    void Send(Notice notice, bool eventActions);
     void SendMessage(const UserMessage& message);
+    // The Notify call of a notice, made when it is put on the bus: Later and
+    // Done for an event's, Open for a digest that lists something.
+    QDBusMessage NotifyCall(const Notice& notice, bool eventActions) const;
+    using MakeCall = std::function<QDBusMessage()>;
     using ReplyHandler = std::function<void(QDBusPendingCallWatcher*)>;
-    void Enqueue(const QDBusMessage& call, ReplyHandler onReply);
+    void Enqueue(MakeCall makeCall, ReplyHandler onReply);
     void Pump();
     void OnReply(QDBusPendingCallWatcher* call);
     void ArmTimer(std::time_t at);
@@ -118,7 +122,8 @@ private:
     std::map<uint, QString> tokens_;
     int pendingReplies_ = 0;  // queued or on their way
     int inFlight_ = 0;
-    std::deque<std::pair<QDBusMessage, ReplyHandler>> outbox_;
+    // Calls still to be made: only those in flight exist as messages.
+    std::deque<std::pair<MakeCall, ReplyHandler>> outbox_;
 };
 
 }  // namespace novek
