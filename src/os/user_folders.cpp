@@ -60,10 +60,14 @@ std::string XdgFolder(const char* variable, std::string_view fallback,
 std::string TempFolder() {
     const char* tmp = std::getenv("TMPDIR");
     const std::string path = tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
-    std::error_code error;
-    const std::filesystem::path canonical = std::filesystem::canonical(path, error);
     // A temporary folder that does not exist leaves only the file system's root.
-    return error ? std::string() : canonical.string();
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return {};
+    }
+    std::string canonical(resolved);
+    std::free(resolved);
+    return canonical;
 }
 
 }  // namespace
