@@ -5,7 +5,8 @@
 #   - the time from exec to the last notification taken by the server
 #     (novek-notify --once; median of RUNS), beside the minimal program's
 #     time from exec to connected;
-#   - the peak memory (VmHWM) of both while they run;
+#   - the peak memory (VmHWM) of both, started side by side and settled
+#     after the round (median of RUNS pairs, and the ratio of the medians);
 #   - the context switches of both in IDLE seconds of idling, measured in
 #     the same seconds (voluntary and involuntary, /proc/PID/status).
 # usage: bench/notify_cost.sh [BUILD_DIR] [RUNS] [IDLE]
@@ -75,16 +76,38 @@ m=$(printf '%s\n' "${minimal_ms[@]}" | median)
 printf 'start to %s notifications sent (16,380 events), median of %s: novek-notify %.1f ms; minimal program to connected %.1f ms\n' \
     "$sent" "$runs" "$(echo "$a / 1000" | bc -l)" "$(echo "$m / 1000" | bc -l)"
 
-# --- peak memory and context switches while idle --------------------------------
-rm -rf "$XDG_STATE_HOME"
-: >"$log"
-"$notify" 2>"$work/agent.err" &
-agent=$!
-pids+=("$agent")
-"$minimal" &
-min=$!
-pids+=("$min")
-for _ in $(seq 100); do [ "$(wc -l <"$log")" -ge "$sent" ] && break; sleep 0.05; done
+# Both side by side on the same bus; waits until the agent's round is taken.
+start_pair() {
+    rm -rf "$XDG_STATE_HOME"
+    : >"$log"
+    "$notify" 2>"$work/agent.err" &
+    agent=$!
+    pids+=("$agent")
+    "$minimal" &
+    min=$!
+    pids+=("$min")
+    for _ in $(seq 100); do [ "$(wc -l <"$log")" -ge "$sent" ] && break; sleep 0.05; done
+}
+hwm() { awk '/^VmHWM/ {print $2}' "/proc/$1/status"; }
+
+# --- peak memory ----------------------------------------------------------------
+agent_kb=()
+minimal_kb=()
+for _ in $(seq "$runs"); do
+    start_pair
+    sleep 1  # replies in
+    agent_kb+=("$(hwm "$agent")")
+    minimal_kb+=("$(hwm "$min")")
+    kill "$agent" "$min"
+    wait "$agent" "$min" 2>/dev/null || true
+done
+ahwm=$(printf '%s\n' "${agent_kb[@]}" | median)
+mhwm=$(printf '%s\n' "${minimal_kb[@]}" | median)
+printf 'peak memory (VmHWM), median of %s: novek-notify %s kB, minimal program %s kB, ratio %.3f\n' \
+    "$runs" "$ahwm" "$mhwm" "$(echo "$ahwm / $mhwm" | bc -l)"
+
+# --- context switches while idle ------------------------------------------------
+start_pair
 sleep 2  # both settle: connected, round sent, replies in
 # Every thread counts: Qt D-Bus has one of its own.
 all_switches() {
@@ -100,9 +123,5 @@ m0=$(all_switches "$min")
 sleep "$idle"
 a1=$(all_switches "$agent")
 m1=$(all_switches "$min")
-ahwm=$(awk '/^VmHWM/ {print $2}' "/proc/$agent/status")
-mhwm=$(awk '/^VmHWM/ {print $2}' "/proc/$min/status")
-printf 'peak memory (VmHWM): novek-notify %s kB, minimal program %s kB, ratio %.2f\n' \
-    "$ahwm" "$mhwm" "$(echo "$ahwm / $mhwm" | bc -l)"
 printf 'context switches in %s idle seconds (all threads): novek-notify %s, minimal program %s, beyond it %s\n' \
     "$idle" "$((a1 - a0))" "$((m1 - m0))" "$(((a1 - a0) - (m1 - m0)))"
