@@ -56,13 +56,13 @@ const SettingKey* FindSettingKey(std::uint16_t keyId) {
 }
 
 std::string SettingsStore::ReadSetting(std::int16_t language, std::uint16_t keyId,
-                                       std::uint16_t defaultId, std::size_t size) {
+                                       std::uint16_t defaultId, std::size_t size) const {
     return ReadSettingOr(language, keyId,
                          defaultId != 0 ? LoadText(language, defaultId, 255) : std::string(), size);
 }
 
 std::string SettingsStore::ReadDefaulted(std::int16_t language, std::uint16_t keyId,
-                                         std::size_t size) {
+                                         std::size_t size) const {
     const SettingKey* key = FindSettingKey(keyId);
     if (key == nullptr) {
         return ReadSettingOr(language, keyId, "", size);
@@ -72,7 +72,7 @@ std::string SettingsStore::ReadDefaulted(std::int16_t language, std::uint16_t ke
 }
 
 std::string SettingsStore::ReadSettingOr(std::int16_t language, std::uint16_t keyId,
-                                         std::string_view def, std::size_t size) {
+                                         std::string_view def, std::size_t size) const {
     std::string out;
     profile_.GetProfileString(kSectionName, KeyName(language, keyId), def, out, size);
     return out;
@@ -98,7 +98,7 @@ IoResult SettingsStore::WriteSetting(std::int16_t language, std::uint16_t keyId,
 }
 
 std::int16_t SettingsStore::ReadIntSetting(std::int16_t language, std::uint16_t keyId,
-                                           std::int16_t def) {
+                                           std::int16_t def) const {
     std::string out;
     if (profile_.GetProfileString(kSectionName, KeyName(language, keyId), "", out, 255) == 0) {
         return def;
@@ -106,7 +106,7 @@ std::int16_t SettingsStore::ReadIntSetting(std::int16_t language, std::uint16_t 
     return StrToNum(out);
 }
 
-std::int16_t SettingsStore::ReadIntDefaulted(std::int16_t language, std::uint16_t keyId) {
+std::int16_t SettingsStore::ReadIntDefaulted(std::int16_t language, std::uint16_t keyId) const {
     const SettingKey* key = FindSettingKey(keyId);
     return ReadIntSetting(language, keyId, key != nullptr ? key->DefaultNumber : 0);
 }
@@ -116,7 +116,7 @@ IoResult SettingsStore::WriteIntSetting(std::int16_t language, std::uint16_t key
     return WriteSetting(language, keyId, FormatInt("%i", value));
 }
 
-std::string SettingsStore::ReadPath(std::int16_t language, std::uint16_t keyId) {
+std::string SettingsStore::ReadPath(std::int16_t language, std::uint16_t keyId) const {
     std::string out;
     profile_.GetProfileString(kSectionName, KeyName(language, keyId), "", out, kPathSize,
                               ValueEncoding::Native);
@@ -131,7 +131,7 @@ IoResult SettingsStore::WritePath(std::int16_t language, std::uint16_t keyId,
                   language);
 }
 
-std::optional<std::string> SettingsStore::ReadLanguageText() {
+std::optional<std::string> SettingsStore::ReadLanguageText() const {
     // A default that no value can equal tells an absent key from an empty one.
     static constexpr std::string_view kAbsent = "\x01";
     std::string out;

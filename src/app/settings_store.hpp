@@ -78,27 +78,27 @@ public:
     // of `defaultId` in `language`, none for 0) when the key is absent; at
     // most size - 1 characters.
     std::string ReadSetting(std::int16_t language, std::uint16_t keyId, std::uint16_t defaultId,
-                            std::size_t size);
+                            std::size_t size) const;
     // The same with the key's own default from the key table.
-    std::string ReadDefaulted(std::int16_t language, std::uint16_t keyId, std::size_t size);
+    std::string ReadDefaulted(std::int16_t language, std::uint16_t keyId, std::size_t size) const;
     // The same with a literal default.
     std::string ReadSettingOr(std::int16_t language, std::uint16_t keyId, std::string_view def,
-                              std::size_t size);
+                              std::size_t size) const;
     // Every write says whether it failed; its message, in `language`, names
     // the settings file.
     IoResult WriteSetting(std::int16_t language, std::uint16_t keyId, std::string_view text);
     // `def` when the key is absent or empty, else StrToNum of its value.
-    std::int16_t ReadIntSetting(std::int16_t language, std::uint16_t keyId, std::int16_t def);
+    std::int16_t ReadIntSetting(std::int16_t language, std::uint16_t keyId, std::int16_t def) const;
     // The same with the key's own default from the key table.
-    std::int16_t ReadIntDefaulted(std::int16_t language, std::uint16_t keyId);
+    std::int16_t ReadIntDefaulted(std::int16_t language, std::uint16_t keyId) const;
     IoResult WriteIntSetting(std::int16_t language, std::uint16_t keyId, std::int16_t value);
 
     // The calendar file's path, kept as the file system's bytes.
-    std::string ReadPath(std::int16_t language, std::uint16_t keyId);
+    std::string ReadPath(std::int16_t language, std::uint16_t keyId) const;
     IoResult WritePath(std::int16_t language, std::uint16_t keyId, std::string_view path);
 
     // The unlocalized "Language" key: the text and whether the key exists.
-    std::optional<std::string> ReadLanguageText();
+    std::optional<std::string> ReadLanguageText() const;
     // The message of a failure is in the language `index`.
     IoResult WriteLanguage(std::int16_t index);
 

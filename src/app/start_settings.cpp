@@ -42,7 +42,7 @@ ReminderSettings ReminderSettingsOf(const TSetupTransfer& setup, ReminderDays da
     return s;
 }
 
-std::int16_t ReadLanguageSetting(SettingsStore& store) {
+std::int16_t ReadLanguageSetting(const SettingsStore& store) {
     const auto text = store.ReadLanguageText();
     if (!text) {
         return 0;

@@ -51,7 +51,7 @@ ReminderSettings ReminderSettingsOf(const TSetupTransfer& setup);
 
 // The language index that the "Language" setting selects: 0 when it is
 // absent, 1 when it is present and empty, else StrToNum of it.
-std::int16_t ReadLanguageSetting(SettingsStore& store);
+std::int16_t ReadLanguageSetting(const SettingsStore& store);
 
 struct StartSettings {
     TSetupTransfer Setup;

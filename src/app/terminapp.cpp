@@ -353,6 +353,19 @@ IoResult TTerminApp::RememberWindowPosition(std::int16_t x, std::int16_t y) {
     return store_.CommitBatch(language_);
 }
 
+IoResult TTerminApp::ApplyPrintSettings(std::int16_t language, const PrintSettingsChange& change) {
+    store_.BeginBatch();
+    store_.WriteIntSetting(language, kDruckMonate, change.MonthNames ? 1 : 0);
+    store_.WriteIntSetting(language, kDruckLinien, change.Lines ? 1 : 0);
+    store_.WriteSetting(language, kDruckRand, change.MarginText);
+    return store_.CommitBatch(language);
+}
+
+IoResult TTerminApp::ApplyPrintFont(std::int16_t language, std::uint16_t keyId,
+                                    const std::string& text) {
+    return store_.WriteSetting(language, keyId, text);
+}
+
 bool TTerminApp::ApplySetup(SetupChange change) {
     const std::int16_t oldLanguage = setup_.Language;
     if (change.ValidatedDays) {

@@ -38,6 +38,14 @@ struct SetupChange {
     std::unique_ptr<TTerminDatei> Document;
 };
 
+// What OK of the print dialog keeps for the next report: the month names,
+// the lines between the events and the left margin as typed.
+struct PrintSettingsChange {
+    bool MonthNames = false;
+    bool Lines = true;
+    std::string MarginText;
+};
+
 // What the start-up needs of the windows. The dialogs implement it; tests
 // script it.
 class AppShell {
@@ -152,10 +160,17 @@ public:
     // a failure is told by the shutdown, which writes the same file.
     IoResult RememberWindowPosition(std::int16_t x, std::int16_t y);
 
-    // The settings file, to read; the print dialogs also write their own
-    // settings here (the report's choices, the fonts) as each is confirmed.
-    // Every other setting changes through the operations above.
-    SettingsStore& Settings() { return store_; }
+    // Stores what OK of the print dialog chose, all three in one replacement
+    // of the settings file, under the key names of `language` (the language
+    // the print dialog speaks). A write the batch left out is in the result.
+    IoResult ApplyPrintSettings(std::int16_t language, const PrintSettingsChange& change);
+    // Stores a font that the fonts dialog confirmed: `keyId` is one of the
+    // three print fonts, `text` the setting's text as the report reads it.
+    IoResult ApplyPrintFont(std::int16_t language, std::uint16_t keyId, const std::string& text);
+
+    // The settings file, to read. Every setting changes through the
+    // operations above.
+    const SettingsStore& Settings() const { return store_; }
     const TodayDate& Today() const { return today_; }
     const std::string& DataDir() const { return dataDir_; }
     // Where the notes of an unattended end are kept (ShutdownNotesPaths):

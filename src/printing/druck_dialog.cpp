@@ -128,7 +128,7 @@ TFontsDialog::TFontsDialog(PrintDialogContext context, QWidget* parent)
     : TemplateDialog(FontsTemplate(), parent), context_(context) {
     LocalizeDialog(*this, kLocalizationBlock, context_.Language);
     for (std::uint16_t k = 0; k < 3; ++k) {
-        const std::string text = context_.Settings.ReadSetting(
+        const std::string text = context_.App.Settings().ReadSetting(
             context_.Language, static_cast<std::uint16_t>(kDruckUeberschriftFont + k),
             static_cast<std::uint16_t>(kTextDefaultHeadingFont + k), 256);
         SetText(kIdTitleFontText + k, FontDisplayText(text));
@@ -145,7 +145,8 @@ void TFontsDialog::OnCommand(int id, int notification) {
 }
 
 void TFontsDialog::ChooseFontFor(int displayId, std::uint16_t keyId, std::uint16_t defaultId) {
-    std::string setting = context_.Settings.ReadSetting(context_.Language, keyId, defaultId, 255);
+    std::string setting =
+        context_.App.Settings().ReadSetting(context_.Language, keyId, defaultId, 255);
     const std::string defaultText = ReportText(context_.Language, defaultId);
     TLogFont font;
     std::string style;
@@ -189,7 +190,7 @@ void TFontsDialog::ChooseFontFor(int displayId, std::uint16_t keyId, std::uint16
         ToCp1252(chosen->family()), ToCp1252(chosenStyle), tenths, chosen->italic(),
         chosen->underline(), chosen->strikeOut(), static_cast<int>(chosen->weight()));
     SetText(displayId, FontDisplayText(text));
-    const IoResult written = context_.Settings.WriteSetting(context_.Language, keyId, text);
+    const IoResult written = context_.App.ApplyPrintFont(context_.Language, keyId, text);
     if (written.Message) {
         context_.Prompt.Ask(*written.Message);
     }
@@ -201,7 +202,7 @@ TDruckDialog::TDruckDialog(PrintDialogContext context, QWidget* parent)
       printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     LocalizeDialog(*this, kLocalizationBlock, context_.Language);
     CentreOverParent(this);
-    SettingsStore& store = context_.Settings;
+    const SettingsStore& store = context_.App.Settings();
     const std::int16_t language = context_.Language;
     SetChecked(kIdMonthsCheck, store.ReadIntDefaulted(language, kDruckMonate) != 0);
     SetChecked(kIdLinesCheck, store.ReadIntDefaulted(language, kDruckLinien) != 0);
@@ -244,7 +245,6 @@ void TDruckDialog::OnCommand(int id, int notification) {
 }
 
 bool TDruckDialog::OnOk() {
-    SettingsStore& store = context_.Settings;
     const std::int16_t language = context_.Language;
     if (!hasPrinter_) {
         context_.Prompt.Ask(NoPrinterMessage(language));
@@ -265,7 +265,7 @@ bool TDruckDialog::OnOk() {
     }
     const std::string marginText = ControlText(kIdMarginEdit).substr(0, 255);
     if (choice != 0) {
-        ReportSettings print = ReadReportSettings(store, language);
+        ReportSettings print = ReadReportSettings(context_.App.Settings(), language);
         print.MarginText = marginText;
         const ReportKind kind = choice == 1 ? ReportKind::Reminders : ReportKind::AllEvents;
         if (const auto problem = MarginProblem(*printer_, print, kind, language)) {
@@ -273,15 +273,13 @@ bool TDruckDialog::OnOk() {
             return false;
         }
     }
-    Choice = choice;
-    // The three choices in one replacement of the file; a write the batch
-    // left out is in the commit's result. A settings file that cannot be
-    // written is told once; the report still prints.
-    store.BeginBatch();
-    store.WriteIntSetting(language, kDruckMonate, IsChecked(kIdMonthsCheck) ? 1 : 0);
-    store.WriteIntSetting(language, kDruckLinien, IsChecked(kIdLinesCheck) ? 1 : 0);
-    store.WriteSetting(language, kDruckRand, marginText);
-    if (const IoResult written = store.CommitBatch(language); written.Message) {
+    choice_ = choice;
+    // A settings file that cannot be written is told once; the report
+    // still prints.
+    const PrintSettingsChange change{IsChecked(kIdMonthsCheck), IsChecked(kIdLinesCheck),
+                                     marginText};
+    if (const IoResult written = context_.App.ApplyPrintSettings(language, change);
+        written.Message) {
         context_.Prompt.Ask(*written.Message);
     }
     return true;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/settings_store.hpp"
+#include "app/terminapp.hpp"
 #include "platform/template_dialog.hpp"
 #include "text/prompter.hpp"
 
@@ -55,9 +55,11 @@ PrintChoosers& QtPrintChoosers();
 // the font setting keeps sizes) instead of reading it as 105.
 void AcceptDecimalPointSizes(QFontDialog& dialog);
 
-// The settings and texts the print dialogs work with.
+// The application whose settings the print dialogs show and change, and
+// the texts they work with. `Language` is the language they speak, and
+// whose key names their settings are read and written under.
 struct PrintDialogContext {
-    SettingsStore& Settings;
+    TTerminApp& App;
     Prompter& Prompt;
     PrintChoosers& Choosers;
     std::int16_t Language;
@@ -72,7 +74,7 @@ public:
     TFontsDialog(PrintDialogContext context, QWidget* parent);
 
     // Lets the user choose the font of `keyId` (default text `defaultId`),
-    // and stores and shows the choice at once.
+    // has the application store the choice at once, and shows it.
     virtual void ChooseFontFor(int displayId, std::uint16_t keyId, std::uint16_t defaultId);
 
 protected:
@@ -94,7 +96,7 @@ public:
     ~TDruckDialog() override;
 
     // 0 none, 1 the current reminders, 2 all events; set by OK.
-    std::int16_t Choice = 0;
+    std::int16_t Choice() const { return choice_; }
 
     // The printer chosen, valid after OK; the dialog keeps it.
     QPrinter& Printer() { return *printer_; }
@@ -111,6 +113,7 @@ private:
     PrintDialogContext context_;
     std::unique_ptr<QPrinter> printer_;
     bool hasPrinter_ = false;
+    std::int16_t choice_ = 0;
 };
 
 }  // namespace novek

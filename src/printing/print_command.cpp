@@ -13,7 +13,7 @@ void RunPrintCommand(TTerminApp& app, Prompter& prompter, PrintChoosers& chooser
                      QWidget* eventList, QWidget* mainDialog) {
     eventList->setEnabled(false);
     {
-        TDruckDialog dialog({app.Settings(), prompter, choosers, app.Language()}, eventList);
+        TDruckDialog dialog({app, prompter, choosers, app.Language()}, eventList);
         // The dialog is a window of its own: the event list's state does not
         // reach it.
         dialog.setEnabled(true);
@@ -21,12 +21,12 @@ void RunPrintCommand(TTerminApp& app, Prompter& prompter, PrintChoosers& chooser
         // file cannot be written) shows its message, and the dialog opens
         // again with its choices, so that another printer or file can be
         // chosen; Cancel ends the command.
-        while (dialog.exec() == kIdOkButton && dialog.Choice != 0) {
+        while (dialog.exec() == kIdOkButton && dialog.Choice() != 0) {
             const std::int16_t language = app.Language();
             const ReportSettings print = ReadReportSettings(app.Settings(), language);
             const bool usDate = app.Setup().UsDate;
             std::optional<UserMessage> message;
-            if (dialog.Choice == 1) {
+            if (dialog.Choice() == 1) {
                 const ReminderSettings settings = app.ReminderSettingsInEffect();
                 const ReminderCollection reminders =
                     BuildReminders(app.Document().Events, app.Today(), settings);

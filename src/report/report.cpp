@@ -75,7 +75,7 @@ Texts LoadReportTexts(ReportKind kind, std::int16_t language) {
 
 }  // namespace
 
-ReportSettings ReadReportSettings(SettingsStore& store, std::int16_t language) {
+ReportSettings ReadReportSettings(const SettingsStore& store, std::int16_t language) {
     ReportSettings s;
     for (std::uint16_t k = 0; k < 3; ++k) {
         s.Fonts[k] =

@@ -31,7 +31,7 @@ struct ReportSettings {
 // Reads them under the key names of `language`; a missing DruckLinien or
 // DruckMonate has the default of the settings' key table (lines on, month
 // names off), the one that the print dialog shows.
-ReportSettings ReadReportSettings(SettingsStore& store, std::int16_t language);
+ReportSettings ReadReportSettings(const SettingsStore& store, std::int16_t language);
 
 enum class ReportKind { Reminders, AllEvents };
 

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +186,35 @@ TEST_F(EditsTest, ObserversThatLeave) {
     ASSERT_TRUE(app_.AddToDo("Wein"));
     EXPECT_EQ(later.Calls.size(), 2u);
     EXPECT_EQ(journal_.Calls.size(), 3u);
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The print dialogs' choices are stored by the application, under the key
+// names of the language the dialog speaks; the three of OK in one batch.
+TEST_F(EditsTest, PrintSettingsAndFonts) {
+    ASSERT_TRUE(app_.ApplyPrintSettings(kDeutsch, {true, false, "2,5"}).Ok());
+    ASSERT_TRUE(
+        app_.ApplyPrintFont(kEnglish, kDruckDatumFont, "Liberation Serif,Bold,10,1000700").Ok());
+    EXPECT_EQ(FileBytes(dir_ / "novek.ini"),
+              "[Novek]\nDruckMonate=1\nDruckLinien=0\nDruckRand=2,5\n"
+              "PrintDateFont=Liberation Serif,Bold,10,1000700\n");
+    EXPECT_EQ(app_.Settings().ReadIntSetting(kDeutsch, kDruckMonate, 9), 1);
+
+    // A margin that no line can hold is left out of the batch; the other two
+    // are still written, and the result says that the file was not written.
+    const IoResult refused = app_.ApplyPrintSettings(kDeutsch, {false, true, "1\n2"});
+    EXPECT_FALSE(refused.Ok());
+    ASSERT_TRUE(refused.Message.has_value());
+    EXPECT_EQ(refused.Message->Text,
+              "Fehler beim Speichern der Einstellungen.\rKein Schreibzugriff möglich auf " +
+                  (dir_ / "novek.ini").string());
+    EXPECT_EQ(app_.Settings().ReadIntSetting(kDeutsch, kDruckMonate, 9), 0);
+    EXPECT_EQ(app_.Settings().ReadIntSetting(kDeutsch, kDruckLinien, 9), 1);
+    EXPECT_EQ(app_.Settings().ReadSettingOr(kDeutsch, kDruckRand, "", 256), "2,5");
 }
 
 }  // namespace

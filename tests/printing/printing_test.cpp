@@ -143,7 +143,7 @@ TEST_F(PrintingTest, DruckDialogDefaultsAndNoPrinter) {
     DialogFixture f;
     ScriptedPrompter prompter;
     ScriptedChoosers choosers;
-    TDruckDialog dialog({f.app->Settings(), prompter, choosers, 0}, nullptr);
+    TDruckDialog dialog({*f.app, prompter, choosers, 0}, nullptr);
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Druck");
     EXPECT_FALSE(dialog.IsChecked(kIdMonthsCheck));
     EXPECT_TRUE(dialog.IsChecked(kIdLinesCheck));
@@ -159,7 +159,7 @@ TEST_F(PrintingTest, DruckDialogDefaultsAndNoPrinter) {
     dialog.SetChecked(kIdAllEventsRadio, true);
     Done(dialog, kIdOkButton);
     EXPECT_EQ(prompter.Asked.size(), 2u);
-    EXPECT_EQ(dialog.Choice, 0);
+    EXPECT_EQ(dialog.Choice(), 0);
     EXPECT_EQ(Setting(f, kDruckLinien), "<none>");
 
     // A cancelled printer setup changes nothing; a PDF file chosen there counts.
@@ -180,13 +180,14 @@ TEST_F(PrintingTest, DruckDialogOkWritesTheSettings) {
     for (const Case c : {Case{false, false, 0}, Case{true, false, 1}, Case{false, true, 2}}) {
         SCOPED_TRACE(::testing::Message() << "choice " << c.Choice);
         DialogFixture f;
-        f.app->Settings().WriteIntSetting(kDeutsch, kDruckMonate, 1);
-        f.app->Settings().WriteIntSetting(kDeutsch, kDruckLinien, 0);
-        f.app->Settings().WriteSetting(kDeutsch, kDruckRand, "2,5");
+        SettingsStore earlier(*f.profile);
+        earlier.WriteIntSetting(kDeutsch, kDruckMonate, 1);
+        earlier.WriteIntSetting(kDeutsch, kDruckLinien, 0);
+        earlier.WriteSetting(kDeutsch, kDruckRand, "2,5");
         ScriptedPrompter prompter;
         ScriptedChoosers choosers;
         choosers.PdfFile = f.Path("out.pdf");
-        TDruckDialog dialog({f.app->Settings(), prompter, choosers, 0}, nullptr);
+        TDruckDialog dialog({*f.app, prompter, choosers, 0}, nullptr);
         EXPECT_TRUE(dialog.IsChecked(kIdMonthsCheck));
         EXPECT_FALSE(dialog.IsChecked(kIdLinesCheck));
         EXPECT_EQ(dialog.ControlText(kIdMarginEdit), "2,5");
@@ -198,7 +199,7 @@ TEST_F(PrintingTest, DruckDialogOkWritesTheSettings) {
         dialog.SetText(kIdMarginEdit, "abc");
         Done(dialog, kIdOkButton);
         EXPECT_EQ(dialog.result(), kIdOkButton);
-        EXPECT_EQ(dialog.Choice, c.Choice);
+        EXPECT_EQ(dialog.Choice(), c.Choice);
         EXPECT_EQ(Setting(f, kDruckMonate), "0");
         EXPECT_EQ(Setting(f, kDruckLinien), "1");
         // The margin edit shows letters as capitals and OK stores what it shows.
@@ -215,7 +216,7 @@ TEST_F(PrintingTest, DruckDialogRefusesAMarginWithoutRoom) {
         ScriptedPrompter prompter;
         ScriptedChoosers choosers;
         choosers.PdfFile = f.Path("out.pdf");
-        TDruckDialog dialog({f.app->Settings(), prompter, choosers, kEnglish}, nullptr);
+        TDruckDialog dialog({*f.app, prompter, choosers, kEnglish}, nullptr);
         dialog.PrinterSetup();
         prompter.Asked.clear();
         dialog.SetChecked(kIdRemindersRadio, true);
@@ -223,7 +224,7 @@ TEST_F(PrintingTest, DruckDialogRefusesAMarginWithoutRoom) {
         dialog.open();
         Done(dialog, kIdOkButton);
         EXPECT_TRUE(dialog.isVisible()) << margin;
-        EXPECT_EQ(dialog.Choice, 0) << margin;
+        EXPECT_EQ(dialog.Choice(), 0) << margin;
         ASSERT_EQ(prompter.Asked.size(), 1u) << margin;
         EXPECT_EQ(prompter.Asked[0].Text,
                   "The left margin leaves no room for the columns on the page.");
@@ -233,27 +234,27 @@ TEST_F(PrintingTest, DruckDialogRefusesAMarginWithoutRoom) {
         dialog.SetText(kIdMarginEdit, "2.5");
         Done(dialog, kIdOkButton);
         EXPECT_EQ(dialog.result(), kIdOkButton) << margin;
-        EXPECT_EQ(dialog.Choice, 1);
+        EXPECT_EQ(dialog.Choice(), 1);
         EXPECT_EQ(f.app->Settings().ReadSettingOr(kEnglish, kDruckRand, "<none>", 256), "2.5");
     }
     DialogFixture f;
     ScriptedPrompter prompter;
     ScriptedChoosers choosers;
     choosers.PdfFile = f.Path("out.pdf");
-    TDruckDialog dialog({f.app->Settings(), prompter, choosers, kDeutsch}, nullptr);
+    TDruckDialog dialog({*f.app, prompter, choosers, kDeutsch}, nullptr);
     dialog.PrinterSetup();
     dialog.SetText(kIdMarginEdit, "100");
     Done(dialog, kIdOkButton);
     EXPECT_EQ(dialog.result(), kIdOkButton);
-    EXPECT_EQ(dialog.Choice, 0);
+    EXPECT_EQ(dialog.Choice(), 0);
 }
 
 TEST_F(PrintingTest, FontsDialogShowsStoresAndKeepsChoices) {
     DialogFixture f;
-    f.app->Settings().WriteSetting(kDeutsch, kDruckDatumFont, "Courier");
+    SettingsStore(*f.profile).WriteSetting(kDeutsch, kDruckDatumFont, "Courier");
     ScriptedPrompter prompter;
     ScriptedChoosers choosers;
-    TFontsDialog fonts({f.app->Settings(), prompter, choosers, 0}, nullptr);
+    TFontsDialog fonts({*f.app, prompter, choosers, 0}, nullptr);
     EXPECT_EQ(fonts.windowTitle().toStdString(), "Zeichensätze");
     EXPECT_EQ(fonts.ControlText(kIdTitleFontText), "Arial,Standard,17");
     EXPECT_EQ(fonts.ControlText(kIdDateFontText), "Courier,,");
@@ -326,7 +327,7 @@ TEST_F(PrintingTest, TemplateButtonsKeepTheirTextsAndPlaces) {
     for (std::int16_t language = kDeutsch; language <= kPlattdeutsch; ++language) {
         UseQtTranslations(language);
         const std::string what = "language " + std::to_string(language);
-        TFontsDialog fonts({f.app->Settings(), prompter, choosers, language}, nullptr);
+        TFontsDialog fonts({*f.app, prompter, choosers, language}, nullptr);
         // The fonts dialog's own texts, with their access keys, in every language.
         EXPECT_EQ(qobject_cast<QPushButton*>(fonts.Control(kIdOkButton))->text().toStdString(),
                   "&Ok");
@@ -335,7 +336,7 @@ TEST_F(PrintingTest, TemplateButtonsKeepTheirTextsAndPlaces) {
         ExpectButtonAt(fonts, kIdOkButton, QRect(234, 6, 32, 20), what + " FONTS OK");
         ExpectButtonAt(fonts, kIdCancelButton, QRect(234, 32, 32, 20), what + " FONTS Cancel");
 
-        TDruckDialog druck({f.app->Settings(), prompter, choosers, language}, nullptr);
+        TDruckDialog druck({*f.app, prompter, choosers, language}, nullptr);
         auto* cancel = qobject_cast<QPushButton*>(druck.Control(kIdCancelButton));
         EXPECT_EQ(cancel->text(), StandardCancelText()) << what;
         ExpectButtonAt(druck, kIdOkButton, QRect(108, 63, 32, 20), what + " DRUCK OK");
@@ -354,7 +355,7 @@ TEST_F(PrintingTest, QtFontDialogTakesADecimalSize) {
     DialogFixture f;
     ScriptedPrompter prompter;
     PrintChoosers qtChoosers;
-    TFontsDialog fonts({f.app->Settings(), prompter, qtChoosers, kDeutsch}, nullptr);
+    TFontsDialog fonts({*f.app, prompter, qtChoosers, kDeutsch}, nullptr);
     std::string preselected;
     std::string typed;
     const bool acted =
@@ -953,7 +954,7 @@ TEST_F(PrintingTest, QueuesThatCannotTakeTheJob) {
         DialogFixture f;
         ScriptedPrompter prompter;
         ScriptedChoosers choosers;
-        TDruckDialog dialog({f.app->Settings(), prompter, choosers, kDeutsch}, nullptr);
+        TDruckDialog dialog({*f.app, prompter, choosers, kDeutsch}, nullptr);
         dialog.Printer().setPrinterName(QString::fromStdString(queue));
         ASSERT_EQ(dialog.Printer().printerName().toStdString(), queue);
         if (queue == vanishing) {
@@ -965,7 +966,7 @@ TEST_F(PrintingTest, QueuesThatCannotTakeTheJob) {
         dialog.open();
         Done(dialog, kIdOkButton);
         EXPECT_TRUE(dialog.isVisible()) << queue;
-        EXPECT_EQ(dialog.Choice, 0) << queue;
+        EXPECT_EQ(dialog.Choice(), 0) << queue;
         ASSERT_EQ(prompter.Asked.size(), 1u) << queue;
         EXPECT_TRUE(
             prompter.Asked[0].Text.starts_with("Kein Zugriff auf konfigurierten Drucker!\r"))
