@@ -16,6 +16,18 @@ UserMessage Problem(std::int16_t language, std::string text, int flags) {
 
 }  // namespace
 
+std::string FirstCalendarName(std::int16_t language) {
+    return LoadText(language, kTextFirstCalendarName, 120);
+}
+
+std::string ListErrorText(int code, int info) {
+    return FormatInt("Code : %d, ", code) + FormatInt(" Info : %d ", info);
+}
+
+UserMessage ListErrorMessage(int code, int info, std::int16_t language) {
+    return {ListErrorText(code, info), MessageText(language, kTextListErrorCaption), kMbOk};
+}
+
 std::optional<UserMessage> CalendarFileMessage(CalendarStep step, const IoResult& result,
                                                const std::string& fileName, std::int16_t format,
                                                std::int16_t language) {

@@ -1,5 +1,6 @@
-// What the user is told of a load or a save of the calendar file. The model
-// says what happened; the words are chosen here, from the catalogue.
+// What the user is told of a load or a save of the calendar file, of a
+// list's own error, and the first calendar's name. The model says what
+// happened; the words are chosen here, from the catalogue.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,17 @@ std::optional<UserMessage> CalendarFileMessage(CalendarStep step, const IoResult
 // split), or nothing.
 std::optional<UserMessage> CalendarSaveNotice(const TTerminDatei::SaveReport& report,
                                               const std::string& fileName, std::int16_t language);
+
+// The name of the first calendar, in the data folder, and of the file that
+// replaces one of a newer format.
+std::string FirstCalendarName(std::int16_t language);
+
+// "Code : -1,  Info : 7 ", the text of the box that shows a list's own error
+// (ListErrorHandler).
+std::string ListErrorText(int code, int info);
+// The box of such an error: that text under the language's caption, OK
+// button, no icon.
+UserMessage ListErrorMessage(int code, int info, std::int16_t language);
 
 // LoadFile and SaveFile of `document`, with the result's Message and Notice
 // worded in `language`.

@@ -7,12 +7,12 @@
 
 #include <cstdio>
 
+#include "app/calendar_file_messages.hpp"
 #include "app/shutdown_notes.hpp"
 #include "dialog_templates.hpp"
 #include "dialogs/main_dialog.hpp"
 #include "dialogs/program_icon.hpp"
 #include "dialogs/setup_dialog.hpp"
-#include "model/collections.hpp"
 #include "os/user_folders.hpp"
 #include "platform/qt_translations.hpp"
 #include "platform/shutdown_signals.hpp"

@@ -1,18 +1,6 @@
 #include "model/collections.hpp"
 
-#include "text/catalogue.hpp"
-#include "text/str_to_num.hpp"
-#include "text/text_ids.hpp"
-
 namespace novek {
-
-std::string ListErrorText(int code, int info) {
-    return FormatInt("Code : %d, ", code) + FormatInt(" Info : %d ", info);
-}
-
-UserMessage ListErrorMessage(int code, int info, std::int16_t language) {
-    return {ListErrorText(code, info), MessageText(language, kTextListErrorCaption), kMbOk};
-}
 
 int ToDoTraits::Compare(Key a, Key b) {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "model/termin.hpp"
-#include "text/user_message.hpp"
 
 namespace novek {
 
@@ -21,12 +20,8 @@ inline constexpr int MaxCollectionSize = 16380;
 // A list's own error: code -1 for an index out of range (info: the index),
 // code -2 for an insertion into a full list (info: the count). Each list
 // reports to the handler it was given; without one the error goes unseen.
+// The application words it (ListErrorMessage).
 using ListErrorHandler = std::function<void(int code, int info)>;
-// "Code : -1,  Info : 7 ", the text of the box that shows such an error.
-std::string ListErrorText(int code, int info);
-// The box of such an error: that text under the language's caption, OK
-// button, no icon.
-UserMessage ListErrorMessage(int code, int info, std::int16_t language);
 
 enum class InsertResult { Inserted, Duplicate, Full };
 

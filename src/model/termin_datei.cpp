@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "os/atomic_file.hpp"
-#include "text/catalogue.hpp"
 #include "text/str_to_num.hpp"
-#include "text/text_ids.hpp"
 
 namespace novek {
 
@@ -329,10 +327,6 @@ bool ReadToDos(ByteReader& in, TToDoListe& list) {
 
 TTerminDatei::TTerminDatei() {
     std::memcpy(Banner.data(), kBannerText.data(), kBannerText.size());
-}
-
-std::string FirstCalendarName(std::int16_t language) {
-    return LoadText(language, kTextFirstCalendarName, 120);
 }
 
 IoResult TTerminDatei::LoadFile(const std::string& fileName, const TodayDate& today,

@@ -87,8 +87,4 @@ private:
 // The banner that this program writes into every file it saves.
 inline constexpr std::string_view kBannerText = "Terminkalender-Datei von NOVEK fuer Linux, V 4.0";
 
-// The name of the first calendar, in the data folder, and of the file that
-// replaces one of a newer format.
-std::string FirstCalendarName(std::int16_t language);
-
 }  // namespace novek

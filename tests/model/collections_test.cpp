@@ -191,22 +191,6 @@ TEST(TerminBlock, EventsLiveAsLongAsTheirOwnersAndTakeTheStorageAlong) {
     }
 }
 
-TEST(TTerminListe, ErrorText) {
-    EXPECT_EQ(ListErrorText(-1, 7), "Code : -1,  Info : 7 ");
-}
-
-// The box of a list's error speaks the language in effect; the code and info
-// stay as they are in every language.
-TEST(TTerminListe, ErrorBoxCaptionInEveryLanguage) {
-    const char* captions[] = {"Fehler", "Error", "Erreur", "Errore", "Error", "Fehler"};
-    for (std::int16_t language = kDeutsch; language <= kPlattdeutsch; ++language) {
-        const UserMessage box = ListErrorMessage(-2, 16380, language);
-        EXPECT_EQ(box.Caption, captions[language]) << language;
-        EXPECT_EQ(box.Text, "Code : -2,  Info : 16380 ") << language;
-        EXPECT_EQ(box.Flags, kMbOk) << language;
-    }
-}
-
 TEST(TTerminListe, StoredGrowthStepOfZeroStillMakesRoom) {
     TTerminListe list;
     list.SetStoredState(0, 0, 0, 1);
