@@ -265,15 +265,9 @@ int Import(const std::string& icsFile, const std::string& file, const ImportRun&
     }
     const ImportReport report = ApplyImport(parsed, doc, today);
     if (!run.DryRun && report.AddedEvents + report.AddedToDos > 0) {
-        const IoResult saved = SaveCalendar(doc, file, language);
-        if (!saved.Ok()) {
-            err << "novek-ical: "
-                << (saved.Message ? TerminalText(saved.Message->Text) : "cannot write " + file)
-                << "\nnovek-ical: nothing was imported\n";
+        if (!SaveCalendarTelling(doc, file, language, err)) {
+            err << "novek-ical: nothing was imported\n";
             return 1;
-        }
-        if (saved.Notice) {
-            err << "novek-ical: " << TerminalText(saved.Notice->Text) << '\n';
         }
     }
     PrintReport(report, file, run.DryRun, out);
@@ -305,15 +299,8 @@ int Contacts(const std::string& in, const std::string& file, bool dryRun, const 
     }
     const ContactsReport report = ImportContactDates(dates, doc, language);
     if (!dryRun && report.Added > 0) {
-        const IoResult saved = SaveCalendar(doc, file, language);
-        if (!saved.Ok()) {
-            err << "novek-ical: "
-                << (saved.Message ? TerminalText(saved.Message->Text) : "cannot write " + file)
-                << '\n';
+        if (!SaveCalendarTelling(doc, file, language, err)) {
             return 1;
-        }
-        if (saved.Notice) {
-            err << "novek-ical: " << TerminalText(saved.Notice->Text) << '\n';
         }
     }
     out << (dryRun ? "would add " : "added ") << report.Added << " events from " << dates.Cards
@@ -324,6 +311,20 @@ int Contacts(const std::string& in, const std::string& file, bool dryRun, const 
 }
 
 }  // namespace
+
+bool SaveCalendarTelling(TTerminDatei& doc, const std::string& file, std::int16_t language,
+                         std::ostream& err) {
+    const IoResult saved = SaveCalendar(doc, file, language);
+    if (!saved.Ok()) {
+        err << "novek-ical: "
+            << (saved.Message ? TerminalText(saved.Message->Text) : "cannot write " + file) << '\n';
+        return false;
+    }
+    if (saved.Notice) {
+        err << "novek-ical: " << TerminalText(saved.Notice->Text) << '\n';
+    }
+    return true;
+}
 
 int RunIcal(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             const LockAgainstNovek& lock) {

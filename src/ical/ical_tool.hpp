@@ -2,6 +2,7 @@
 // into a calendar file.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -9,6 +10,14 @@
 #include <vector>
 
 namespace novek {
+
+class TTerminDatei;
+
+// Saves the calendar for one of the tool's commands; a failure, and the
+// notice of a save that kept a backup or split a hard link, go to `err`
+// worded as the program words them. False when the calendar was not saved.
+bool SaveCalendarTelling(TTerminDatei& doc, const std::string& file, std::int16_t language,
+                         std::ostream& err);
 
 // Whether the lock against a running novek was taken, and when not, which
 // program holds it ("novek", "novek-ical", ...; empty when unknown).

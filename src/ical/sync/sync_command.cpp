@@ -11,6 +11,7 @@
 #include "app/edit_journal.hpp"
 #include "app/settings_store.hpp"
 #include "app/start_settings.hpp"
+#include "ical/ical_tool.hpp"
 #include "ical/sync/caldav_store.hpp"
 #include "ical/sync/sync_engine.hpp"
 #include "ical/sync/sync_state.hpp"
@@ -245,15 +246,8 @@ int RunSync(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             err << "novek-ical: cannot write the sync state " << statePath << '\n';
             return 1;
         }
-        const IoResult saved = SaveCalendar(doc, file, language);
-        if (!saved.Ok()) {
-            err << "novek-ical: "
-                << (saved.Message ? TerminalText(saved.Message->Text) : "cannot write " + file)
-                << '\n';
+        if (!SaveCalendarTelling(doc, file, language, err)) {
             return 1;
-        }
-        if (saved.Notice) {
-            err << "novek-ical: " << TerminalText(saved.Notice->Text) << '\n';
         }
     }
     SettleSyncState(state);

@@ -11,6 +11,7 @@
 #include "app/edit_journal.hpp"
 #include "os/atomic_file.hpp"
 #include "os/user_folders.hpp"
+#include "text/str_to_num.hpp"
 
 namespace novek {
 
@@ -80,21 +81,11 @@ std::string EventValue(const TTermin& t) {
 }
 
 bool SmallInt(std::string_view s, int lo, int hi, std::int16_t& out) {
-    if (s.empty() || s.size() > 6) {
-        return false;
+    const std::optional<int> v = ParseDecimal(s, lo, hi);
+    if (v) {
+        out = static_cast<std::int16_t>(*v);
     }
-    int v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        v = v * 10 + (c - '0');
-    }
-    if (v < lo || v > hi) {
-        return false;
-    }
-    out = static_cast<std::int16_t>(v);
-    return true;
+    return v.has_value();
 }
 
 std::optional<TTermin> ParseEvent(std::string_view v) {
