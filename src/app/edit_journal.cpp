@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "os/user_folders.hpp"
+#include "text/str_to_num.hpp"
 
 namespace novek {
 
@@ -76,21 +77,11 @@ bool Unhex(std::string_view h, std::string& out) {
 }
 
 bool Number(std::string_view s, int lo, int hi, std::int16_t& out) {
-    if (s.empty() || s.size() > 6) {
-        return false;
+    const std::optional<int> v = ParseDecimal(s, lo, hi);
+    if (v) {
+        out = static_cast<std::int16_t>(*v);
     }
-    int v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        v = v * 10 + (c - '0');
-    }
-    if (v < lo || v > hi) {
-        return false;
-    }
-    out = static_cast<std::int16_t>(v);
-    return true;
+    return v.has_value();
 }
 
 template <std::size_t N>

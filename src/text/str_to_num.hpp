@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,26 @@ inline std::int16_t StrToNum(std::string_view text) {
         value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(c - '0'));
     }
     return static_cast<std::int16_t>(value);
+}
+
+// A number that a file of the program's own wrote: one to six digits and
+// nothing else, within lo..hi; nullopt for anything else. Unlike StrToNum it
+// refuses what it does not read whole, for the journal and the sync state.
+inline std::optional<int> ParseDecimal(std::string_view text, int lo, int hi) {
+    if (text.empty() || text.size() > 6) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (value < lo || value > hi) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 // Formats one integer with a printf-style format that holds one conversion

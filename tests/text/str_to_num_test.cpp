@@ -21,6 +21,25 @@ TEST(StrToNum, ReadsLeadingDigitsSkippingBlanks) {
     }
 }
 
+// What the program's own files hold is read whole or not at all.
+TEST(ParseDecimal, AcceptsOnlyWholeNumbersInRange) {
+    struct Case {
+        const char* text;
+        int lo, hi;
+        int value;  // -1: refused
+    };
+    const Case cases[] = {
+        {"0", 0, 30, 0},    {"30", 0, 30, 30},          {"31", 0, 30, -1},
+        {"", 0, 30, -1},    {"1 ", 0, 30, -1},          {"-1", 0, 30, -1},
+        {"12a", 0, 30, -1}, {"65535", 0, 65535, 65535}, {"1234567", 0, 9999999, -1},
+        {"007", 0, 11, 7},
+    };
+    for (const auto& c : cases) {
+        const auto got = ParseDecimal(c.text, c.lo, c.hi);
+        EXPECT_EQ(got.value_or(-1), c.value) << '"' << c.text << '"';
+    }
+}
+
 TEST(FormatInt, FormatsLikeThePrintfFamily) {
     struct Case {
         const char* format;
