@@ -469,6 +469,76 @@ TEST(SyncEngine, ASyncThatFailsHalfWayConvergesNextTime) {
     }
 }
 
+TEST(SyncEngine, TheCarefulMatchTakesTheLikelierOfTwoEventsOnADate) {
+    // Edited outside novek, so no journal: "Augenarzt" deleted here and
+    // changed on the server, "Tante Erna" renamed here. Paired the wrong way,
+    // the rename would lose to the server's change as a conflict. Either
+    // event may come first.
+    for (const bool eyesFirst : {false, true}) {
+        SCOPED_TRACE(eyesFirst);
+        MemoryStore store;
+        Machine a;
+        a.Add(Event(eyesFirst ? "Augenarzt" : "Tante Erna", 4, 4, "2027"));
+        a.Add(Event(eyesFirst ? "Tante Erna" : "Augenarzt", 4, 4, "2027"));
+        a.Sync(store);
+        const std::string eyes = store.HrefOf("Augenarzt");
+        store.Put(eyes, Replace(store.Items[eyes].second, "SUMMARY:Augenarzt",
+                                "SUMMARY:Augenarzt Dr. B"));
+        a.Doc.Events.Detach(a.Find("Augenarzt"));
+        a.Edit("Tante Erna", [](TTermin& t) { SetText(t, "Tante Erna (80)"); });
+        const SyncReport r = a.Sync(store);
+        EXPECT_TRUE(r.Conflicts.empty()) << r.Conflicts.front();
+        EXPECT_NE(a.Find("Tante Erna (80)"), nullptr);
+        EXPECT_NE(a.Find("Augenarzt Dr. B"), nullptr) << "deleted here, changed there: restored";
+        EXPECT_EQ(a.Keys(), ServerKeys(store));
+    }
+}
+
+TEST(SyncEngine, KilledSyncsLeaveNotesThatTheNextOneFindsItsWritesBy) {
+    // Two syncs killed in a row, with an edit between them: the first after
+    // its write reached the server, the second after it noted its write and
+    // before the write. Neither saved its state. The note the server
+    // matches is the one of the write that happened, not the last one.
+    MemoryStore store;
+    Machine a;
+    a.Add(Event("Eins", 1, 1));
+    a.Add(Event("Zwei", 1, 1));
+    a.Sync(store);
+    std::vector<SyncRecord> intents;
+    const auto killedSync = [&](int writesBeforeTheKill) {
+        const SyncState saved = a.State;
+        SyncOptions options;
+        options.YearlyWord = "jedes";
+        options.Today = kToday;
+        options.Intents = intents;
+        options.NoteIntent = [&](const SyncRecord& planned) { intents.push_back(planned); };
+        store.FailAfterWrites = store.Writes + writesBeforeTheKill;
+        SyncReport report;
+        std::string error;
+        Reconcile(a.Doc, a.State, store, options, report, error);
+        store.FailAfterWrites = -1;
+        a.State = saved;
+    };
+    a.Edit("Eins", [](TTermin& t) { SetText(t, "Eins x"); });
+    killedSync(1);
+    ASSERT_FALSE(store.HrefOf("Eins x").empty());
+    a.Edit("Eins x", [](TTermin& t) { SetText(t, "Eins xx"); });
+    killedSync(0);
+    ASSERT_EQ(intents.size(), 2u);
+
+    SyncOptions options;
+    options.YearlyWord = "jedes";
+    options.Today = kToday;
+    options.Intents = intents;
+    SyncReport report;
+    std::string error;
+    ASSERT_TRUE(Reconcile(a.Doc, a.State, store, options, report, error)) << error;
+    EXPECT_TRUE(report.Conflicts.empty()) << report.Conflicts.front();
+    EXPECT_NE(a.Find("Eins xx"), nullptr);
+    EXPECT_EQ(a.Keys(), ServerKeys(store));
+    EXPECT_EQ(store.Items.size(), 2u);
+}
+
 TEST(SyncEngine, TheJournalKnowsAnEditThatChangedEverything) {
     // Text and date both changed: no careful match can tell it from a
     // deletion and a new event; the journal of novek's edits can.

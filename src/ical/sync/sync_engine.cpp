@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "ical/sync/sync_items.hpp"
@@ -31,6 +32,21 @@ std::string TimeStamp() {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
     return buf;
+}
+
+// How many bytes two texts share at their beginning and, beyond that, at
+// their end.
+std::size_t Likeness(std::string_view a, std::string_view b) {
+    std::size_t front = 0;
+    while (front < a.size() && front < b.size() && a[front] == b[front]) {
+        ++front;
+    }
+    std::size_t back = 0;
+    while (back < a.size() - front && back < b.size() - front &&
+           a[a.size() - 1 - back] == b[b.size() - 1 - back]) {
+        ++back;
+    }
+    return front + back;
 }
 
 class Engine {
@@ -98,17 +114,19 @@ private:
 
     // Items that an earlier sync wrote and, stopped before it saved its
     // state, never recorded: where the server holds the event as noted, the
-    // item is recorded as that sync would have.
+    // item is recorded as that sync would have. Syncs killed one after the
+    // other each note their writes, and a note may be of a write that never
+    // came: of an item's notes, the last that the server holds counts.
     bool AdoptIntents(std::string& error) {
         std::vector<std::string> hrefs;
-        std::unordered_map<std::string, const SyncRecord*> intentByHref;
+        std::unordered_map<std::string, std::vector<const SyncRecord*>> intentsByHref;
         for (const SyncRecord& i : options_.Intents) {
             if (etags_.contains(i.Href) && i.Event) {
-                if (intentByHref.emplace(i.Href, &i).second) {
+                auto& notes = intentsByHref[i.Href];
+                if (notes.empty()) {
                     hrefs.push_back(i.Href);
-                } else {
-                    intentByHref[i.Href] = &i;  // the later note holds
                 }
+                notes.push_back(&i);
             }
         }
         if (hrefs.empty()) {
@@ -123,11 +141,19 @@ private:
             recordByHref[state_.Items[i].Href] = i;
         }
         for (FetchedItem& f : found) {
-            const SyncRecord& intent = *intentByHref.at(f.Href);
             const ItemAsEvent parsed = ItemToEvent(f.Text, options_.YearlyWord, options_.Today);
-            if (!parsed.Event || KeyOfEvent(*parsed.Event) != KeyOfEvent(*intent.Event)) {
+            if (!parsed.Event) {
+                continue;
+            }
+            const EventKey held = KeyOfEvent(*parsed.Event);
+            const auto& notes = intentsByHref.at(f.Href);
+            const auto match = std::find_if(notes.rbegin(), notes.rend(), [&](const SyncRecord* n) {
+                return KeyOfEvent(*n->Event) == held;
+            });
+            if (match == notes.rend()) {
                 continue;  // changed since by someone else: decided as any change
             }
+            const SyncRecord& intent = **match;
             const auto at = recordByHref.find(f.Href);
             SyncRecord& r =
                 at != recordByHref.end() ? state_.Items[at->second] : state_.Items.emplace_back();
@@ -347,6 +373,7 @@ private:
                 int Score;
                 std::size_t Record;
                 std::size_t Event;
+                std::size_t Likeness = 0;  // of the texts, between two of the same date
             };
             std::vector<Pair> pairs;
             for (std::size_t i : unmatched) {
@@ -360,14 +387,18 @@ private:
                 }
                 if (const auto d = byDate.find({k.Day, k.Month, k.Year}); d != byDate.end()) {
                     for (std::size_t j : d->second) {
-                        if (KeyOfEvent(*rest[j]).Description != k.Description) {
-                            pairs.push_back({1, i, j});
+                        const std::string& text = KeyOfEvent(*rest[j]).Description;
+                        if (text != k.Description) {
+                            pairs.push_back({1, i, j, Likeness(text, k.Description)});
                         }
                     }
                 }
             }
-            std::stable_sort(pairs.begin(), pairs.end(),
-                             [](const Pair& a, const Pair& b) { return a.Score > b.Score; });
+            // Of two events on one date, "Tante Erna (80)" is the edit of
+            // "Tante Erna" rather than of "Zahnarzt".
+            std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+                return a.Score != b.Score ? a.Score > b.Score : a.Likeness > b.Likeness;
+            });
             std::vector<bool> taken(rest.size(), false);
             for (const Pair& p : pairs) {
                 if (events_[p.Record] == nullptr && !taken[p.Event]) {
