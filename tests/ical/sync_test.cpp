@@ -52,11 +52,27 @@ public:
     int Writes = 0;
     int FailAfterWrites = -1;  // the store fails from this write on
 
+    // With tokens, a listing from a token holds only what changed since,
+    // as a server's sync-collection report does.
+    bool Tokens = false;
+
     std::string Target() const override { return "memory:"; }
-    bool List(const std::string&, Listing& out, std::string&) override {
+    bool List(const std::string& token, Listing& out, std::string&) override {
         out = Listing{};
+        const int since = Tokens && !token.empty() ? std::stoi(token) : -1;
+        out.Full = since < 0;
         for (const auto& [href, v] : Items) {
-            out.Items.push_back({href, v.first});
+            if (changedAt_[href] > since) {
+                out.Items.push_back({href, v.first});
+            }
+        }
+        for (const auto& [href, at] : removedAt_) {
+            if (at > since && !Items.contains(href) && !out.Full) {
+                out.Removed.push_back(href);
+            }
+        }
+        if (Tokens) {
+            out.Token = std::to_string(version_);
         }
         return true;
     }
@@ -105,6 +121,7 @@ public:
             return r;
         }
         Items.erase(it);
+        removedAt_[href] = ++version_;
         r.Status = WriteStatus::Ok;
         return r;
     }
@@ -112,6 +129,7 @@ public:
     // Another client writes.
     void Put(const std::string& href, const std::string& text) {
         Items[href] = {"v" + std::to_string(++version_), text};
+        changedAt_[href] = version_;
     }
     std::string HrefOf(const std::string& summaryUtf8) const {
         for (const auto& [href, v] : Items) {
@@ -145,6 +163,7 @@ private:
         return r;
     }
     int version_ = 0;
+    std::map<std::string, int> changedAt_, removedAt_;
 };
 
 // One machine: its calendar and its state.
@@ -537,6 +556,46 @@ TEST(SyncEngine, KilledSyncsLeaveNotesThatTheNextOneFindsItsWritesBy) {
     EXPECT_NE(a.Find("Eins xx"), nullptr);
     EXPECT_EQ(a.Keys(), ServerKeys(store));
     EXPECT_EQ(store.Items.size(), 2u);
+}
+
+TEST(SyncEngine, WhatASyncPutInAndNeverSavedComesAgainAfterAToken) {
+    // The sync wrote its state and was killed before the calendar was
+    // saved. The server's item that it brought in is not in the calendar;
+    // the next listing, from the state's token, no longer names the item.
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "an item changed on the server" : "a new item");
+        MemoryStore store;
+        store.Tokens = true;
+        Machine a;
+        a.Add(Event("Oma", 3, 5));
+        a.Sync(store);
+        if (changed) {
+            const std::string href = store.HrefOf("Oma");
+            store.Put(href, Replace(store.Items[href].second, "SUMMARY:Oma", "SUMMARY:Oma Erna"));
+        } else {
+            store.Put("srv.ics", *EventToItem(Event("Vom Server", 7, 7), "srv"));
+        }
+        std::vector<TTermin> saved;
+        a.Doc.Events.ForEach([&](const TTermin& t) { saved.push_back(t); });
+        SyncOptions options;
+        options.YearlyWord = "jedes";
+        options.Today = kToday;
+        SyncReport report;
+        std::string error;
+        ASSERT_TRUE(Reconcile(a.Doc, a.State, store, options, report, error)) << error;
+        ASSERT_TRUE(report.CalendarChanged);
+        a.Doc.Events.FreeAll();
+        for (const TTermin& t : saved) {
+            a.Add(t);
+        }
+
+        a.Sync(store);
+        EXPECT_NE(a.Find(changed ? "Oma Erna" : "Vom Server"), nullptr);
+        EXPECT_EQ(a.Keys(), ServerKeys(store));
+        const int writes = store.Writes;
+        EXPECT_FALSE(a.Sync(store).CalendarChanged);
+        EXPECT_EQ(store.Writes, writes);
+    }
 }
 
 TEST(SyncEngine, TheJournalKnowsAnEditThatChangedEverything) {

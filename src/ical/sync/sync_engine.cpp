@@ -250,10 +250,14 @@ private:
         std::vector<SyncRecord> settled;
         for (SyncRecord& r : state_.Items) {
             if (r.Pending && r.Event && !take(*r.Event)) {
+                // The item must be read again, and a listing from the token
+                // would no longer name it: this sync lists every item.
                 if (r.Before && take(*r.Before)) {
                     r.Event = r.Before;
                     r.Etag.clear();
+                    state_.Token.clear();
                 } else if (!r.Before) {
+                    state_.Token.clear();
                     continue;  // never arrived: the item is new again
                 }
                 // Neither: an edit made since; the careful match decides.
