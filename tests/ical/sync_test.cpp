@@ -242,17 +242,26 @@ TEST(SyncEngine, FirstSyncPairsEqualItemsAndDoublesNothing) {
     MemoryStore store;
     store.Put("oma.ics", *EventToItem(Event("Oma", 3, 5), "oma"));
     store.Put("other.ics", *EventToItem(Event("Nur am Server", 9, 9), "other"));
+    // Long past: the import leaves it out, the calendar still holds it.
+    store.Put("past.ics", *EventToItem(Event("Vorbei", 1, 2, "2025"), "past"));
     Machine a;
     a.Add(Event("Oma", 3, 5));
     a.Add(Event("Nur hier", 1, 2));
+    a.Add(Event("Vorbei", 1, 2, "2025"));
     const SyncReport r = a.Sync(store);
     EXPECT_EQ(r.AddedHere.size(), 1u);
     EXPECT_EQ(r.AddedThere.size(), 1u);
-    EXPECT_EQ(a.Doc.Events.Count(), 3);
-    EXPECT_EQ(store.Items.size(), 3u);
+    EXPECT_EQ(a.Doc.Events.Count(), 4);
+    EXPECT_EQ(store.Items.size(), 4u);
+    a.Doc.Events.Detach(a.Find("Vorbei"));
     EXPECT_EQ(a.Keys(), ServerKeys(store));
     // The paired item keeps its UID and href.
     EXPECT_TRUE(store.Items.contains("oma.ics"));
+    // The start's purge took the past event: it only loses its mapping.
+    const int writes = store.Writes;
+    EXPECT_FALSE(a.Sync(store).CalendarChanged);
+    EXPECT_EQ(store.Writes, writes);
+    EXPECT_TRUE(store.Items.contains("past.ics"));
 }
 
 TEST(SyncEngine, TwoMachinesCarryEditsMovesLeadDaysAndDeletions) {

@@ -793,33 +793,22 @@ private:
     // An item new to the state (or server-only before, and changed).
     bool FromServer(const FetchedItem& item, const ItemAsEvent& parsed, SyncRecord base,
                     std::vector<SyncRecord>& kept) {
+        // The same event here already, not yet paired: the first sync, or
+        // a sync that ended before it could note what it had uploaded. A
+        // one-time event long past that the calendar still holds (the
+        // start's purge has not seen it yet) is paired too, or it would go
+        // up a second time.
+        const TTermin* same = parsed.Event    ? &*parsed.Event
+                              : parsed.Passed ? &*parsed.Passed
+                                              : nullptr;
+        if (TTermin* paired = same != nullptr ? TakeLocalNew(*same) : nullptr) {
+            Keep(kept, std::move(base), item, parsed, paired);
+            return true;
+        }
         if (!parsed.Event) {
             report_.ServerOnly.push_back(ServerOnlyLine(parsed, item.Href));
             Keep(kept, std::move(base), item, parsed, nullptr);
             return true;
-        }
-        // The same event here already, not yet paired: the first sync, or
-        // a sync that ended before it could note what it had uploaded.
-        if (localNewByKey_.empty() && !localNew_.empty()) {
-            // Taken from the back, so the first in the list is paired first.
-            for (std::size_t j = localNew_.size(); j-- > 0;) {
-                if (localNew_[j] != nullptr) {
-                    localNewByKey_[KeyBytes(KeyOfEvent(*localNew_[j]))].push_back(j);
-                }
-            }
-        }
-        if (const auto it = localNewByKey_.find(KeyBytes(KeyOfEvent(*parsed.Event)));
-            it != localNewByKey_.end()) {
-            while (!it->second.empty()) {
-                TTermin*& ev = localNew_[it->second.back()];
-                it->second.pop_back();
-                if (ev != nullptr) {
-                    TTermin* paired = ev;
-                    ev = nullptr;
-                    Keep(kept, std::move(base), item, parsed, paired);
-                    return true;
-                }
-            }
         }
         TTermin* added = AddEvent(*parsed.Event);
         if (added == nullptr) {
@@ -833,6 +822,32 @@ private:
         report_.AddedHere.push_back(DescribeEvent(*added));
         Keep(kept, std::move(base), item, parsed, added);
         return true;
+    }
+
+    // An event new here with the key of `t`, no longer counted as new.
+    TTermin* TakeLocalNew(const TTermin& t) {
+        if (localNewByKey_.empty() && !localNew_.empty()) {
+            // Taken from the back, so the first in the list is paired first.
+            for (std::size_t j = localNew_.size(); j-- > 0;) {
+                if (localNew_[j] != nullptr) {
+                    localNewByKey_[KeyBytes(KeyOfEvent(*localNew_[j]))].push_back(j);
+                }
+            }
+        }
+        const auto it = localNewByKey_.find(KeyBytes(KeyOfEvent(t)));
+        if (it == localNewByKey_.end()) {
+            return nullptr;
+        }
+        while (!it->second.empty()) {
+            TTermin*& ev = localNew_[it->second.back()];
+            it->second.pop_back();
+            if (ev != nullptr) {
+                TTermin* paired = ev;
+                ev = nullptr;
+                return paired;
+            }
+        }
+        return nullptr;
     }
 
     bool NewOnServer(const std::string& href, std::vector<SyncRecord>& kept, std::string&) {

@@ -237,13 +237,20 @@ ItemAsEvent ItemToEvent(std::string_view ics, std::string_view yearlyWord, const
         return out;
     }
     TTerminDatei doc;
-    const ImportReport report = ImportICalendar(ics, doc, yearlyWord, today);
+    const ParsedICalendar parsed = ParseICalendar(ics, yearlyWord);
+    const ImportReport report = ApplyImport(parsed, doc, today);
     if (!report.Parsed) {
         out.Why = report.Error;
         return out;
     }
     if (report.AddedEvents != 1 || doc.Events.Count() != 1) {
         out.Why = report.Skipped.empty() ? "Novek cannot hold it" : report.Skipped.front();
+        if (parsed.Events.size() == 1 && parsed.ToDos.empty()) {
+            TTerminDatei probe;
+            if (ApplyImport(parsed, probe, TodayDate::FromDate(1900, 1, 1)).AddedEvents == 1) {
+                out.Passed = parsed.Events.front().Event;
+            }
+        }
         return out;
     }
     out.Event = *doc.Events.At(0);

@@ -33,9 +33,12 @@ std::string KeyBytes(const EventKey& k);
 
 struct ItemAsEvent {
     std::optional<TTermin> Event;  // when Novek can hold the item
-    std::string Uid;               // of the item's first component
-    std::string Why;               // why not, when !Event (UTF-8)
-    std::string Summary;           // UTF-8, for messages
+    // The event of an item the import leaves out only because it is a
+    // one-time event long past: still the same event as one here.
+    std::optional<TTermin> Passed;
+    std::string Uid;      // of the item's first component
+    std::string Why;      // why not, when !Event (UTF-8)
+    std::string Summary;  // UTF-8, for messages
 };
 
 // Reads one item. An item holds one event for Novek only when it is a single
