@@ -1,25 +1,39 @@
 #!/usr/bin/env bash
-# novek-ical sync beside vdirsyncer 0.19, in one run against one Radicale on
+# novek-ical sync beside vdirsyncer 0.19, in one run against Radicale on
 # 127.0.0.1: the first upload of a large calendar into an empty collection,
-# then syncs with nothing to do. vdirsyncer uploads the same events, from the
-# vdir that `novek-ical sync FILE DIR` writes, into a collection of its own.
+# both clients at the same time, then syncs with nothing to do, the two
+# taking turns. vdirsyncer uploads the same events, from the vdir that
+# `novek-ical sync FILE DIR` writes, into a collection of its own.
 #
 # usage: bench/sync_compare.sh BUILD_DIR [EVENTS [RUNS]]   (defaults 16380, 5)
+#
+# Radicale's cost of a new item grows with the items the collection holds
+# (it looks for the UID among them all), so a first upload of 16,380 items
+# takes each client hours. With PRELOAD=1 the servers start instead with the
+# items of the vdir, copied into their folders, and each client's first sync
+# pairs them with its own: the figures of a sync with nothing to do then
+# come in minutes.
 set -euo pipefail
 build=$(realpath "${1:?usage: sync_compare.sh BUILD_DIR [EVENTS [RUNS]]}")
 events=${2:-16380}
 runs=${3:-5}
 work=$(mktemp -d /tmp/novek-sync-bench.XXXXXX)
-radicale_pid=
+pids=()
 cleanup() {
-    [ -n "$radicale_pid" ] && kill "$radicale_pid" 2>/dev/null || true
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-port=$(/usr/bin/python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])')
+# One Radicale for each client, alike in all but the port and the folder:
+# Radicale takes a write at a time and each write costs it more the more
+# items the collection holds, so the two first uploads can run side by
+# side only on two servers.
 echo "alice:secret" >"$work/users"
-cat >"$work/radicale.conf" <<CONF
+declare -A base
+for c in novek vdirsyncer; do
+    port=$(/usr/bin/python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])')
+    cat >"$work/radicale-$c.conf" <<CONF
 [server]
 hosts = 127.0.0.1:$port
 [auth]
@@ -27,19 +41,18 @@ type = htpasswd
 htpasswd_filename = $work/users
 htpasswd_encryption = plain
 [storage]
-filesystem_folder = $work/store
+filesystem_folder = $work/store-$c
 [logging]
 level = warning
 CONF
-/usr/bin/python3 -m radicale --config "$work/radicale.conf" >"$work/radicale.log" 2>&1 &
-radicale_pid=$!
-for _ in $(seq 100); do
-    curl -s -o /dev/null "http://127.0.0.1:$port/" && break
-    sleep 0.1
-done
-base="http://127.0.0.1:$port/alice"
-for c in novek vdirsyncer; do
-    curl -s -f -o /dev/null -u alice:secret -X MKCALENDAR "$base/$c/"
+    /usr/bin/python3 -m radicale --config "$work/radicale-$c.conf" >"$work/radicale-$c.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do
+        curl -s -o /dev/null "http://127.0.0.1:$port/" && break
+        sleep 0.1
+    done
+    base[$c]="http://127.0.0.1:$port/alice"
+    curl -s -f -o /dev/null -u alice:secret -X MKCALENDAR "${base[$c]}/$c/"
 done
 
 export HOME="$work/home" XDG_STATE_HOME="$work/home/state" XDG_CONFIG_HOME="$work/home/config"
@@ -69,7 +82,7 @@ path = "$work/vdir/"
 fileext = ".ics"
 [storage bench_remote]
 type = "caldav"
-url = "$base/vdirsyncer/"
+url = "${base[vdirsyncer]}/vdirsyncer/"
 username = "alice"
 password = "secret"
 CONF
@@ -77,23 +90,41 @@ CONF
 seconds() {
     local start end
     start=$(date +%s.%N)
-    "$@" >/dev/null 2>"$work/last.err" || { cat "$work/last.err" >&2; return 1; }
+    local err
+    err=$(mktemp "$work/err.XXXXXX")
+    "$@" >/dev/null 2>"$err" || { cat "$err" >&2; return 1; }
     end=$(date +%s.%N)
     echo "$end - $start" | bc
 }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
-novek_sync=("$build/src/ical/novek-ical" sync "$work/big.kal" "$base/novek/")
+novek_sync=("$build/src/ical/novek-ical" sync "$work/big.kal" "${base[novek]}/novek/")
 vdirsyncer_sync=(vdirsyncer -c "$work/vdirsyncer.conf" sync)
 
-echo "first upload:"
-n_first=$(seconds "${novek_sync[@]}")
-echo "  novek-ical  $n_first s"
 vdirsyncer -c "$work/vdirsyncer.conf" discover >/dev/null 2>&1 </dev/null || true
-v_first=$(seconds "${vdirsyncer_sync[@]}")
+first="first upload"
+if [ "${PRELOAD:-0}" = 1 ]; then
+    first="first sync, pairing"
+    for c in novek vdirsyncer; do
+        cp "$work/vdir"/*.ics "$work/store-$c/collection-root/alice/$c/"
+        # Radicale reads new files into its cache on the first request.
+        curl -s -f -o /dev/null -u alice:secret -X PROPFIND -H "Depth: 1" --max-time 3600 \
+            "${base[$c]}/$c/"
+    done
+fi
+echo "$first, both at once:"
+seconds "${novek_sync[@]}" >"$work/n.first" &
+n_job=$!
+seconds "${vdirsyncer_sync[@]}" >"$work/v.first" &
+v_job=$!
+wait "$n_job"
+wait "$v_job"
+n_first=$(cat "$work/n.first")
+v_first=$(cat "$work/v.first")
+echo "  novek-ical  $n_first s"
 echo "  vdirsyncer  $v_first s"
 for c in novek vdirsyncer; do
-    n=$(ls "$work/store/collection-root/alice/$c" | grep -c '\.ics$' || true)
+    n=$(ls "$work/store-$c/collection-root/alice/$c" | grep -c '\.ics$' || true)
     echo "  items on the server in $c: $n"
 done
 
@@ -108,5 +139,5 @@ n_noop=$(median <"$work/n.txt")
 v_noop=$(median <"$work/v.txt")
 echo "  novek-ical  median $n_noop s  ($(tr '\n' ' ' <"$work/n.txt"))"
 echo "  vdirsyncer  median $v_noop s  ($(tr '\n' ' ' <"$work/v.txt"))"
-echo "ratios (vdirsyncer / novek-ical): first upload $(echo "scale=2; $v_first / $n_first" | bc)," \
+echo "ratios (vdirsyncer / novek-ical): $first $(echo "scale=2; $v_first / $n_first" | bc)," \
     "nothing to do $(echo "scale=2; $v_noop / $n_noop" | bc)"
