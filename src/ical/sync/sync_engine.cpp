@@ -659,8 +659,12 @@ private:
                                             "restored");
                     TTermin* added = AddEvent(*serverEvent);
                     if (added == nullptr) {
-                        report_.ServerOnly.push_back(
-                            ServerOnlyLine({std::nullopt, {}, "the calendar is full", {}}, r.Href));
+                        ItemAsEvent full = s.Parsed;
+                        full.Event.reset();
+                        full.Why = "the calendar is full";
+                        report_.ServerOnly.push_back(ServerOnlyLine(full, r.Href));
+                        Keep(kept, r, *s.Item, full, nullptr);
+                        return true;
                     }
                     Keep(kept, r, *s.Item, s.Parsed, added);
                     return true;
