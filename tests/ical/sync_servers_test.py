@@ -7,7 +7,9 @@ vdir that a sync with a folder writes.
 
 usage: sync_servers_test.py NOVEK_ICAL KAL_EDIT NOVEK_CLI
 """
+import glob
 import hashlib
+import http.server
 import os
 import re
 import shutil
@@ -15,6 +17,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.parse
 import xml.etree.ElementTree as ET
@@ -375,6 +378,76 @@ def khal_reads_vdir(root):
           f"khal reads the vdir: {r.stdout}{r.stderr}")
 
 
+class Misbehaving(http.server.BaseHTTPRequestHandler):
+    """Answers as the first folder of the path says: /fail/ with 500, /junk/
+    with a 207 that is no XML, /cut/ with a 207 cut short, /silent/ not at
+    all, /midway/ as an empty calendar collection that refuses every PUT."""
+    protocol_version = "HTTP/1.1"
+    MULTI = ('<?xml version="1.0" encoding="utf-8"?>\n<D:multistatus xmlns:D="DAV:" '
+             'xmlns:C="urn:ietf:params:xml:ns:caldav">')
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, code, body=""):
+        data = body.encode()
+        self.send_response(code)
+        self.send_header("Content-Type", "application/xml; charset=utf-8")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def handle_one(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        self.rfile.read(length)
+        mode = self.path.strip("/").split("/")[0]
+        if mode == "fail":
+            self.answer(500, "broken")
+        elif mode == "junk":
+            self.answer(207, "this is no XML at all")
+        elif mode == "cut":
+            self.answer(207, self.MULTI + "<D:response><D:href>/cut/cal/</D:href><D:propstat>")
+        elif mode == "silent":
+            time.sleep(40)
+            self.close_connection = True
+        elif self.command == "PUT":
+            self.answer(507, "no room")
+        else:
+            self.answer(207, self.MULTI + f"<D:response><D:href>{self.path}</D:href><D:propstat>"
+                        "<D:prop><D:resourcetype><D:collection/><C:calendar/></D:resourcetype>"
+                        "<D:getetag>\"c1\"</D:getetag></D:prop>"
+                        "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>"
+                        "</D:multistatus>")
+
+    do_PROPFIND = do_REPORT = do_PUT = do_GET = do_DELETE = handle_one
+
+
+def misbehaving_servers(root):
+    print("== servers that fail", flush=True)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Misbehaving)
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    base = f"http://127.0.0.1:{server.server_address[1]}"
+    m = Machine(root, "e")
+    m.edit("add", "Geburtstag Oma", "03.05", "0")
+    digest = m.digest()
+    try:
+        for mode, told in (("fail", "500"), ("junk", "no XML"), ("cut", "no XML"),
+                           ("silent", "no answer"), ("midway", "507")):
+            start = time.monotonic()
+            out = m.sync(f"{base}/{mode}/cal/", "--timeout", "1", expect=1)
+            took = time.monotonic() - start
+            check(told in out, f"{mode}: the failure is told: {out}")
+            check(m.digest() == digest, f"{mode}: the calendar is as it was")
+            states = glob.glob(m.home + "/state/novek/*.state")
+            check(not states, f"{mode}: no sync state was written: {states}")
+            # libcurl counts the request it sent as progress for a few seconds.
+            check(took < 20, f"{mode}: the sync gave up in time ({took:.1f} s)")
+    finally:
+        server.shutdown()
+    shutil.rmtree(m.home)
+
+
 def main():
     root = tempfile.mkdtemp(prefix="novek-sync-")
     servers = []
@@ -389,6 +462,7 @@ def main():
             if tls:
                 tls_without_ca(s, sub)
         khal_reads_vdir(root)
+        misbehaving_servers(root)
     finally:
         for s in servers:
             s.stop()

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unordered_set>
@@ -489,7 +490,7 @@ private:
         curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, 20L);
+        curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, std::min(20L, options_.TimeoutSeconds));
         curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, options_.TimeoutSeconds);
         curl_easy_setopt(curl_, CURLOPT_USERAGENT, "novek-ical/4.0");
@@ -523,8 +524,14 @@ private:
         const CURLcode rc = curl_easy_perform(curl_);
         curl_slist_free_all(headers);
         if (rc != CURLE_OK) {
-            error = reply.TooLarge ? "the reply of " + url_ + " is too large"
-                                   : "cannot talk with " + url_ + ": " + curl_easy_strerror(rc);
+            if (reply.TooLarge) {
+                error = "the reply of " + url_ + " is too large";
+            } else if (rc == CURLE_OPERATION_TIMEDOUT) {
+                error = url_ + " gave no answer to " + method + " for " +
+                        std::to_string(options_.TimeoutSeconds) + " seconds (see --timeout)";
+            } else {
+                error = "cannot talk with " + url_ + ": " + curl_easy_strerror(rc);
+            }
             return false;
         }
         curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &reply.Status);

@@ -22,6 +22,7 @@
 #include "os/user_folders.hpp"
 #include "text/catalogue.hpp"
 #include "text/cp1252.hpp"
+#include "text/str_to_num.hpp"
 #include "text/text_ids.hpp"
 #include "text/user_message.hpp"
 
@@ -70,6 +71,7 @@ int RunSync(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     std::string url;
     std::string user;
     std::string ca;
+    long timeout = CalDavOptions{}.TimeoutSeconds;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -77,6 +79,13 @@ int RunSync(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             dryRun = true;
         } else if ((a == "--url" || a == "--user" || a == "--ca") && hasValue) {
             (a == "--url" ? url : a == "--user" ? user : ca) = args[++i];
+        } else if (a == "--timeout" && hasValue) {
+            const std::optional<int> seconds = ParseDecimal(args[++i], 1, 3600);
+            if (!seconds) {
+                err << "novek-ical: --timeout takes seconds, 1 to 3600: " << args[i] << '\n';
+                return 2;
+            }
+            timeout = *seconds;
         } else if (a.size() > 1 && a[0] == '-') {
             err << "novek-ical: unknown option or missing value: " << a
                 << " (see novek-ical --help)\n";
@@ -87,7 +96,7 @@ int RunSync(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     if (positional.empty() || positional.size() > 2 || (positional.size() == 2 && !url.empty())) {
         err << "novek-ical: expected sync FILE [DIR | URL] [--url URL] [--user NAME] [--ca FILE] "
-               "[--dry-run] (see novek-ical --help)\n";
+               "[--timeout SECONDS] [--dry-run] (see novek-ical --help)\n";
         return 2;
     }
     const std::string file = positional[0];
@@ -126,6 +135,7 @@ int RunSync(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         options.Url = url;
         options.User = user;
         options.CaFile = ca;
+        options.TimeoutSeconds = timeout;
         options.PasswordCommand = passwordCommand;
         std::string error;
         store = OpenCalDavStore(options, error);
