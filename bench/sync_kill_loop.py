@@ -26,7 +26,7 @@ p = argparse.ArgumentParser()
 p.add_argument("ical")
 p.add_argument("kal_edit")
 p.add_argument("cli")
-p.add_argument("--kills", type=int, default=100)
+p.add_argument("--kills", type=int, default=100, help="syncs to kill (in at most 3 times as many runs)")
 p.add_argument("--events", type=int, default=30)
 p.add_argument("--server", choices=("vdir", "radicale"), default="vdir")
 p.add_argument("--seed", type=int, default=None)
@@ -140,8 +140,9 @@ try:
     span = time.monotonic() - t0
     print(f"one full sync: {span:.3f} s", flush=True)
 
-    kills = 0
-    for n in range(args.kills):
+    kills = runs = 0
+    while kills < args.kills and runs < 3 * args.kills:
+        runs += 1
         # Changes on both sides, each on its own events, so no conflict arises.
         for _ in range(rng.randint(1, 3)):
             choice = rng.random()
@@ -180,7 +181,10 @@ try:
         proc.wait()
         # A kill during an item's write leaves the store's own temporary
         # file at worst; the items themselves are whole.
-    print(f"{kills} syncs killed of {args.kills}", flush=True)
+    print(f"{kills} syncs killed in {runs} runs", flush=True)
+    if kills < args.kills:
+        print(f"FAILED: only {kills} of {args.kills} syncs could be killed", flush=True)
+        sys.exit(1)
 
     # A lock file that a kill left without its process id counts as stale
     # after half a second.
