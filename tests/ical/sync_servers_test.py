@@ -9,6 +9,7 @@ usage: sync_servers_test.py NOVEK_ICAL KAL_EDIT NOVEK_CLI
 """
 import glob
 import hashlib
+import http.client
 import http.server
 import os
 import re
@@ -422,6 +423,87 @@ class Misbehaving(http.server.BaseHTTPRequestHandler):
     do_PROPFIND = do_REPORT = do_PUT = do_GET = do_DELETE = handle_one
 
 
+class DigestProxy(http.server.BaseHTTPRequestHandler):
+    """Lets a request through to the server behind it only with HTTP Digest
+    (RFC 7616, qop=auth, MD5) of alice:secret, as a server set up for Digest
+    alone asks."""
+    protocol_version = "HTTP/1.1"
+    REALM = "novek test"
+    NONCE = "a1b2c3d4e5f6"
+    behind = None  # "127.0.0.1", port
+
+    def log_message(self, *args):
+        pass
+
+    def authorized(self):
+        h = self.headers.get("Authorization", "")
+        if not h.startswith("Digest "):
+            return False
+        fields = {k: quoted or bare
+                  for k, quoted, bare in re.findall(r'(\w+)=(?:"([^"]*)"|([^,\s]*))', h[7:])}
+        md5 = lambda t: hashlib.md5(t.encode()).hexdigest()
+        ha1 = md5(f"alice:{self.REALM}:secret")
+        ha2 = md5(f"{self.command}:{fields.get('uri', '')}")
+        want = md5(f"{ha1}:{fields.get('nonce')}:{fields.get('nc')}:{fields.get('cnonce')}:"
+                   f"{fields.get('qop')}:{ha2}")
+        return (fields.get("username") == "alice" and fields.get("nonce") == self.NONCE
+                and fields.get("uri") == self.path and fields.get("response") == want)
+
+    def handle_one(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length") or 0))
+        if not self.authorized():
+            self.send_response(401)
+            self.send_header("WWW-Authenticate", f'Digest realm="{self.REALM}", '
+                             f'nonce="{self.NONCE}", qop="auth", algorithm=MD5')
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        conn = http.client.HTTPConnection(*self.behind, timeout=30)
+        headers = {k: v for k, v in self.headers.items()
+                   if k.lower() not in ("authorization", "host", "connection")}
+        conn.request(self.command, self.path, body=body, headers=headers)
+        r = conn.getresponse()
+        data = r.read()
+        self.send_response(r.status)
+        for k, v in r.getheaders():
+            if k.lower() not in ("content-length", "connection", "transfer-encoding", "server",
+                                 "date"):
+                self.send_header(k, v)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+        conn.close()
+
+    do_PROPFIND = do_REPORT = do_PUT = do_GET = do_DELETE = do_OPTIONS = handle_one
+
+
+def digest_only(server, root):
+    """A server that takes Digest alone: the sync switches to it."""
+    print("== Digest only, in front of " + server.url, flush=True)
+    DigestProxy.behind = ("127.0.0.1", server.port)
+    proxy = http.server.ThreadingHTTPServer(("127.0.0.1", 0), DigestProxy)
+    proxy.daemon_threads = True
+    threading.Thread(target=proxy.serve_forever, daemon=True).start()
+    url = f"http://127.0.0.1:{proxy.server_address[1]}{urllib.parse.urlparse(server.url).path}"
+    m = Machine(root, "f")
+    try:
+        m.edit("add", "Geburtstag Opa", "11.11", "0")
+        before = len(server.items())
+        out = m.sync(url)
+        check("1 added" in out, f"digest: the event went up: {out}")
+        check(len(server.items()) == before + 1, "digest: the item is on the server")
+        m.edit("set", "Geburtstag Opa", "lead", "3")
+        out = m.sync(url)
+        check("1 changed" in out, f"digest: the edit went up: {out}")
+        with open(m.home + "/.netrc", "w") as f:
+            f.write("machine 127.0.0.1 login alice password wrong\n")
+        out = m.sync(url, expect=1)
+        check("refused the user name or password" in out, f"digest: a wrong password: {out}")
+    finally:
+        proxy.shutdown()
+    shutil.rmtree(m.home)
+
+
 def misbehaving_servers(root):
     print("== servers that fail", flush=True)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Misbehaving)
@@ -459,6 +541,8 @@ def main():
             servers.append(s)
             two_machines(s, sub, f"{kind}{' over TLS' if tls else ''}")
             not_a_calendar(s, sub)
+            if kind == "xandikos":
+                digest_only(s, sub)
             if tls:
                 tls_without_ca(s, sub)
         khal_reads_vdir(root)

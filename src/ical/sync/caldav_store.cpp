@@ -297,6 +297,7 @@ struct Reply {
     std::string Body;
     std::string Etag;
     std::string Location;
+    std::vector<std::string> AuthSchemes;  // of WWW-Authenticate, in lower case
     bool TooLarge = false;
 };
 
@@ -324,10 +325,17 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t n, void* user) {
             r->Etag = value;
         } else if (name == "location") {
             r->Location = value;
+        } else if (name == "www-authenticate") {
+            std::string scheme = value.substr(0, value.find(' '));
+            for (char& c : scheme) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            r->AuthSchemes.push_back(scheme);
         }
     } else if (line.starts_with("HTTP/")) {
         r->Etag.clear();
         r->Location.clear();
+        r->AuthSchemes.clear();
     }
     return size * n;
 }
@@ -477,9 +485,32 @@ private:
                " of " + what;
     }
 
+    // Basic goes with the first request, as most servers take it. A server
+    // that refuses it and asks for Digest only (as Baïkal and other SabreDAV
+    // servers may be set up) gets Digest from then on, which costs libcurl a
+    // second round trip per request.
     bool Request(const char* method, const std::string& url, const char* depth,
                  const std::vector<std::string>& extraHeaders, const std::string& body,
                  Reply& reply, std::string& error) {
+        if (!RequestOnce(method, url, depth, extraHeaders, body, reply, error)) {
+            return false;
+        }
+        const auto offers = [&](const char* scheme) {
+            return std::find(reply.AuthSchemes.begin(), reply.AuthSchemes.end(), scheme) !=
+                   reply.AuthSchemes.end();
+        };
+        if (reply.Status == 401 && auth_ == CURLAUTH_BASIC && !user_.empty() && offers("digest") &&
+            !offers("basic")) {
+            auth_ = CURLAUTH_DIGEST;
+            reply = Reply{};
+            return RequestOnce(method, url, depth, extraHeaders, body, reply, error);
+        }
+        return true;
+    }
+
+    bool RequestOnce(const char* method, const std::string& url, const char* depth,
+                     const std::vector<std::string>& extraHeaders, const std::string& body,
+                     Reply& reply, std::string& error) {
         if (curl_ == nullptr) {
             error = "cannot start libcurl";
             return false;
@@ -499,7 +530,7 @@ private:
             curl_easy_setopt(curl_, CURLOPT_CAINFO_BLOB, &blob);
         }
         if (!user_.empty()) {
-            curl_easy_setopt(curl_, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+            curl_easy_setopt(curl_, CURLOPT_HTTPAUTH, auth_);
             curl_easy_setopt(curl_, CURLOPT_USERNAME, user_.c_str());
             curl_easy_setopt(curl_, CURLOPT_PASSWORD, password_.c_str());
         }
@@ -724,6 +755,7 @@ private:
     CalDavOptions options_;
     std::string user_;
     std::string password_;
+    unsigned long auth_ = CURLAUTH_BASIC;
     std::string caBundle_;
     Url base_;
     CURL* curl_ = nullptr;
