@@ -11,8 +11,9 @@
 # (it looks for the UID among them all), so a first upload of 16,380 items
 # takes each client hours. With PRELOAD=1 the servers start instead with the
 # items of the vdir, copied into their folders, and each client's first sync
-# pairs them with its own: the figures of a sync with nothing to do then
-# come in minutes.
+# pairs them with its own (vdirsyncer's vdir then holds the items as its
+# server serves them): the figures of a sync with nothing to do then come
+# in minutes.
 set -euo pipefail
 build=$(realpath "${1:?usage: sync_compare.sh BUILD_DIR [EVENTS [RUNS]]}")
 events=${2:-16380}
@@ -111,6 +112,14 @@ if [ "${PRELOAD:-0}" = 1 ]; then
         curl -s -f -o /dev/null -u alice:secret -X PROPFIND -H "Depth: 1" --max-time 3600 \
             "${base[$c]}/$c/"
     done
+    # Radicale serves an item in an order of its own, and vdirsyncer takes
+    # an item whose text differs for a conflict and writes it again: its
+    # vdir gets the items as its server serves them.
+    for f in "$work/vdir"/*.ics; do
+        name=$(basename "$f")
+        printf 'url = "%s/vdirsyncer/%s"\noutput = "%s"\n' "${base[vdirsyncer]}" "$name" "$f"
+    done >"$work/get.curl"
+    curl -s -f -u alice:secret -K "$work/get.curl"
 fi
 echo "$first, both at once:"
 seconds "${novek_sync[@]}" >"$work/n.first" &
