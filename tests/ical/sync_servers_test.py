@@ -333,8 +333,14 @@ def two_machines(server, root, label):
 def not_a_calendar(server, root):
     m = Machine(root, "c")
     parent = server.url.rstrip("/").rsplit("/", 1)[0] + "/"
-    out = m.sync(parent, *(["--ca", server.ca] if server.ca else []), expect=1)
-    check("no calendar" in out, f"a collection that is no calendar is told: {out}")
+    top = server.url.split("/", 3)
+    top = "/".join(top[:3]) + "/"
+    for url in (parent, top):
+        out = m.sync(url, *(["--ca", server.ca] if server.ca else []), expect=1)
+        check("no calendar" in out, f"a collection that is no calendar is told: {out}")
+        # The server's root leads through the principal to the calendar home.
+        check(f"the calendars there:\n  {server.url}" in out,
+              f"{url}: the calendars there are named: {out}")
     out = m.sync(f"http://127.0.0.1:{free_port()}/cal/", expect=1)
     check("cannot talk with" in out, f"no server is told: {out}")
     shutil.rmtree(m.home)

@@ -648,6 +648,13 @@ private:
         const XmlNode* type = tree->Find(kDav, "resourcetype");
         if (type == nullptr || type->Child(kCalDav, "calendar") == nullptr) {
             error = url_ + " is no calendar collection (CalDAV)";
+            const std::vector<std::string> calendars = CalendarsFrom(url_);
+            if (!calendars.empty()) {
+                error += "; the calendars there:";
+                for (const std::string& c : calendars) {
+                    error += "\n  " + c;
+                }
+            }
             return false;
         }
         const XmlNode* reports = tree->Find(kDav, "supported-report-set");
@@ -657,6 +664,69 @@ private:
         }
         checked_ = true;
         return true;
+    }
+
+    // The calendars that a URL which is none leads to, as a client finds
+    // them (RFC 4791, section 6.2): the user's calendar home, from the URL
+    // itself or from its principal, else the URL, and the calendars in it.
+    // Only links on the same server are followed; nothing is chosen.
+    std::vector<std::string> CalendarsFrom(const std::string& url) {
+        std::string home = url;
+        for (int step = 0; step < 2; ++step) {
+            std::unique_ptr<XmlNode> tree;
+            std::string ignored;
+            const std::string body =
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                "<D:propfind xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:caldav\">"
+                "<D:prop><D:current-user-principal/><C:calendar-home-set/></D:prop></D:propfind>";
+            if (!MultiStatus("PROPFIND", home, "0", body, tree, ignored)) {
+                break;
+            }
+            if (const std::string set = SameServerHref(tree->Find(kCalDav, "calendar-home-set"));
+                !set.empty()) {
+                home = set;
+                break;
+            }
+            const std::string principal =
+                SameServerHref(tree->Find(kDav, "current-user-principal"));
+            if (principal.empty() || principal == home) {
+                break;
+            }
+            home = principal;
+        }
+        std::vector<std::string> out;
+        std::unique_ptr<XmlNode> tree;
+        std::string ignored;
+        const std::string body =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<D:propfind xmlns:D=\"DAV:\"><D:prop><D:resourcetype/></D:prop></D:propfind>";
+        if (!MultiStatus("PROPFIND", home, "1", body, tree, ignored)) {
+            return out;
+        }
+        for (const auto& resp : tree->Children) {
+            const XmlNode* ok = resp->Is(kDav, "response") ? OkProps(*resp) : nullptr;
+            const XmlNode* type = ok != nullptr ? ok->Find(kDav, "resourcetype") : nullptr;
+            if (type != nullptr && type->Child(kCalDav, "calendar") != nullptr && out.size() < 20) {
+                if (std::string c = SameServerHref(resp.get()); !c.empty()) {
+                    out.push_back(std::move(c));
+                }
+            }
+        }
+        return out;
+    }
+
+    // The URL of the first href in `node`, when it is on this server.
+    std::string SameServerHref(const XmlNode* node) const {
+        const XmlNode* h = node != nullptr ? node->Find(kDav, "href") : nullptr;
+        if (h == nullptr) {
+            return {};
+        }
+        Url u(curl_url_dup(base_.get()));
+        if (!u || curl_url_set(u.get(), CURLUPART_URL, Trim(h->Text).c_str(), 0) != CURLUE_OK ||
+            !(OriginOf(u.get()) == origin_)) {
+            return {};
+        }
+        return UrlPart(u.get(), CURLUPART_URL);
     }
 
     bool SyncCollection(const std::string& token, Listing& out, std::string& error,
