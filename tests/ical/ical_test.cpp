@@ -793,6 +793,45 @@ TEST_F(IcalToolTest, NothingIsWrittenOnADryRunOrWhileNovekRuns) {
     EXPECT_EQ(Bytes("cal.kal"), before);
 }
 
+// A sync writes nothing while novek runs; once a calendar has synced, its
+// export names each event by the UID of its item.
+TEST_F(IcalToolTest, SyncWaitsForNovekAndTheExportTakesTheSyncsUids) {
+    const char* oldState = std::getenv("XDG_STATE_HOME");
+    const std::string restore = oldState != nullptr ? oldState : "";
+    ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+    const fs::path vdir = dir_ / "vdir";
+    fs::create_directories(vdir);
+    const std::string before = Bytes("cal.kal");
+
+    const Run running = Ical({"sync", Path("cal.kal"), vdir.string()}, true);
+    EXPECT_EQ(running.Status, 1);
+    EXPECT_NE(running.Err.find("novek is running"), std::string::npos) << running.Err;
+    EXPECT_EQ(Bytes("cal.kal"), before);
+    EXPECT_TRUE(fs::is_empty(vdir));
+    EXPECT_FALSE(fs::exists(dir_ / "state"));
+
+    const Run synced = Ical({"sync", Path("cal.kal"), vdir.string()});
+    ASSERT_EQ(synced.Status, 0) << synced.Err;
+    std::vector<std::string> uids;
+    for (const auto& entry : fs::directory_iterator(vdir)) {
+        const std::string text = ReadAll(entry.path().string());
+        const auto at = text.find("\r\nUID:");
+        ASSERT_NE(at, std::string::npos) << text;
+        uids.push_back(text.substr(at + 6, text.find("\r\n", at + 6) - at - 6));
+    }
+    ASSERT_EQ(uids.size(), 1u);
+    const Run exported = Ical({"export", Path("cal.kal"), Path("out.ics")});
+    ASSERT_EQ(exported.Status, 0) << exported.Err;
+    EXPECT_NE(Bytes("out.ics").find("\r\nUID:" + uids.front() + "\r\n"), std::string::npos)
+        << Bytes("out.ics");
+
+    if (oldState != nullptr) {
+        ::setenv("XDG_STATE_HOME", restore.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_STATE_HOME");
+    }
+}
+
 // The lock that novek's single instance holds, in the one folder of the user:
 // the tool sees it whatever its environment says (as from cron, ssh or su).
 TEST_F(IcalToolTest, TheRealProgramTakesTheLockOfARunningNovek) {
