@@ -636,11 +636,14 @@ private:
         return true;
     }
 
+    // What the collection is and which reports it takes. Only properties
+    // that cost the server nothing: a sync token here would cost Radicale
+    // as much as the listing (about a second at 16,380 items).
     bool CheckCollection(std::string& error) {
         const std::string body =
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
             "<D:propfind xmlns:D=\"DAV:\"><D:prop><D:resourcetype/><D:supported-report-set/>"
-            "<D:sync-token/></D:prop></D:propfind>";
+            "</D:prop></D:propfind>";
         std::unique_ptr<XmlNode> tree;
         if (!MultiStatus("PROPFIND", url_, "0", body, tree, error)) {
             return false;
