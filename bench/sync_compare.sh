@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# novek-ical sync beside vdirsyncer 0.19, in one run against Radicale on
-# 127.0.0.1: the first upload of a large calendar into an empty collection,
+# novek-ical sync beside vdirsyncer 0.19, in one run against Radicale (or
+# Xandikos) on 127.0.0.1: the first upload of a large calendar into an empty collection,
 # both clients at the same time, then syncs with nothing to do, the two
 # taking turns. vdirsyncer uploads the same events, from the vdir that
 # `novek-ical sync FILE DIR` writes, into a collection of its own.
 #
-# usage: bench/sync_compare.sh BUILD_DIR [EVENTS [RUNS]]   (defaults 16380, 5)
+# usage: [SERVER=xandikos] [PRELOAD=1] bench/sync_compare.sh BUILD_DIR [EVENTS [RUNS]]
+#        (defaults 16380, 5)
 #
 # Radicale's cost of a new item grows with the items the collection holds
 # (it looks for the UID among them all), so a first upload of 16,380 items
@@ -26,15 +27,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# One Radicale for each client, alike in all but the port and the folder:
+# One server for each client, alike in all but the port and the folder:
 # Radicale takes a write at a time and each write costs it more the more
 # items the collection holds, so the two first uploads can run side by
-# side only on two servers.
+# side only on two servers. SERVER=xandikos measures against Xandikos.
+server=${SERVER:-radicale}
 echo "alice:secret" >"$work/users"
-declare -A base
+declare -A coll folder
 for c in novek vdirsyncer; do
     port=$(/usr/bin/python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])')
-    cat >"$work/radicale-$c.conf" <<CONF
+    if [ "$server" = xandikos ]; then
+        xandikos --defaults -d "$work/store-$c" -l 127.0.0.1 -p "$port" >"$work/xandikos-$c.log" 2>&1 &
+        coll[$c]="http://127.0.0.1:$port/user/calendars/calendar/"
+        folder[$c]="$work/store-$c/user/calendars/calendar"
+    else
+        cat >"$work/radicale-$c.conf" <<CONF
 [server]
 hosts = 127.0.0.1:$port
 [auth]
@@ -46,15 +53,27 @@ filesystem_folder = $work/store-$c
 [logging]
 level = warning
 CONF
-    /usr/bin/python3 -m radicale --config "$work/radicale-$c.conf" >"$work/radicale-$c.log" 2>&1 &
+        /usr/bin/python3 -m radicale --config "$work/radicale-$c.conf" >"$work/radicale-$c.log" 2>&1 &
+        coll[$c]="http://127.0.0.1:$port/alice/$c/"
+        folder[$c]="$work/store-$c/collection-root/alice/$c"
+    fi
     pids+=($!)
     for _ in $(seq 100); do
         curl -s -o /dev/null "http://127.0.0.1:$port/" && break
         sleep 0.1
     done
-    base[$c]="http://127.0.0.1:$port/alice"
-    curl -s -f -o /dev/null -u alice:secret -X MKCALENDAR "${base[$c]}/$c/"
+    if [ "$server" != xandikos ]; then
+        curl -s -f -o /dev/null -u alice:secret -X MKCALENDAR "${coll[$c]}"
+    fi
 done
+# The items a server holds.
+held() {
+    if [ "$server" = xandikos ]; then
+        git -C "${folder[$1]}" ls-tree --name-only HEAD 2>/dev/null | grep -c '\.ics$' || true
+    else
+        ls "${folder[$1]}" | grep -c '\.ics$' || true
+    fi
+}
 
 export HOME="$work/home" XDG_STATE_HOME="$work/home/state" XDG_CONFIG_HOME="$work/home/config"
 export XDG_RUNTIME_DIR="$work/home/run"
@@ -83,7 +102,7 @@ path = "$work/vdir/"
 fileext = ".ics"
 [storage bench_remote]
 type = "caldav"
-url = "${base[vdirsyncer]}/vdirsyncer/"
+url = "${coll[vdirsyncer]}"
 username = "alice"
 password = "secret"
 CONF
@@ -99,7 +118,7 @@ seconds() {
 }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
-novek_sync=("$build/src/ical/novek-ical" sync "$work/big.kal" "${base[novek]}/novek/")
+novek_sync=("$build/src/ical/novek-ical" sync "$work/big.kal" "${coll[novek]}")
 vdirsyncer_sync=(vdirsyncer -c "$work/vdirsyncer.conf" sync)
 
 vdirsyncer -c "$work/vdirsyncer.conf" discover >/dev/null 2>&1 </dev/null || true
@@ -107,17 +126,23 @@ first="first upload"
 if [ "${PRELOAD:-0}" = 1 ]; then
     first="first sync, pairing"
     for c in novek vdirsyncer; do
-        cp "$work/vdir"/*.ics "$work/store-$c/collection-root/alice/$c/"
+        cp "$work/vdir"/*.ics "${folder[$c]}/"
+        if [ "$server" = xandikos ]; then
+            # Xandikos serves what the repository's last commit holds.
+            git -C "${folder[$c]}" add -- '*.ics'
+            git -C "${folder[$c]}" -c user.name=bench -c user.email=bench@localhost \
+                commit -q -m "the items, preloaded"
+        fi
         # Radicale reads new files into its cache on the first request.
         curl -s -f -o /dev/null -u alice:secret -X PROPFIND -H "Depth: 1" --max-time 3600 \
-            "${base[$c]}/$c/"
+            "${coll[$c]}"
     done
     # Radicale serves an item in an order of its own, and vdirsyncer takes
     # an item whose text differs for a conflict and writes it again: its
     # vdir gets the items as its server serves them.
     for f in "$work/vdir"/*.ics; do
         name=$(basename "$f")
-        printf 'url = "%s/vdirsyncer/%s"\noutput = "%s"\n' "${base[vdirsyncer]}" "$name" "$f"
+        printf 'url = "%s%s"\noutput = "%s"\n' "${coll[vdirsyncer]}" "$name" "$f"
     done >"$work/get.curl"
     curl -s -f -u alice:secret -K "$work/get.curl"
 fi
@@ -133,8 +158,7 @@ v_first=$(cat "$work/v.first")
 echo "  novek-ical  $n_first s"
 echo "  vdirsyncer  $v_first s"
 for c in novek vdirsyncer; do
-    n=$(ls "$work/store-$c/collection-root/alice/$c" | grep -c '\.ics$' || true)
-    echo "  items on the server in $c: $n"
+    echo "  items on the server in $c: $(held "$c")"
 done
 
 echo "sync with nothing to do ($runs runs each, alternating):"
