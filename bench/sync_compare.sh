@@ -139,12 +139,15 @@ if [ "${PRELOAD:-0}" = 1 ]; then
     done
     # Radicale serves an item in an order of its own, and vdirsyncer takes
     # an item whose text differs for a conflict and writes it again: its
-    # vdir gets the items as its server serves them.
-    for f in "$work/vdir"/*.ics; do
-        name=$(basename "$f")
-        printf 'url = "%s%s"\noutput = "%s"\n' "${coll[vdirsyncer]}" "$name" "$f"
-    done >"$work/get.curl"
-    curl -s -f -u alice:secret -K "$work/get.curl"
+    # vdir gets the items as its server serves them. Xandikos serves the
+    # bytes it was given.
+    if [ "$server" != xandikos ]; then
+        for f in "$work/vdir"/*.ics; do
+            name=$(basename "$f")
+            printf 'url = "%s%s"\noutput = "%s"\n' "${coll[vdirsyncer]}" "$name" "$f"
+        done >"$work/get.curl"
+        curl -s -f -u alice:secret -K "$work/get.curl"
+    fi
 fi
 echo "$first, both at once:"
 seconds "${novek_sync[@]}" >"$work/n.first" &
