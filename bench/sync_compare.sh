@@ -30,7 +30,9 @@ trap cleanup EXIT
 # One server for each client, alike in all but the port and the folder:
 # Radicale takes a write at a time and each write costs it more the more
 # items the collection holds, so the two first uploads can run side by
-# side only on two servers. SERVER=xandikos measures against Xandikos.
+# side only on two servers. SERVER=xandikos measures against Xandikos,
+# which reads an item the slower the more the repository holds (about a
+# quarter of a second each at 16,380), so it suits smaller calendars.
 server=${SERVER:-radicale}
 echo "alice:secret" >"$work/users"
 declare -A coll folder
