@@ -391,9 +391,9 @@ private:
                 }
                 if (const auto d = byDate.find({k.Day, k.Month, k.Year}); d != byDate.end()) {
                     for (std::size_t j : d->second) {
-                        const std::string& text = KeyOfEvent(*rest[j]).Description;
-                        if (text != k.Description) {
-                            pairs.push_back({1, i, j, Likeness(text, k.Description)});
+                        const EventKey other = KeyOfEvent(*rest[j]);
+                        if (other.Description != k.Description) {
+                            pairs.push_back({1, i, j, Likeness(other.Description, k.Description)});
                         }
                     }
                 }
