@@ -17,6 +17,10 @@ namespace novek {
 // no regular file (EISDIR for a folder, EINVAL for any other kind).
 IoResult ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& bytes);
 
+// Writes all of `bytes` to `fd`, through interruptions and short writes.
+// False with errno set when a write fails.
+bool WriteAll(int fd, std::string_view bytes);
+
 // The name that every temporary file of a save starts with.
 inline constexpr std::string_view kSaveTempPrefix = ".novek-save-";
 

@@ -38,18 +38,7 @@ std::string WriteTemp(const std::string& folder, const std::string& text) {
     if (fd < 0) {
         return {};
     }
-    std::string_view rest = text;
-    bool ok = true;
-    while (ok && !rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        if (ok) {
-            rest.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
+    bool ok = WriteAll(fd, text);
     ok = ok && ::fchmod(fd, 0644) == 0 && ::fdatasync(fd) == 0;
     const int err = errno;
     ok = ::close(fd) == 0 && ok;
